@@ -1,0 +1,181 @@
+#include "platform/core/registry.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "platform/core/engine.h"
+
+namespace engine {
+
+const char* argKindName(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "no argument";
+        case ArgKind::Bool: return "a bool";
+        case ArgKind::Int: return "an int";
+        case ArgKind::Float: return "a float";
+        case ArgKind::String: return "a string";
+        case ArgKind::Object: return "an object";
+    }
+    return "?";
+}
+
+std::string formatFloat(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    // Shortest text that reads back as the same float.
+    char buf[64];
+    float f = static_cast<float>(v);
+    for (int prec = 1; prec <= 9; ++prec) {
+        std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    return buf;
+}
+
+bool parseFloatText(std::string_view text, double& out) {
+    std::string s(text);
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+bool parseIntText(std::string_view text, long long& out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool TypeInfo::isA(std::type_index t) const {
+    if (type == t) return true;
+    for (const auto& a : ancestors)
+        if (a == t) return true;
+    return false;
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    for (const TypeInfo* b : bases)
+        if (const FieldInfo* f = b->findField(n)) return f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
+    for (const TypeInfo* b : bases)
+        if (const MethodInfo* m = b->findMethod(n)) return m;
+    return nullptr;
+}
+
+const SequenceInfo* TypeInfo::findSequence(std::string_view n) const {
+    for (const auto& s : sequences)
+        if (s.name == n) return &s;
+    for (const TypeInfo* b : bases)
+        if (const SequenceInfo* s = b->findSequence(n)) return s;
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::allFields() const {
+    std::vector<const FieldInfo*> out;
+    for (const auto& f : fields) out.push_back(&f);
+    for (const TypeInfo* b : bases)
+        for (const FieldInfo* f : b->allFields())
+            if (std::none_of(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f->name; })) out.push_back(f);
+    return out;
+}
+
+Registry& Registry::global() {
+    static Registry r;
+    return r;
+}
+
+Registry::Registry() {
+    // Objects themselves take a few bound calls, as scenes bind them to buttons.
+    auto go = std::make_unique<TypeInfo>();
+    go->name = "GameObject";
+    go->type = typeid(GameObject);
+    go->isComponent = false;
+    go->isInstance = [](const Object& o) { return dynamic_cast<const GameObject*>(&o) != nullptr; };
+    MethodInfo setActive;
+    setActive.name = "SetActive";
+    setActive.arg = ArgKind::Bool;
+    setActive.call = [](Object& self, const Arg& a) { static_cast<GameObject&>(self).setActive(detail::ArgOf<bool>::from(a)); };
+    go->methods.push_back(std::move(setActive));
+    gameObject_ = &insert(std::move(go));
+
+    add<Component>("Component");
+    add<Transform>("Transform");
+    TypeInfo& behaviour = add<Behaviour>("Behaviour");
+    MethodInfo setEnabled;
+    setEnabled.name = "setEnabled";
+    setEnabled.arg = ArgKind::Bool;
+    setEnabled.call = [](Object& self, const Arg& a) { static_cast<Behaviour&>(self).setEnabled(detail::ArgOf<bool>::from(a)); };
+    behaviour.methods.push_back(std::move(setEnabled));
+}
+
+TypeInfo& Registry::insert(std::unique_ptr<TypeInfo> info) {
+    TypeInfo& ref = *info;
+    byName_[ref.name] = &ref;
+    byType_[ref.type] = &ref;
+    types_.push_back(std::move(info));
+    return ref;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index t) const {
+    auto it = byType_.find(t);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+void Registry::resetStatics() const {
+    for (const auto& t : types_)
+        for (const auto& f : t->fields)
+            if (f.isStatic && f.reset) f.reset();
+}
+
+// ---------------------------------------------------------------- event lists
+
+namespace {
+void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
+    Object* target = call.target.get();
+    if (!call.method) return;
+    if (!target) {
+        e.log().warning(fmt::format("bound call {}: its target is gone", call.method->name));
+        return;
+    }
+    const Arg& arg = (!call.hasArg && dynamicArg) ? *dynamicArg : call.arg;
+    auto* comp = dynamic_cast<Component*>(target);
+    if (auto* g = dynamic_cast<GameObject*>(target)) {
+        e.guard(nullptr, fmt::format("{}.{} on {}", "GameObject", call.method->name, g->path()), [&] { call.method->call(*target, arg); });
+    } else {
+        e.guard(comp, call.method->name, [&] { call.method->call(*target, arg); });
+    }
+}
+}  // namespace
+
+void EventList::invoke() const {
+    Engine& e = Engine::current();
+    auto copy = calls;  // a call may edit the list it came from
+    for (const auto& c : copy) runCall(e, c, nullptr);
+    auto ls = listeners_;
+    for (const auto& l : ls) e.guard(nullptr, "event listener", [&] { l(Arg{}); });
+}
+
+void EventList::invoke(const Arg& value) const {
+    Engine& e = Engine::current();
+    auto copy = calls;
+    for (const auto& c : copy) runCall(e, c, &value);
+    auto ls = listeners_;
+    for (const auto& l : ls) e.guard(nullptr, "event listener", [&] { l(value); });
+}
+
+}  // namespace engine

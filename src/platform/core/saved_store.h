@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Log;
+
+// The persistent key-value store: typed values under case-sensitive keys.
+//
+// Every write is visible to the next read at once. The whole store is written out
+// (temporary file, then rename over the old one) at the end of every frame in which it
+// changed, on save() and on close(), so a crash at any moment leaves either the
+// previous or the new file and loses at most the writes of the frame in progress.
+// A file that cannot be read back is moved aside and reported in one log line.
+class SavedStore {
+public:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    // In-memory store: nothing is read or written (tests that don't care about files).
+    explicit SavedStore(Log& log);
+    // Store backed by `<dataDir>/saved_store.json`; the directory is created if needed.
+    SavedStore(Log& log, std::filesystem::path dataDir);
+    ~SavedStore();  // closes (final write-out) unless abandoned
+    SavedStore(const SavedStore&) = delete;
+    SavedStore& operator=(const SavedStore&) = delete;
+
+    // Missing keys and keys holding another type answer the default.
+    std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    void setInt(std::string_view key, std::int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    bool hasKey(std::string_view key) const;
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Durable write-out now, whether or not anything changed since the last one.
+    void save();
+    // Called by the engine at the end of each frame: writes out if anything changed.
+    void endOfFrame();
+    // Final write-out at quit.
+    void close();
+    // Drop the store without any further write-out (stands for the process dying).
+    void abandon();
+
+    bool dirty() const { return dirty_; }
+    bool persistent() const { return !file_.empty(); }
+    const std::filesystem::path& file() const { return file_; }
+    const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+
+    // Where the store lives: the explicit directory if given, else $BUSLINE_DATA_DIR,
+    // else $XDG_DATA_HOME/busline, else ~/.local/share/busline.
+    static std::filesystem::path resolveDataDir(const std::optional<std::filesystem::path>& explicitDir);
+
+    static constexpr const char* kFileName = "saved_store.json";
+
+private:
+    void load();
+    bool writeOut(bool durableNow);
+    void reportFailure(const char* what, int err);
+    void reportSyncFailures();
+
+
+    Log& log_;
+    std::filesystem::path dir_;
+    std::filesystem::path file_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool dirty_ = false;
+    bool closed_ = false;
+    // An existing file we could neither read nor move aside: never write over it.
+    bool writeBlocked_ = false;
+    bool warnedEncoding_ = false;
+    std::string tmp_;   // temporary file beside file_, renamed over it
+    std::string text_;  // serialisation buffer, kept to avoid reallocating every frame
+    // Write-out failures already logged (what, errno); cleared by the next success.
+    std::vector<std::pair<std::string, int>> reportedFailures_;
+    struct Syncer;
+    std::unique_ptr<Syncer> syncer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "platform/core/scene_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/scene_file.h"
+
+namespace engine {
+
+SceneManager::SceneManager(Engine& engine, std::filesystem::path contentDir) : engine_(engine), contentDir_(std::move(contentDir)) {}
+SceneManager::~SceneManager() = default;
+
+std::filesystem::path SceneManager::scenePath(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(kBuildList.size())) return {};
+    return contentDir_ / "scenes" / kBuildList[static_cast<std::size_t>(buildIndex)];
+}
+
+int SceneManager::indexOf(const std::filesystem::path& file) const {
+    std::error_code ec;
+    for (int i = 0; i < static_cast<int>(kBuildList.size()); ++i)
+        if (std::filesystem::equivalent(file, scenePath(i), ec)) return i;
+    return -1;
+}
+
+std::shared_ptr<const SceneDocument> SceneManager::document(const std::filesystem::path& file) {
+    // Shipped content does not change while the game runs, so each file is read once.
+    auto it = cache_.find(file);
+    if (it != cache_.end()) return it->second;
+    std::vector<std::string> problems;
+    std::error_code ec;
+    std::string shown = std::filesystem::relative(file, contentDir_.parent_path(), ec).string();
+    if (ec || shown.empty() || shown.rfind("..", 0) == 0) shown = file.string();
+    auto doc = readSceneFile(file, shown, engine_.registry(), engine_.assets(), problems);
+    for (const auto& p : problems) engine_.log().error(p);
+    if (doc) cache_[file] = doc;
+    return doc;
+}
+
+void SceneManager::loadScene(int buildIndex) {
+    auto path = scenePath(buildIndex);
+    if (path.empty()) {
+        engine_.log().error(fmt::format("loadScene: there is no scene with build index {}", buildIndex));
+        return;
+    }
+    pendingFile_ = path;
+    pendingIndex_ = buildIndex;
+}
+
+void SceneManager::loadSceneFile(const std::filesystem::path& file) {
+    pendingFile_ = file;
+    pendingIndex_ = indexOf(file);
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncLoad>();
+    op->index_ = buildIndex;
+    op->file = scenePath(buildIndex);
+    if (op->file.empty()) {
+        engine_.log().error(fmt::format("loadSceneAsync: there is no scene with build index {}", buildIndex));
+        op->failed_ = true;
+        return op;
+    }
+    op->doc = document(op->file);
+    if (!op->doc) op->failed_ = true;
+    else loads_.push_back(op);
+    return op;
+}
+
+bool SceneManager::loadNow(int buildIndex) {
+    auto path = scenePath(buildIndex);
+    if (path.empty()) {
+        engine_.log().error(fmt::format("there is no scene with build index {}", buildIndex));
+        return false;
+    }
+    auto doc = document(path);
+    if (!doc) return false;
+    activate(*doc, buildIndex);
+    return true;
+}
+
+bool SceneManager::loadFileNow(const std::filesystem::path& file) {
+    auto doc = document(file);
+    if (!doc) return false;
+    activate(*doc, indexOf(file));
+    return true;
+}
+
+void SceneManager::activate(const SceneDocument& doc, int buildIndex) {
+    engine_.unloadScene(engine_.activeSceneHandle());
+    engine_.setActiveScene(engine_.newSceneHandle());
+    activeIndex_ = buildIndex;
+    activeName_ = doc.name;
+    instantiateDocument(doc, engine_);
+    engine_.noteSceneLoaded();
+    if (onSceneLoaded) onSceneLoaded(buildIndex, doc.name);
+}
+
+void SceneManager::step() {
+    if (pendingFile_) {
+        auto file = *pendingFile_;
+        int index = pendingIndex_;
+        pendingFile_.reset();
+        if (auto doc = document(file)) activate(*doc, index);
+    }
+    // Advance every background load; one that is ready and allowed becomes the scene.
+    auto loads = loads_;
+    for (auto& op : loads) {
+        if (op->done_) continue;
+        std::size_t total = std::max<std::size_t>(1, op->doc->objects.size());
+        std::size_t chunk = (total + kLoadFrames - 1) / kLoadFrames;
+        op->prepared = std::min(total, op->prepared + chunk);
+        bool ready = op->prepared >= total;
+        op->progress_ = ready ? 0.9f : 0.9f * static_cast<float>(op->prepared) / static_cast<float>(total);
+        if (ready && op->allowSceneActivation) {
+            auto doc = op->doc;
+            activate(*doc, op->index_);
+            op->done_ = true;
+            op->progress_ = 1.0f;
+        }
+    }
+    std::erase_if(loads_, [](const auto& op) { return op->done_; });
+}
+
+GameObject* SceneManager::instantiateResource(std::string_view name) {
+    auto file = contentDir_ / "resources" / (std::string(name) + ".json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        engine_.log().error(fmt::format("no resource \"{}\" (looked for {})", name, file.string()));
+        return nullptr;
+    }
+    auto doc = document(file);
+    if (!doc) return nullptr;
+    auto created = instantiateDocument(*doc, engine_);
+    for (GameObject* g : created)
+        if (!g->transform().parent()) return g;
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class GameObject;
+struct SceneDocument;
+
+// A background scene load. Loading is time-sliced over frames so that progress is
+// visible and repeatable: it rises from 0 towards 0.9, stays at exactly 0.9f while the
+// scene is ready but held back, and isDone() turns true once the new scene is active.
+class AsyncLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+    int buildIndex() const { return index_; }
+    bool failed() const { return failed_; }
+
+private:
+    friend class SceneManager;
+    int index_ = -1;
+    std::filesystem::path file;
+    std::shared_ptr<const SceneDocument> doc;
+    std::size_t prepared = 0;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+class SceneManager {
+public:
+    // The build list: index -> file in <content>/scenes/.
+    static constexpr std::array<const char*, 7> kBuildList = {"boot.json",  "menu.json",    "driving.json", "parking.json",
+                                                              "night.json", "handoff.json", "beach.json"};
+    // Frames a background load takes before it is ready.
+    static constexpr int kLoadFrames = 5;
+
+    SceneManager(Engine& engine, std::filesystem::path contentDir);
+    ~SceneManager();
+
+    // Replaces the scene at the end of the current frame.
+    void loadScene(int buildIndex);
+    void loadSceneFile(const std::filesystem::path& file);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+
+    // Replaces the scene now (outside a frame: start-up, tests, the scenario runner).
+    bool loadNow(int buildIndex);
+    bool loadFileNow(const std::filesystem::path& file);
+
+    int activeSceneIndex() const { return activeIndex_; }
+    const std::string& activeSceneName() const { return activeName_; }
+    std::filesystem::path scenePath(int buildIndex) const;
+    const std::filesystem::path& contentDir() const { return contentDir_; }
+
+    // Creates the objects of content/resources/<name>.json in the active scene.
+    GameObject* instantiateResource(std::string_view name);
+
+    // Frame step 6.
+    void step();
+
+    std::function<void(int buildIndex, const std::string& name)> onSceneLoaded;
+
+private:
+    std::shared_ptr<const SceneDocument> document(const std::filesystem::path& file);
+    void activate(const SceneDocument& doc, int buildIndex);
+    int indexOf(const std::filesystem::path& file) const;
+
+    Engine& engine_;
+    std::filesystem::path contentDir_;
+    std::map<std::filesystem::path, std::shared_ptr<const SceneDocument>> cache_;
+    std::optional<std::filesystem::path> pendingFile_;
+    int pendingIndex_ = -1;
+    std::vector<std::shared_ptr<AsyncLoad>> loads_;
+    int activeIndex_ = -1;
+    std::string activeName_;
+};
+
+}  // namespace engine
