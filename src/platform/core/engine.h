@@ -164,6 +164,9 @@ public:
     void noteSceneLoaded() { ++sceneLoads_; }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
 
+    // Observers for the scenario runner's trace; empty in normal play.
+    std::function<void(const Object& target, const MethodInfo& method, const Arg& arg)> onBoundCall;
+
     // Counts for the runner's statistics and the benchmarks.
     std::size_t objectCount() const { return objects_.size(); }
 

@@ -153,6 +153,7 @@ void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
         return;
     }
     const Arg& arg = (!call.hasArg && dynamicArg) ? *dynamicArg : call.arg;
+    if (e.onBoundCall) e.onBoundCall(*target, *call.method, arg);
     auto* comp = dynamic_cast<Component*>(target);
     if (auto* g = dynamic_cast<GameObject*>(target)) {
         e.guard(nullptr, fmt::format("{}.{} on {}", "GameObject", call.method->name, g->path()), [&] { call.method->call(*target, arg); });
