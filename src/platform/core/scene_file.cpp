@@ -292,8 +292,10 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
             }
         }
     }
-    // Parent chains must end.
+    // Parent chains must end; each cycle is reported once.
+    std::vector<bool> inReportedCycle(doc->objects.size(), false);
     for (std::size_t i = 0; i < doc->objects.size(); ++i) {
+        if (inReportedCycle[i]) continue;
         std::size_t steps = 0;
         int p = doc->objects[i].parent;
         while (p >= 0 && steps <= doc->objects.size()) {
@@ -301,7 +303,18 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
             ++steps;
         }
         if (steps > doc->objects.size()) {
-            checker.at(doc->objects[i].id, "", "");
+            // Walk once more from i until we are on the cycle, then mark all of it.
+            int q = static_cast<int>(i);
+            for (std::size_t k = 0; k < doc->objects.size(); ++k) q = doc->objects[static_cast<std::size_t>(q)].parent;
+            int start = q;
+            bool known = inReportedCycle[static_cast<std::size_t>(start)];
+            inReportedCycle[i] = true;
+            if (known) continue;
+            do {
+                inReportedCycle[static_cast<std::size_t>(q)] = true;
+                q = doc->objects[static_cast<std::size_t>(q)].parent;
+            } while (q != start);
+            checker.at(doc->objects[static_cast<std::size_t>(start)].id, "", "");
             checker.error("\"parent\" makes a cycle");
         }
     }

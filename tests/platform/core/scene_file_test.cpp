@@ -1,0 +1,185 @@
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Mood { Calm, Busy };
+constexpr std::string_view kMoodNames[] = {"Calm", "Busy"};
+std::span<const std::string_view> enumNames(Mood) { return kMoodNames; }
+
+struct Unit {
+    std::string id;
+    int size = 0;
+    static void describeRecord(RecordBuilder<Unit>& r) { r.field("id", &Unit::id).field("size", &Unit::size); }
+};
+
+class Holder : public Behaviour {
+public:
+    bool flag = false;
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    Mood mood = Mood::Calm;
+    Vector3 where{};
+    Color tint{};
+    Ref<GameObject> other;
+    Ref<Holder> peer;
+    std::vector<Ref<GameObject>> many;
+    std::vector<Unit> units;
+    EventList onGo;
+    std::shared_ptr<AudioClip> clip;
+    static inline int shared = 0;
+    int pinged = 0;
+    std::string said;
+
+    static void describe(TypeBuilder<Holder>& t) {
+        t.field("flag", &Holder::flag)
+            .field("count", &Holder::count)
+            .field("speed", &Holder::speed)
+            .field("label", &Holder::label)
+            .field("mood", &Holder::mood)
+            .field("where", &Holder::where)
+            .field("tint", &Holder::tint)
+            .field("other", &Holder::other)
+            .field("peer", &Holder::peer)
+            .field("many", &Holder::many)
+            .field("units", &Holder::units)
+            .field("onGo", &Holder::onGo)
+            .field("clip", &Holder::clip)
+            .staticField("shared", &Holder::shared)
+            .method("ping", &Holder::ping)
+            .method("say", &Holder::say);
+    }
+    void ping() { ++pinged; }
+    void say(std::string s) { said = std::move(s); }
+};
+
+class Other : public Behaviour {};
+
+struct Registered {
+    Registered() {
+        Registry::global().add<Holder>("FileHolder");
+        Registry::global().add<Other>("FileOther");
+    }
+} registered;
+
+class SceneFileTest : public testing_support::EngineTest {};
+
+TEST_F(SceneFileTest, EveryKindOfFieldLoads) {
+    auto problems = loadText(R"({"format":1,"name":"t","objects":[
+        {"id":"a","name":"A","tag":"Player","layer":3,"position":[1,2,3],"rotation":[0,90,0],
+         "components":[{"type":"FileHolder","flag":true,"count":-5,"speed":2.5,"label":"hi","mood":"Busy",
+            "where":[1,2,3],"tint":[0.5,0.5,0.5],"other":"#b","peer":"#b:FileHolder","many":["#a","#b"],
+            "units":[{"id":"u1","size":3}],"onGo":[{"target":"#b:FileHolder","method":"say","arg":"yo"},
+                                                  {"target":"#b","method":"SetActive","arg":false}]}]},
+        {"id":"b","name":"B","parent":"a","components":[{"type":"FileHolder","mood":1}]}]})");
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    GameObject* a = e().findByPath("/A");
+    ASSERT_NE(a, nullptr);
+    auto* h = a->getComponent<Holder>();
+    EXPECT_TRUE(h->flag);
+    EXPECT_EQ(h->count, -5);
+    EXPECT_FLOAT_EQ(h->speed, 2.5f);
+    EXPECT_EQ(h->label, "hi");
+    EXPECT_EQ(h->mood, Mood::Busy);
+    EXPECT_EQ(h->tint, (Color{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(a->tag, "Player");
+    EXPECT_EQ(a->layer, 3);
+    EXPECT_NEAR(a->transform().eulerAngles().y, 90, 1e-3);
+    GameObject* b = e().findByPath("/A/B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(h->other.get(), b);
+    EXPECT_EQ(h->peer.get(), b->getComponent<Holder>());
+    ASSERT_EQ(h->many.size(), 2u);
+    EXPECT_EQ(h->many[0].get(), a);
+    ASSERT_EQ(h->units.size(), 1u);
+    EXPECT_EQ(h->units[0].size, 3);
+    EXPECT_EQ(b->getComponent<Holder>()->mood, Mood::Busy);
+    // local placement: B sits at its parent's position
+    EXPECT_EQ(b->transform().position(), (Vector3{1, 2, 3}));
+
+    h->onGo.invoke();
+    EXPECT_EQ(b->getComponent<Holder>()->said, "yo");
+    EXPECT_FALSE(b->activeSelf());
+}
+
+struct Mistake {
+    const char* name;
+    const char* objects;   // the "objects" list
+    const char* expected;  // a fragment of the one problem line
+};
+
+class SceneFileMistakes : public SceneFileTest, public ::testing::WithParamInterface<Mistake> {};
+
+TEST_P(SceneFileMistakes, AreReportedWithFileObjectComponentAndFieldAndCreateNothing) {
+    const Mistake& m = GetParam();
+    std::string json = std::string(R"({"format":1,"objects":)") + m.objects + "}";
+    std::size_t before = e().objectCount();
+    auto problems = loadText(json, "bad.json");
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "no problem reported" : problems[1]);
+    EXPECT_NE(problems[0].find(m.expected), std::string::npos) << problems[0];
+    EXPECT_EQ(problems[0].rfind("bad.json", 0), 0u) << problems[0];
+    EXPECT_EQ(e().objectCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneFileMistakes,
+    ::testing::Values(
+        Mistake{"unknown_type", R"([{"id":"x","components":[{"type":"Nope"}]}])", "object 'x': component 'Nope': unknown component type"},
+        Mistake{"unknown_field", R"([{"id":"x","components":[{"type":"FileHolder","nope":1}]}])",
+                "object 'x': component 'FileHolder': field 'nope': unknown field"},
+        Mistake{"wrong_kind_int", R"([{"id":"x","components":[{"type":"FileHolder","count":1.5}]}])",
+                "field 'count': expected a 32-bit integer, got 1.5"},
+        Mistake{"int_out_of_range", R"([{"id":"x","components":[{"type":"FileHolder","count":3000000000}]}])",
+                "field 'count': expected a 32-bit integer"},
+        Mistake{"wrong_kind_bool", R"([{"id":"x","components":[{"type":"FileHolder","flag":"yes"}]}])",
+                "field 'flag': expected true or false, got a string"},
+        Mistake{"bad_enum", R"([{"id":"x","components":[{"type":"FileHolder","mood":"Angry"}]}])",
+                "field 'mood': unknown value \"Angry\" (one of: Calm, Busy)"},
+        Mistake{"bad_vector", R"([{"id":"x","components":[{"type":"FileHolder","where":[1,2]}]}])",
+                "field 'where': expected a list of 3 numbers"},
+        Mistake{"dangling_ref", R"([{"id":"x","components":[{"type":"FileHolder","other":"#ghost"}]}])",
+                "field 'other': \"#ghost\" refers to no object"},
+        Mistake{"ref_wrong_component", R"([{"id":"x","components":[{"type":"FileHolder","peer":"#y"}]},{"id":"y"}])",
+                "field 'peer': \"#y\": object 'y' has no FileHolder component"},
+        Mistake{"ref_wrong_type", R"([{"id":"x","components":[{"type":"FileHolder","peer":"#y:FileOther"}]},
+                                        {"id":"y","components":[{"type":"FileOther"}]}])",
+                "field 'peer': \"#y:FileOther\": a FileOther is not a FileHolder"},
+        Mistake{"list_item", R"([{"id":"x","components":[{"type":"FileHolder","many":["#x","#ghost"]}]}])",
+                "field 'many[1]': \"#ghost\" refers to no object"},
+        Mistake{"record_field", R"([{"id":"x","components":[{"type":"FileHolder","units":[{"id":"u","size":"big"}]}]}])",
+                "field 'units[0].size': expected a 32-bit integer"},
+        Mistake{"unknown_method", R"([{"id":"x","components":[{"type":"FileHolder","onGo":[{"target":"#x:FileHolder","method":"jump"}]}]}])",
+                "field 'onGo[0]': FileHolder has no bound method \"jump\""},
+        Mistake{"call_wrong_arg", R"([{"id":"x","components":[{"type":"FileHolder","onGo":[{"target":"#x:FileHolder","method":"say","arg":3}]}]}])",
+                "FileHolder.say takes a string, got an integer"},
+        Mistake{"unknown_asset", R"([{"id":"x","components":[{"type":"FileHolder","clip":"NoSuchClip"}]}])",
+                "field 'clip': unknown audio clip \"NoSuchClip\""},
+        Mistake{"static_field", R"([{"id":"x","components":[{"type":"FileHolder","shared":3}]}])",
+                "field 'shared': a static field cannot be set from a scene"},
+        Mistake{"duplicate_id", R"([{"id":"x"},{"id":"x"}])", "object 'x': the id is used twice"},
+        Mistake{"missing_parent", R"([{"id":"x","parent":"nobody"}])", "object 'x': \"parent\": there is no object 'nobody'"},
+        Mistake{"parent_cycle", R"([{"id":"x","parent":"y"},{"id":"y","parent":"x"},{"id":"z","parent":"x"}])",
+                "\"parent\" makes a cycle"},
+        Mistake{"unknown_object_key", R"([{"id":"x","colour":"red"}])", "object 'x': unknown key \"colour\""},
+        Mistake{"transform_component", R"([{"id":"x","components":[{"type":"Transform"}]}])", "every object has a Transform"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFileTest, BrokenJsonNamesTheLine) {
+    auto problems = loadText("{\"format\":1,\n\"objects\":[\n{\"id\": }]}", "broken.json");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("broken.json:3: not valid JSON"), std::string::npos) << problems[0];
+}
+
+TEST_F(SceneFileTest, AllMistakesOfAFileAreListedTogether) {
+    auto problems = loadText(R"({"format":1,"objects":[
+        {"id":"x","components":[{"type":"FileHolder","count":"one","flag":2}]},
+        {"id":"y","components":[{"type":"Nope"}]}]})");
+    EXPECT_EQ(problems.size(), 3u);
+}
+
+}  // namespace

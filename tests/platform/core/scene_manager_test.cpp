@@ -1,0 +1,137 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Keeper : public Behaviour {
+public:
+    static inline Ref<Keeper> instance;
+    static void describe(TypeBuilder<Keeper>& t) { t.staticField("instance", &Keeper::instance); }
+    void awake() override {
+        // The first one survives every load; later copies remove themselves.
+        if (instance) {
+            engine::destroy(gameObject());
+            return;
+        }
+        instance = this;
+        Engine::current().dontDestroyOnLoad(gameObject());
+    }
+};
+
+struct Registered {
+    Registered() { Registry::global().add<Keeper>("SceneKeeper"); }
+} registered;
+
+class SceneManagerTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("busline-scenes-" + std::to_string(::getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "scenes");
+        for (int i = 0; i < 7; ++i) {
+            std::string objects = R"([{"id":"marker","name":"Scene)" + std::to_string(i) + R"("})";
+            for (int k = 0; k < 20; ++k) objects += R"(,{"id":"o)" + std::to_string(k) + R"("})";
+            if (i == 0) objects += R"(,{"id":"keeper","name":"Keeper","components":[{"type":"SceneKeeper"}]})";
+            objects += "]";
+            std::ofstream(dir / "scenes" / SceneManager::kBuildList[static_cast<std::size_t>(i)])
+                << R"({"format":1,"name":"s)" << i << R"(","objects":)" << objects << "}";
+        }
+        std::filesystem::create_directories(dir / "resources");
+        std::ofstream(dir / "resources" / "Probs.json")
+            << R"({"format":1,"objects":[{"id":"r","name":"Probs"},{"id":"c","name":"Inner","parent":"r"}]})";
+        EngineConfig c = quietConfig();
+        c.contentDir = dir;
+        restart(c);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    bool has(const std::string& path) { return e().findByPath(path) != nullptr; }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(SceneManagerTest, ImmediateLoadReplacesTheSceneAtTheEndOfTheFrameButKeepsSurvivors) {
+    ASSERT_TRUE(e().scenes().loadNow(0));
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 0);
+    Ref<GameObject> marker(e().findByPath("/Scene0"));
+    e().scenes().loadScene(1);
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 0);  // nothing happens until the frame ends
+    frames(1);
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 1);
+    EXPECT_FALSE(marker);
+    EXPECT_TRUE(has("/Scene1"));
+    EXPECT_TRUE(has("/Keeper"));
+
+    // Coming back to the boot scene brings a second keeper, which removes itself.
+    e().scenes().loadScene(0);
+    frames(2);
+    EXPECT_EQ(e().findAllWithTag("Untagged").size(), 21u + 1u);
+    int keepers = 0;
+    e().forEachObject([&](GameObject& g) {
+        keepers += g.name == "Keeper";
+        return true;
+    });
+    EXPECT_EQ(keepers, 1);
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadReportsProgressAndIsDoneOnceActive) {
+    e().scenes().loadNow(0);
+    auto op = e().scenes().loadSceneAsync(3);
+    EXPECT_FLOAT_EQ(op->progress(), 0.0f);
+    std::vector<float> seen;
+    while (!op->isDone() && seen.size() < 20) {
+        frames(1);
+        seen.push_back(op->progress());
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_GE(seen.size(), 3u);  // visible over several frames
+    for (std::size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 3);
+    EXPECT_TRUE(has("/Scene3"));
+}
+
+TEST_F(SceneManagerTest, HeldActivationStaysAtExactlyPointNineUntilAllowed) {
+    e().scenes().loadNow(0);
+    auto op = e().scenes().loadSceneAsync(2);
+    op->allowSceneActivation = false;
+    frames(30);
+    EXPECT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 0);
+    op->allowSceneActivation = true;
+    frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 2);
+}
+
+TEST_F(SceneManagerTest, ResourcesAreCreatedByNameAndUnknownOnesAreAnError) {
+    e().scenes().loadNow(1);
+    GameObject* r = e().instantiateResource("Probs");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->name, "Probs");
+    EXPECT_TRUE(has("/Probs/Inner"));
+    EXPECT_EQ(e().instantiateResource("Nothing"), nullptr);
+    EXPECT_TRUE(e().log().contains("no resource \"Nothing\""));
+}
+
+TEST_F(SceneManagerTest, ABrokenSceneIsReportedAndTheGameStaysWhereItIs) {
+    e().scenes().loadNow(0);
+    std::ofstream(dir / "scenes" / "menu.json") << R"({"format":1,"objects":[{"id":"x","components":[{"type":"Nope"}]}]})";
+    e().scenes().loadScene(1);
+    frames(1);
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 0);
+    EXPECT_TRUE(e().log().contains("menu.json: object 'x': component 'Nope': unknown component type"));
+    auto op = e().scenes().loadSceneAsync(1);
+    frames(10);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_TRUE(op->failed());
+}
+
+}  // namespace
