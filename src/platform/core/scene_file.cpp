@@ -32,7 +32,8 @@ public:
             const std::unordered_map<std::string, std::size_t>& ids)
         : doc_(doc), registry_(registry), assets_(assets), problems_(problems), ids_(ids) {}
 
-    void at(const std::string& objectId, const std::string& component, const std::string& field) {
+    // Where the next error is; views into the document, which outlives the checker.
+    void at(std::string_view objectId, std::string_view component, std::string_view field) {
         object_ = objectId;
         component_ = component;
         field_ = field;
@@ -166,7 +167,7 @@ private:
     const Assets& assets_;
     std::vector<std::string>& problems_;
     const std::unordered_map<std::string, std::size_t>& ids_;
-    std::string object_, component_, field_;
+    std::string_view object_, component_, field_;
     std::vector<std::string> path_;
 };
 
