@@ -51,7 +51,9 @@ EngineConfig quiet() {
     return c;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void BM_FrameUpdates(benchmark::State& state) {
     Engine e(quiet());
@@ -87,7 +89,8 @@ double timeFrames(bool withSequences, int tickers, int frames, std::size_t* live
     }
     for (int i = 0; i < tickers; ++i) e.createObject("t").addComponent<Ticker>();
     e.runFrames(2);
-    if (live) *live = e.scheduler().liveSequences();
+    if (live)
+        *live = e.scheduler().liveSequences();
     auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) e.frame(1.0 / 60);
     return seconds(Clock::now() - t0);

@@ -16,7 +16,8 @@ void Material::setColor(std::string_view property, const Color& c) {
 }
 
 Color Material::getColor(std::string_view property) const {
-    if (property == "_Color") return color;
+    if (property == "_Color")
+        return color;
     auto it = colors.find(property);
     return it == colors.end() ? Color::white() : it->second;
 }
@@ -29,7 +30,8 @@ void Material::setTexture(std::string_view property, std::shared_ptr<Texture> t)
 }
 
 std::shared_ptr<Texture> Material::getTexture(std::string_view property) const {
-    if (property == "_MainTex") return mainTexture;
+    if (property == "_MainTex")
+        return mainTexture;
     auto it = textures.find(property);
     return it == textures.end() ? nullptr : it->second;
 }
@@ -49,18 +51,24 @@ std::shared_ptr<void> Assets::find(const std::type_info& type, std::string_view 
         auto it = map.find(name);
         return it == map.end() ? nullptr : it->second;
     };
-    if (type == typeid(Texture)) return look(textures_);
-    if (type == typeid(Sprite)) return look(sprites_);
-    if (type == typeid(AudioClip)) return look(clips_);
-    if (type == typeid(Material)) return look(materials_);
+    if (type == typeid(Texture))
+        return look(textures_);
+    if (type == typeid(Sprite))
+        return look(sprites_);
+    if (type == typeid(AudioClip))
+        return look(clips_);
+    if (type == typeid(Material))
+        return look(materials_);
     return nullptr;
 }
 
 namespace {
 bool readColor(const nlohmann::json& j, Color& c) {
-    if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+    if (!j.is_array() || j.size() < 3 || j.size() > 4)
+        return false;
     for (const auto& x : j)
-        if (!x.is_number()) return false;
+        if (!x.is_number())
+            return false;
     c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
     return true;
 }
@@ -78,7 +86,8 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(assetsDir, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
+        if (e.path().extension() == ".json")
+            files.push_back(e.path());
     std::sort(files.begin(), files.end());
     // Materials may name textures declared in any file, so they go last.
     std::vector<std::pair<std::string, nlohmann::json>> materials;
@@ -91,8 +100,10 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
             continue;
         }
         auto each = [&](const char* key, auto&& fn) {
-            if (!doc.contains(key)) return;
-            if (!doc[key].is_array()) return problems.push_back(fmt::format("{}: \"{}\" must be a list", fname, key));
+            if (!doc.contains(key))
+                return;
+            if (!doc[key].is_array())
+                return problems.push_back(fmt::format("{}: \"{}\" must be a list", fname, key));
             for (const auto& item : doc[key]) {
                 if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
                     problems.push_back(fmt::format("{}: every entry of \"{}\" needs a \"name\"", fname, key));
@@ -103,7 +114,8 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
         };
         auto color = [&](const nlohmann::json& item, Color& c) {
             if (item.contains("color") && !readColor(item["color"], c))
-                problems.push_back(fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, item["name"].get<std::string>()));
+                problems.push_back(
+                    fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, item["name"].get<std::string>()));
         };
         each("textures", [&](const nlohmann::json& item) {
             auto t = std::make_shared<Texture>();
@@ -126,7 +138,8 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
                 else
                     problems.push_back(fmt::format("{}: {}: \"length\" must be a number of seconds", fname, c->name));
             }
-            if (item.contains("sound") && item["sound"].is_string()) c->sound = item["sound"];
+            if (item.contains("sound") && item["sound"].is_string())
+                c->sound = item["sound"];
             add(std::move(c));
         });
         each("materials", [&](const nlohmann::json& item) { materials.emplace_back(fname, item); });
@@ -137,20 +150,25 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
         if (item.contains("color") && !readColor(item["color"], m->color))
             problems.push_back(fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, m->name));
         auto texture = [&](const nlohmann::json& v) -> std::shared_ptr<Texture> {
-            if (!v.is_string()) return nullptr;
+            if (!v.is_string())
+                return nullptr;
             auto t = find<Texture>(v.get<std::string>());
-            if (!t) problems.push_back(fmt::format("{}: {}: unknown texture \"{}\"", fname, m->name, v.get<std::string>()));
+            if (!t)
+                problems.push_back(fmt::format("{}: {}: unknown texture \"{}\"", fname, m->name, v.get<std::string>()));
             return t;
         };
-        if (item.contains("mainTexture")) m->mainTexture = texture(item["mainTexture"]);
+        if (item.contains("mainTexture"))
+            m->mainTexture = texture(item["mainTexture"]);
         if (item.contains("colors") && item["colors"].is_object())
             for (auto it = item["colors"].begin(); it != item["colors"].end(); ++it) {
                 Color c;
-                if (readColor(it.value(), c)) m->colors[it.key()] = c;
+                if (readColor(it.value(), c))
+                    m->colors[it.key()] = c;
             }
         if (item.contains("floats") && item["floats"].is_object())
             for (auto it = item["floats"].begin(); it != item["floats"].end(); ++it)
-                if (it.value().is_number()) m->floats[it.key()] = it.value().get<float>();
+                if (it.value().is_number())
+                    m->floats[it.key()] = it.value().get<float>();
         add(std::move(m));
     }
     return problems;

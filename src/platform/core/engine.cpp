@@ -16,7 +16,8 @@ constexpr int kMaxPhysicsStepsPerFrame = 16;
 constexpr int kMaxCascadeRounds = 64;
 }  // namespace
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), registry_(&Registry::global()), random_(config_.seed), scheduler_(*this) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), registry_(&Registry::global()), random_(config_.seed), scheduler_(*this) {
     previous_ = current_;
     current_ = this;
     previousTable_ = detail::ObjectTable::current;
@@ -45,14 +46,16 @@ Engine::~Engine() {
     systems_.clear();
     systemIndex_.clear();
     scenes_.reset();
-    if (store_) store_->close();
+    if (store_)
+        store_->close();
     store_.reset();
     current_ = previous_;
     detail::ObjectTable::current = previousTable_;
 }
 
 Engine& Engine::current() {
-    if (!current_) throw std::logic_error("no engine is running");
+    if (!current_)
+        throw std::logic_error("no engine is running");
     return *current_;
 }
 
@@ -80,7 +83,8 @@ void Engine::unregisterObject(Object& o) {
 // ---------------------------------------------------------------- the frame
 
 void Engine::frame(double realSeconds) {
-    if (realSeconds < 0) realSeconds = 0;
+    if (realSeconds < 0)
+        realSeconds = 0;
     // 1. clocks
     time_.unscaledDeltaTime = realSeconds;
     time_.unscaledTime += realSeconds;
@@ -100,7 +104,8 @@ void Engine::frame(double realSeconds) {
         runFixedUpdates();
         for (auto& s : systems_) s->fixedStep(step);
     }
-    if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
+    if (steps == kMaxPhysicsStepsPerFrame)
+        physicsAccumulator_ = 0;
     time_.deltaTime = scaled;
 
     // 3. starts, then updates
@@ -143,14 +148,18 @@ void Engine::runStarts() {
         batch.swap(pendingStarts_);
         for (auto& r : batch) {
             Behaviour* b = r.get();
-            if (!b) continue;
+            if (!b)
+                continue;
             b->startQueued_ = false;
-            if (!b->live_ || b->started_) continue;
+            if (!b->live_ || b->started_)
+                continue;
             b->started_ = true;
             guard(b, "start", [b] { b->start(); });
             if (b->live_) {
-                if (b->hooks_ & detail::kHasUpdate) addToList(updaters_, b->updateIndex_, b);
-                if (b->hooks_ & detail::kHasFixedUpdate) addToList(fixedUpdaters_, b->fixedIndex_, b);
+                if (b->hooks_ & detail::kHasUpdate)
+                    addToList(updaters_, b->updateIndex_, b);
+                if (b->hooks_ & detail::kHasFixedUpdate)
+                    addToList(fixedUpdaters_, b->fixedIndex_, b);
             }
         }
     }
@@ -159,7 +168,8 @@ void Engine::runStarts() {
 void Engine::runUpdates() {
     for (std::size_t i = 0; i < updaters_.size(); ++i) {
         Behaviour* b = updaters_[i];
-        if (!b) continue;
+        if (!b)
+            continue;
         try {
             b->update();
         } catch (const std::exception& e) {
@@ -168,26 +178,31 @@ void Engine::runUpdates() {
             reportFault(b, "update", "unknown exception");
         }
     }
-    if (updatersDirty_) compactList(updaters_, false);
+    if (updatersDirty_)
+        compactList(updaters_, false);
 }
 
 void Engine::runFixedUpdates() {
     for (std::size_t i = 0; i < fixedUpdaters_.size(); ++i) {
         Behaviour* b = fixedUpdaters_[i];
-        if (!b) continue;
+        if (!b)
+            continue;
         guard(b, "fixedUpdate", [b] { b->fixedUpdate(); });
     }
-    if (fixedDirty_) compactList(fixedUpdaters_, true);
+    if (fixedDirty_)
+        compactList(fixedUpdaters_, true);
 }
 
 void Engine::addToList(std::vector<Behaviour*>& list, std::int32_t& index, Behaviour* b) {
-    if (index >= 0) return;
+    if (index >= 0)
+        return;
     index = static_cast<std::int32_t>(list.size());
     list.push_back(b);
 }
 
 void Engine::removeFromList(std::vector<Behaviour*>& list, std::int32_t& index) {
-    if (index < 0) return;
+    if (index < 0)
+        return;
     list[static_cast<std::size_t>(index)] = nullptr;
     index = -1;
     (&list == &updaters_ ? updatersDirty_ : fixedDirty_) = true;
@@ -197,7 +212,8 @@ void Engine::compactList(std::vector<Behaviour*>& list, bool fixed) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!b) continue;
+        if (!b)
+            continue;
         (fixed ? b->fixedIndex_ : b->updateIndex_) = static_cast<std::int32_t>(out);
         list[out++] = b;
     }
@@ -224,11 +240,14 @@ void Engine::bringLive(Behaviour& b) {
         b.awoken_ = true;
         guard(&b, "awake", [&b] { b.awake(); });
     }
-    if (!b.enabled_ || b.live_ || !b.gameObject().activeInHierarchy_) return;
+    if (!b.enabled_ || b.live_ || !b.gameObject().activeInHierarchy_)
+        return;
     b.live_ = true;
     if (b.started_) {
-        if (b.hooks_ & detail::kHasUpdate) addToList(updaters_, b.updateIndex_, &b);
-        if (b.hooks_ & detail::kHasFixedUpdate) addToList(fixedUpdaters_, b.fixedIndex_, &b);
+        if (b.hooks_ & detail::kHasUpdate)
+            addToList(updaters_, b.updateIndex_, &b);
+        if (b.hooks_ & detail::kHasFixedUpdate)
+            addToList(fixedUpdaters_, b.fixedIndex_, &b);
     } else if (!b.startQueued_) {
         b.startQueued_ = true;
         pendingStarts_.emplace_back(&b);
@@ -237,7 +256,8 @@ void Engine::bringLive(Behaviour& b) {
 }
 
 void Engine::takeOffline(Behaviour& b) {
-    if (!b.live_) return;
+    if (!b.live_)
+        return;
     b.live_ = false;
     removeFromList(updaters_, b.updateIndex_);
     removeFromList(fixedUpdaters_, b.fixedIndex_);
@@ -247,15 +267,18 @@ void Engine::takeOffline(Behaviour& b) {
 void Engine::enabledChanged(Behaviour& b) {
     GameObject& g = b.gameObject();
     if (b.enabled_) {
-        if (g.activeInHierarchy_ && b.awoken_) bringLive(b);
+        if (g.activeInHierarchy_ && b.awoken_)
+            bringLive(b);
     } else {
         takeOffline(b);
     }
 }
 
 void Engine::componentAdded(GameObject& g, Component& c) {
-    if (!g.activeInHierarchy_) return;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) bringLive(*b);
+    if (!g.activeInHierarchy_)
+        return;
+    if (auto* b = dynamic_cast<Behaviour*>(&c))
+        bringLive(*b);
 }
 
 void Engine::collectSubtree(GameObject& g, std::vector<GameObject*>& out) {
@@ -266,7 +289,8 @@ void Engine::collectSubtree(GameObject& g, std::vector<GameObject*>& out) {
 void Engine::activeChanged(GameObject& g) {
     Transform* p = g.transform_->parent_;
     bool now = g.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
-    if (now == g.activeInHierarchy_) return;
+    if (now == g.activeInHierarchy_)
+        return;
 
     // Flags first for the whole subtree, so hooks see a consistent hierarchy.
     std::vector<GameObject*> changed;
@@ -279,18 +303,22 @@ void Engine::activeChanged(GameObject& g) {
         auto& kids = o->transform_->children_;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             GameObject& k = (*it)->gameObject();
-            if (k.activeSelf_ && k.activeInHierarchy_ != now) stack.push_back(&k);
+            if (k.activeSelf_ && k.activeInHierarchy_ != now)
+                stack.push_back(&k);
         }
     }
     std::vector<Ref<GameObject>> refs(changed.begin(), changed.end());
     for (auto& r : refs) {
         GameObject* o = r.get();
-        if (!o || o->activeInHierarchy_ != now) continue;
+        if (!o || o->activeInHierarchy_ != now)
+            continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
-            if (!b) continue;
+            if (!b)
+                continue;
             if (now) {
-                if (!o->activeInHierarchy_) break;
+                if (!o->activeInHierarchy_)
+                    break;
                 bringLive(*b);
             } else {
                 scheduler_.stopAll(*b);
@@ -313,9 +341,11 @@ void Engine::activateCreated(const std::vector<GameObject*>& created) {
     std::vector<Ref<GameObject>> refs(created.begin(), created.end());
     for (auto& r : refs) {
         GameObject* o = r.get();
-        if (!o) continue;
+        if (!o)
+            continue;
         for (std::size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get())) bringLive(*b);
+            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()))
+                bringLive(*b);
     }
 }
 
@@ -326,7 +356,8 @@ GameObject& Engine::createInScene(std::string name, int sceneHandle, bool active
     g->index_ = objects_.size();
     objects_.emplace_back(g);
     g->activeSelf_ = activeSelf;
-    if (asRoot) (sceneHandle == kPersistentScene ? persistentRoots_ : activeRoots_).push_back(g);
+    if (asRoot)
+        (sceneHandle == kPersistentScene ? persistentRoots_ : activeRoots_).push_back(g);
     return *g;
 }
 
@@ -338,7 +369,8 @@ void Engine::attachForLoad(GameObject& child, GameObject& parent) {
 
 GameObject& Engine::createObject(std::string name, Transform* parent) {
     GameObject& g = createInScene(std::move(name), activeScene_, true);
-    if (parent) reparent(g.transform(), parent);
+    if (parent)
+        reparent(g.transform(), parent);
     Transform* p = g.transform_->parent_;
     g.activeInHierarchy_ = !p || p->gameObject().activeInHierarchy_;
     return g;
@@ -365,12 +397,14 @@ void Engine::reparent(Transform& t, Transform* parent) {
         for (auto* o : sub) o->scene_ = scene;
     }
     // Objects being assembled by the loader get their flags in activateCreated.
-    if (g.activeInHierarchy_ || (parent && parent->gameObject().activeInHierarchy_ && g.activeSelf_)) activeChanged(g);
+    if (g.activeInHierarchy_ || (parent && parent->gameObject().activeInHierarchy_ && g.activeSelf_))
+        activeChanged(g);
 }
 
 void Engine::dontDestroyOnLoad(GameObject& object) {
     GameObject& root = object.transform().root().gameObject();
-    if (root.scene_ == kPersistentScene) return;
+    if (root.scene_ == kPersistentScene)
+        return;
     activeRoots_.erase(std::remove(activeRoots_.begin(), activeRoots_.end(), &root), activeRoots_.end());
     persistentRoots_.push_back(&root);
     std::vector<GameObject*> sub;
@@ -383,7 +417,8 @@ void Engine::destroy(GameObject& object, double delaySeconds) {
         scheduler_.destroyLater(object, delaySeconds);
         return;
     }
-    if (object.destroyQueued_) return;
+    if (object.destroyQueued_)
+        return;
     object.destroyQueued_ = true;
     destroyQueue_.emplace_back(&object);
 }
@@ -401,11 +436,13 @@ void Engine::processDestroyQueue() {
         std::vector<Ref<Component>> comps;
         comps.swap(componentDestroyQueue_);
         for (auto& r : comps)
-            if (Component* c = r.get()) destroyComponentNow(*c);
+            if (Component* c = r.get())
+                destroyComponentNow(*c);
         std::vector<Ref<GameObject>> objs;
         objs.swap(destroyQueue_);
         for (auto& r : objs)
-            if (GameObject* g = r.get()) destroyNow(*g);
+            if (GameObject* g = r.get())
+                destroyNow(*g);
     }
 }
 
@@ -415,19 +452,24 @@ void Engine::destroyComponentNow(Component& c) {
         scheduler_.stopAll(*b);
         scheduler_.cancelInvokes(*b);
         takeOffline(*b);
-        if (b->awoken_) guard(b, "onDestroy", [b] { b->onDestroy(); });
+        if (b->awoken_)
+            guard(b, "onDestroy", [b] { b->onDestroy(); });
     }
     auto& comps = g.components_;
     auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end())
+        comps.erase(it);
 }
 
-void Engine::destroyNow(GameObject& g) { destroyMany({&g}); }
+void Engine::destroyNow(GameObject& g) {
+    destroyMany({&g});
+}
 
 void Engine::destroyMany(const std::vector<GameObject*>& tops) {
     std::vector<GameObject*> sub;
     for (GameObject* t : tops)
-        if (!t->dying_) collectSubtree(*t, sub);
+        if (!t->dying_)
+            collectSubtree(*t, sub);
     std::vector<Ref<GameObject>> refs(sub.begin(), sub.end());
     for (auto* o : sub) o->destroyQueued_ = o->dying_ = true;
     // Sequences and delayed calls end, then onDisable parents first, then onDestroy.
@@ -453,7 +495,8 @@ void Engine::destroyMany(const std::vector<GameObject*>& tops) {
     bool fromActive = false, fromPersistent = false;
     for (auto& r : refs) {
         GameObject* o = r.get();
-        if (!o) continue;
+        if (!o)
+            continue;
         Transform* p = o->transform_->parent_;
         if (!p)
             (o->scene_ == kPersistentScene ? fromPersistent : fromActive) = true;
@@ -466,13 +509,16 @@ void Engine::destroyMany(const std::vector<GameObject*>& tops) {
                 (k->gameObject().scene_ == kPersistentScene ? persistentRoots_ : activeRoots_).push_back(&k->gameObject());
             }
     }
-    if (fromActive) std::erase_if(activeRoots_, [](GameObject* g) { return g->dying_; });
-    if (fromPersistent) std::erase_if(persistentRoots_, [](GameObject* g) { return g->dying_; });
+    if (fromActive)
+        std::erase_if(activeRoots_, [](GameObject* g) { return g->dying_; });
+    if (fromPersistent)
+        std::erase_if(persistentRoots_, [](GameObject* g) { return g->dying_; });
 
     // Children before parents.
     for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
         GameObject* o = it->get();
-        if (!o) continue;
+        if (!o)
+            continue;
         o->transform_->children_.clear();
         o->transform_->parent_ = nullptr;
         std::size_t at = o->index_;
@@ -495,10 +541,12 @@ void Engine::unloadScene(int handle) {
 }
 
 std::vector<GameObject*> Engine::sceneRoots(int handle) const {
-    if (handle == kPersistentScene) return persistentRoots_;
+    if (handle == kPersistentScene)
+        return persistentRoots_;
     std::vector<GameObject*> out;
     for (auto* g : activeRoots_)
-        if (g->scene_ == handle) out.push_back(g);
+        if (g->scene_ == handle)
+            out.push_back(g);
     return out;
 }
 
@@ -510,23 +558,27 @@ std::vector<GameObject*> Engine::roots() const {
 
 namespace {
 bool visit(GameObject& g, const std::function<bool(GameObject&)>& f) {
-    if (!f(g)) return false;
+    if (!f(g))
+        return false;
     auto kids = g.transform().children();
     for (Transform* c : kids)
-        if (!visit(c->gameObject(), f)) return false;
+        if (!visit(c->gameObject(), f))
+            return false;
     return true;
 }
 }  // namespace
 
 void Engine::forEachObject(const std::function<bool(GameObject&)>& f) const {
     for (GameObject* r : roots())
-        if (!visit(*r, f)) return;
+        if (!visit(*r, f))
+            return;
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
     forEachObject([&](GameObject& g) {
-        if (g.activeInHierarchy() && g.tag == tag) found = &g;
+        if (g.activeInHierarchy() && g.tag == tag)
+            found = &g;
         return !found;
     });
     return found;
@@ -535,7 +587,8 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     forEachObject([&](GameObject& g) {
-        if (g.activeInHierarchy() && g.tag == tag) out.push_back(&g);
+        if (g.activeInHierarchy() && g.tag == tag)
+            out.push_back(&g);
         return true;
     });
     return out;
@@ -546,17 +599,22 @@ GameObject* findPath(const std::vector<Transform*>& level, std::string_view rest
     auto slash = rest.find('/');
     std::string_view head = rest.substr(0, slash);
     for (Transform* t : level) {
-        if (t->gameObject().name != head) continue;
-        if (slash == std::string_view::npos) return &t->gameObject();
-        if (GameObject* g = findPath(t->children(), rest.substr(slash + 1))) return g;
+        if (t->gameObject().name != head)
+            continue;
+        if (slash == std::string_view::npos)
+            return &t->gameObject();
+        if (GameObject* g = findPath(t->children(), rest.substr(slash + 1)))
+            return g;
     }
     return nullptr;
 }
 }  // namespace
 
 GameObject* Engine::findByPath(std::string_view path) const {
-    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    if (path.empty()) return nullptr;
+    if (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    if (path.empty())
+        return nullptr;
     std::vector<Transform*> level;
     for (GameObject* r : roots()) level.push_back(&r->transform());
     return findPath(level, path);
@@ -567,8 +625,10 @@ Component* Engine::findFirst(const TypeInfo& type) const {
     Component* firstAny = nullptr;
     forEachObject([&](GameObject& g) {
         for (const auto& c : g.components()) {
-            if (!type.isInstance(*c)) continue;
-            if (!firstAny) firstAny = c.get();
+            if (!type.isInstance(*c))
+                continue;
+            if (!firstAny)
+                firstAny = c.get();
             if (g.activeInHierarchy()) {
                 firstActive = c.get();
                 return false;
@@ -616,14 +676,17 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
             cp->children_.push_back(&ct);
         }
         for (const auto& comp : o->components_) {
-            if (dynamic_cast<Transform*>(comp.get())) continue;
+            if (dynamic_cast<Transform*>(comp.get()))
+                continue;
             const TypeInfo* type = comp->type_;
             if (!type || !type->create) {
-                log_.warning(fmt::format("copy of {}: component {} is not registered and was left out", o->path(), comp->typeName()));
+                log_.warning(
+                    fmt::format("copy of {}: component {} is not registered and was left out", o->path(), comp->typeName()));
                 continue;
             }
             Component& nc = c.addComponent(*type);
-            if (auto* ob = dynamic_cast<const Behaviour*>(comp.get())) static_cast<Behaviour&>(nc).enabled_ = ob->enabled_;
+            if (auto* ob = dynamic_cast<const Behaviour*>(comp.get()))
+                static_cast<Behaviour&>(nc).enabled_ = ob->enabled_;
             map.map[comp.get()] = &nc;
             pairs.emplace_back(&nc, comp.get());
         }
@@ -631,7 +694,8 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
     }
     for (auto& [dst, src] : pairs)
         for (const FieldInfo* f : dst->type_->allFields())
-            if (!f->isStatic) f->copy(static_cast<void*>(dst), static_cast<const void*>(src), map);
+            if (!f->isStatic)
+                f->copy(static_cast<void*>(dst), static_cast<const void*>(src), map);
 
     GameObject& root = *created.front();
     if (parent) {
@@ -646,7 +710,9 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
     return root;
 }
 
-GameObject* Engine::instantiateResource(std::string_view name) { return scenes_->instantiateResource(name); }
+GameObject* Engine::instantiateResource(std::string_view name) {
+    return scenes_->instantiateResource(name);
+}
 
 // ---------------------------------------------------------------- helpers
 

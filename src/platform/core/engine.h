@@ -32,9 +32,9 @@ class Physics;
 class System {
 public:
     virtual ~System() = default;
-    virtual void fixedStep(double /*dt*/) {}   // inside each physics step, after fixedUpdate hooks
-    virtual void afterUpdate() {}              // after every update() hook
-    virtual void serviceStep() {}              // with the main-thread callbacks
+    virtual void fixedStep(double /*dt*/) {}  // inside each physics step, after fixedUpdate hooks
+    virtual void afterUpdate() {}             // after every update() hook
+    virtual void serviceStep() {}             // with the main-thread callbacks
     virtual void objectDestroyed(GameObject&) {}
     virtual void sceneUnloading() {}
 };
@@ -104,7 +104,8 @@ public:
     T* findObjectOfType() const {
         T* found = nullptr;
         forEachObject([&](GameObject& g) {
-            if (!g.activeInHierarchy()) return true;
+            if (!g.activeInHierarchy())
+                return true;
             found = g.getComponent<T>();
             return found == nullptr;
         });
@@ -240,17 +241,39 @@ private:
 };
 
 // ---- what scripts call ----
-inline Time& time() { return Engine::current().time(); }
-inline Log& log() { return Engine::current().log(); }
-inline Random& random() { return Engine::current().random(); }
-inline SavedStore& store() { return Engine::current().store(); }
-inline Assets& assets() { return Engine::current().assets(); }
-inline void debugLog(std::string_view text) { Engine::current().log().debug(text); }
-inline void logWarning(std::string_view text) { Engine::current().log().warning(text); }
-inline void logError(std::string_view text) { Engine::current().log().error(text); }
-inline void destroy(GameObject& g, double delay = 0) { Engine::current().destroy(g, delay); }
-inline GameObject& instantiate(const GameObject& g, Transform* parent = nullptr) { return Engine::current().instantiate(g, parent); }
-inline GameObject* findWithTag(std::string_view tag) { return Engine::current().findWithTag(tag); }
+inline Time& time() {
+    return Engine::current().time();
+}
+inline Log& log() {
+    return Engine::current().log();
+}
+inline Random& random() {
+    return Engine::current().random();
+}
+inline SavedStore& store() {
+    return Engine::current().store();
+}
+inline Assets& assets() {
+    return Engine::current().assets();
+}
+inline void debugLog(std::string_view text) {
+    Engine::current().log().debug(text);
+}
+inline void logWarning(std::string_view text) {
+    Engine::current().log().warning(text);
+}
+inline void logError(std::string_view text) {
+    Engine::current().log().error(text);
+}
+inline void destroy(GameObject& g, double delay = 0) {
+    Engine::current().destroy(g, delay);
+}
+inline GameObject& instantiate(const GameObject& g, Transform* parent = nullptr) {
+    return Engine::current().instantiate(g, parent);
+}
+inline GameObject* findWithTag(std::string_view tag) {
+    return Engine::current().findWithTag(tag);
+}
 
 // Checked access into scene-supplied or stored-index data: an index out of range throws
 // with a message naming the array, the index and where the index came from; the engine's
@@ -263,7 +286,8 @@ public:
 
 template <class V>
 auto& at(V& v, long long index, std::string_view array, std::string_view source = {}) {
-    if (index < 0 || static_cast<std::size_t>(index) >= v.size()) throwIndexOutOfRange(array, index, v.size(), source);
+    if (index < 0 || static_cast<std::size_t>(index) >= v.size())
+        throwIndexOutOfRange(array, index, v.size(), source);
     return v[static_cast<std::size_t>(index)];
 }
 

@@ -31,11 +31,15 @@ template <class R>
 class RecordBuilder;
 
 template <class R>
-concept Record = requires(RecordBuilder<R>& b) { R::describeRecord(b); };
+concept Record = requires(RecordBuilder<R>& b) {
+    R::describeRecord(b);
+};
 
 // Asset types (clips, materials, textures, sprites) are shared by name.
 template <class A>
-concept AssetType = requires { A::kAssetKind; };
+concept AssetType = requires {
+    A::kAssetKind;
+};
 
 std::string formatFloat(double v);
 bool parseFloatText(std::string_view text, double& out);
@@ -47,13 +51,20 @@ struct FieldTraits;
 namespace detail {
 inline std::string describeJson(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::number_float: return "a number";
-        default: return "an integer";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "an integer";
     }
 }
 }  // namespace detail
@@ -62,14 +73,17 @@ template <>
 struct FieldTraits<bool> {
     static constexpr ScalarKind scalar = ScalarKind::Bool;
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_boolean()) c.error("expected true or false, got " + detail::describeJson(j));
+        if (!j.is_boolean())
+            c.error("expected true or false, got " + detail::describeJson(j));
     }
     static void assign(bool& v, const Json& j, FieldAssign&) { v = j.get<bool>(); }
     static void copy(bool& d, const bool& s, CopyMap&) { d = s; }
     static std::string text(const bool& v) { return v ? "true" : "false"; }
     static bool setText(bool& v, std::string_view t) {
-        if (t == "true" || t == "1") return v = true, true;
-        if (t == "false" || t == "0") return v = false, true;
+        if (t == "true" || t == "1")
+            return v = true, true;
+        if (t == "false" || t == "0")
+            return v = false, true;
         return false;
     }
 };
@@ -81,14 +95,16 @@ struct FieldTraits<std::int32_t> {
         bool ok = j.is_number_integer() &&
                   (j.is_number_unsigned() ? j.get<std::uint64_t>() <= 2147483647ull
                                           : (j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX));
-        if (!ok) c.error("expected a 32-bit integer, got " + (j.is_number() ? j.dump() : detail::describeJson(j)));
+        if (!ok)
+            c.error("expected a 32-bit integer, got " + (j.is_number() ? j.dump() : detail::describeJson(j)));
     }
     static void assign(std::int32_t& v, const Json& j, FieldAssign&) { v = static_cast<std::int32_t>(j.get<std::int64_t>()); }
     static void copy(std::int32_t& d, const std::int32_t& s, CopyMap&) { d = s; }
     static std::string text(const std::int32_t& v) { return std::to_string(v); }
     static bool setText(std::int32_t& v, std::string_view t) {
         long long x;
-        if (!parseIntText(t, x) || x < INT32_MIN || x > INT32_MAX) return false;
+        if (!parseIntText(t, x) || x < INT32_MIN || x > INT32_MAX)
+            return false;
         v = static_cast<std::int32_t>(x);
         return true;
     }
@@ -98,14 +114,16 @@ template <>
 struct FieldTraits<float> {
     static constexpr ScalarKind scalar = ScalarKind::Float;
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_number()) c.error("expected a number, got " + detail::describeJson(j));
+        if (!j.is_number())
+            c.error("expected a number, got " + detail::describeJson(j));
     }
     static void assign(float& v, const Json& j, FieldAssign&) { v = j.get<float>(); }
     static void copy(float& d, const float& s, CopyMap&) { d = s; }
     static std::string text(const float& v) { return formatFloat(v); }
     static bool setText(float& v, std::string_view t) {
         double x;
-        if (!parseFloatText(t, x)) return false;
+        if (!parseFloatText(t, x))
+            return false;
         v = static_cast<float>(x);
         return true;
     }
@@ -115,7 +133,8 @@ template <>
 struct FieldTraits<std::string> {
     static constexpr ScalarKind scalar = ScalarKind::String;
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_string()) c.error("expected a string, got " + detail::describeJson(j));
+        if (!j.is_string())
+            c.error("expected a string, got " + detail::describeJson(j));
     }
     static void assign(std::string& v, const Json& j, FieldAssign&) { v = j.get<std::string>(); }
     static void copy(std::string& d, const std::string& s, CopyMap&) { d = s; }
@@ -131,13 +150,15 @@ struct FieldTraits<E> {
         auto n = names();
         if (j.is_string()) {
             for (auto s : n)
-                if (s == j.get<std::string>()) return;
+                if (s == j.get<std::string>())
+                    return;
             std::string all;
             for (auto s : n) all += (all.empty() ? "" : ", ") + std::string(s);
             c.error("unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")");
         } else if (j.is_number_integer()) {
             auto v = j.get<std::int64_t>();
-            if (v < 0 || v >= static_cast<std::int64_t>(n.size())) c.error("value " + j.dump() + " is out of range");
+            if (v < 0 || v >= static_cast<std::int64_t>(n.size()))
+                c.error("value " + j.dump() + " is out of range");
         } else {
             c.error("expected a name or a number, got " + detail::describeJson(j));
         }
@@ -149,7 +170,8 @@ struct FieldTraits<E> {
         }
         auto n = names();
         for (std::size_t i = 0; i < n.size(); ++i)
-            if (n[i] == j.get<std::string>()) v = static_cast<E>(i);
+            if (n[i] == j.get<std::string>())
+                v = static_cast<E>(i);
     }
     static void copy(E& d, const E& s, CopyMap&) { d = s; }
     static std::string text(const E& v) {
@@ -160,9 +182,11 @@ struct FieldTraits<E> {
     static bool setText(E& v, std::string_view t) {
         auto n = names();
         for (std::size_t i = 0; i < n.size(); ++i)
-            if (n[i] == t) return v = static_cast<E>(i), true;
+            if (n[i] == t)
+                return v = static_cast<E>(i), true;
         long long x;
-        if (parseIntText(t, x) && x >= 0 && x < static_cast<long long>(n.size())) return v = static_cast<E>(x), true;
+        if (parseIntText(t, x) && x >= 0 && x < static_cast<long long>(n.size()))
+            return v = static_cast<E>(x), true;
         return false;
     }
 };
@@ -176,7 +200,8 @@ void validateNumbers(const Json& j, FieldCheck& c, std::size_t minN = N) {
         return;
     }
     for (const auto& x : j)
-        if (!x.is_number()) return c.error("expected numbers only, got " + describeJson(x));
+        if (!x.is_number())
+            return c.error("expected numbers only, got " + describeJson(x));
 }
 }  // namespace detail
 
@@ -213,8 +238,10 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr ScalarKind scalar = ScalarKind::None;
     static void validate(const Json& j, FieldCheck& c) {
-        if (j.is_null()) return;
-        if (!j.is_string()) return c.error("expected a reference \"#id\" or \"#id:Type\", got " + detail::describeJson(j));
+        if (j.is_null())
+            return;
+        if (!j.is_string())
+            return c.error("expected a reference \"#id\" or \"#id:Type\", got " + detail::describeJson(j));
         c.checkRef(j.get<std::string>(), typeid(T));
     }
     static void assign(Ref<T>& v, const Json& j, FieldAssign& a) {
@@ -228,12 +255,15 @@ template <AssetType A>
 struct FieldTraits<std::shared_ptr<A>> {
     static constexpr ScalarKind scalar = ScalarKind::None;
     static void validate(const Json& j, FieldCheck& c) {
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-        if (!j.is_string()) return c.error(std::string("expected the name of a ") + A::kAssetKind + ", got " + detail::describeJson(j));
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty()))
+            return;
+        if (!j.is_string())
+            return c.error(std::string("expected the name of a ") + A::kAssetKind + ", got " + detail::describeJson(j));
         c.checkAsset(typeid(A), j.get<std::string>());
     }
     static void assign(std::shared_ptr<A>& v, const Json& j, FieldAssign& a) {
-        if (j.is_null() || j.get<std::string>().empty()) return v.reset();
+        if (j.is_null() || j.get<std::string>().empty())
+            return v.reset();
         v = std::static_pointer_cast<A>(a.asset(typeid(A), j.get<std::string>()));
     }
     static void copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, CopyMap&) { d = s; }
@@ -243,7 +273,8 @@ template <>
 struct FieldTraits<EventList> {
     static constexpr ScalarKind scalar = ScalarKind::None;
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_array()) return c.error("expected a list of calls, got " + detail::describeJson(j));
+        if (!j.is_array())
+            return c.error("expected a list of calls, got " + detail::describeJson(j));
         for (std::size_t i = 0; i < j.size(); ++i) {
             c.pushPath("[" + std::to_string(i) + "]");
             c.checkCall(j[i]);
@@ -258,7 +289,8 @@ struct FieldTraits<EventList> {
         d.calls = s.calls;
         for (auto& call : d.calls) {
             call.target = Ref<Object>(m.remap(call.target.get()));
-            if (auto* r = std::get_if<Ref<Object>>(&call.arg)) *r = Ref<Object>(m.remap(r->get()));
+            if (auto* r = std::get_if<Ref<Object>>(&call.arg))
+                *r = Ref<Object>(m.remap(r->get()));
         }
     }
 };
@@ -267,7 +299,8 @@ template <class T>
 struct FieldTraits<std::vector<T>> {
     static constexpr ScalarKind scalar = ScalarKind::None;
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_array()) return c.error("expected a list, got " + detail::describeJson(j));
+        if (!j.is_array())
+            return c.error("expected a list, got " + detail::describeJson(j));
         for (std::size_t i = 0; i < j.size(); ++i) {
             c.pushPath("[" + std::to_string(i) + "]");
             FieldTraits<T>::validate(j[i], c);
@@ -300,7 +333,8 @@ class RecordBuilder {
 public:
     template <class F>
     RecordBuilder& field(std::string name, F R::*member) {
-        fields_.push_back(detail::makeField<F>(std::move(name), [member](void* self) -> F& { return static_cast<R*>(self)->*member; }));
+        fields_.push_back(
+            detail::makeField<F>(std::move(name), [member](void* self) -> F& { return static_cast<R*>(self)->*member; }));
         return *this;
     }
     std::vector<FieldInfo>& fields() { return fields_; }
@@ -322,11 +356,13 @@ struct FieldTraits<R> {
     }
     static const FieldInfo* find(const std::string& n) {
         for (const auto& f : fields())
-            if (f.name == n) return &f;
+            if (f.name == n)
+                return &f;
         return nullptr;
     }
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_object()) return c.error("expected an object, got " + detail::describeJson(j));
+        if (!j.is_object())
+            return c.error("expected an object, got " + detail::describeJson(j));
         for (auto it = j.begin(); it != j.end(); ++it) {
             const FieldInfo* f = find(it.key());
             c.pushPath("." + it.key());
@@ -339,7 +375,8 @@ struct FieldTraits<R> {
     }
     static void assign(R& v, const Json& j, FieldAssign& a) {
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (const FieldInfo* f = find(it.key())) f->assign(&v, it.value(), a);
+            if (const FieldInfo* f = find(it.key()))
+                f->assign(&v, it.value(), a);
     }
     static void copy(R& d, const R& s, CopyMap& m) {
         for (const auto& f : fields()) f.copy(&d, &s, m);
@@ -376,7 +413,8 @@ FieldInfo makeField(std::string name, Access access) {
         if constexpr (IsRef<typename F::value_type>::value) {
             f.objectAt = [access](const void* self, std::optional<std::size_t> i) -> Object* {
                 auto& v = access(const_cast<void*>(self));
-                if (!i || *i >= v.size()) return nullptr;
+                if (!i || *i >= v.size())
+                    return nullptr;
                 return v[*i].get();
             };
         }
@@ -398,8 +436,10 @@ struct ArgOf<int> {
     static constexpr ArgKind kind = ArgKind::Int;
     static const std::type_info* objectType() { return nullptr; }
     static int from(const Arg& a) {
-        if (auto* i = std::get_if<int>(&a)) return *i;
-        if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+        if (auto* i = std::get_if<int>(&a))
+            return *i;
+        if (auto* f = std::get_if<float>(&a))
+            return static_cast<int>(*f);
         return 0;
     }
 };
@@ -408,8 +448,10 @@ struct ArgOf<float> {
     static constexpr ArgKind kind = ArgKind::Float;
     static const std::type_info* objectType() { return nullptr; }
     static float from(const Arg& a) {
-        if (auto* f = std::get_if<float>(&a)) return *f;
-        if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+        if (auto* f = std::get_if<float>(&a))
+            return *f;
+        if (auto* i = std::get_if<int>(&a))
+            return static_cast<float>(*i);
         return 0.0f;
     }
 };
@@ -418,7 +460,8 @@ struct ArgOf<std::string> {
     static constexpr ArgKind kind = ArgKind::String;
     static const std::type_info* objectType() { return nullptr; }
     static std::string from(const Arg& a) {
-        if (auto* s = std::get_if<std::string>(&a)) return *s;
+        if (auto* s = std::get_if<std::string>(&a))
+            return *s;
         return {};
     }
 };
@@ -430,15 +473,21 @@ struct ArgOf<Ref<T>> {
     static Ref<T> from(const Arg& a) {
         auto* r = std::get_if<Ref<Object>>(&a);
         Object* o = r ? r->get() : nullptr;
-        if (!o) return {};
+        if (!o)
+            return {};
         if constexpr (std::is_same_v<T, GameObject>) {
-            if (auto* g = dynamic_cast<GameObject*>(o)) return Ref<T>(g);
-            if (auto* c = dynamic_cast<Component*>(o)) return Ref<T>(&c->gameObject());
+            if (auto* g = dynamic_cast<GameObject*>(o))
+                return Ref<T>(g);
+            if (auto* c = dynamic_cast<Component*>(o))
+                return Ref<T>(&c->gameObject());
             return {};
         } else {
-            if (auto* t = dynamic_cast<T*>(o)) return Ref<T>(t);
-            if (auto* g = dynamic_cast<GameObject*>(o)) return Ref<T>(g->template getComponent<T>());
-            if (auto* c = dynamic_cast<Component*>(o)) return Ref<T>(c->gameObject().template getComponent<T>());
+            if (auto* t = dynamic_cast<T*>(o))
+                return Ref<T>(t);
+            if (auto* g = dynamic_cast<GameObject*>(o))
+                return Ref<T>(g->template getComponent<T>());
+            if (auto* c = dynamic_cast<Component*>(o))
+                return Ref<T>(c->gameObject().template getComponent<T>());
             return {};
         }
     }

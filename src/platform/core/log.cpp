@@ -6,23 +6,30 @@ namespace engine {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
 void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
-    if (level == LogLevel::Error) ++errors_;
-    if (echo_) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
-    if (listener_) listener_(lines_.back());
+    if (level == LogLevel::Error)
+        ++errors_;
+    if (echo_)
+        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
+    if (listener_)
+        listener_(lines_.back());
 }
 
 bool Log::contains(std::string_view fragment) const {
     for (const auto& l : lines_)
-        if (l.text.find(fragment) != std::string::npos) return true;
+        if (l.text.find(fragment) != std::string::npos)
+            return true;
     return false;
 }
 

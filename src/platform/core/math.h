@@ -62,12 +62,15 @@ struct Vector3 {
     static Vector3 moveTowards(const Vector3& current, const Vector3& target, float maxDelta) {
         Vector3 d = target - current;
         float m = d.magnitude();
-        if (m <= maxDelta || m < 1e-9f) return target;
+        if (m <= maxDelta || m < 1e-9f)
+            return target;
         return current + d / m * maxDelta;
     }
 };
 
-inline Vector3 operator*(float s, const Vector3& v) { return v * s; }
+inline Vector3 operator*(float s, const Vector3& v) {
+    return v * s;
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -98,7 +101,8 @@ struct Quaternion {
     Quaternion inverse() const { return {-x, -y, -z, w}; }
     Quaternion normalized() const {
         float m = std::sqrt(x * x + y * y + z * z + w * w);
-        if (m < 1e-9f) return identity();
+        if (m < 1e-9f)
+            return identity();
         return {x / m, y / m, z / m, w / m};
     }
     friend bool operator==(const Quaternion&, const Quaternion&) = default;
@@ -125,8 +129,10 @@ struct Quaternion {
         }
         auto wrap = [](float deg) {
             float d = std::fmod(deg, 360.0f);
-            if (d < 0) d += 360.0f;
-            if (d >= 359.9995f) d = 0;
+            if (d < 0)
+                d += 360.0f;
+            if (d >= 359.9995f)
+                d = 0;
             return d;
         };
         return {wrap(ax * kRad2Deg), wrap(ay * kRad2Deg), wrap(az * kRad2Deg)};

@@ -11,50 +11,67 @@
 namespace engine {
 
 namespace detail {
-std::uint32_t slotOf(const Object& o) { return o.slot_; }
-std::uint64_t serialOf(const Object& o) { return o.serial_; }
+std::uint32_t slotOf(const Object& o) {
+    return o.slot_;
+}
+std::uint64_t serialOf(const Object& o) {
+    return o.serial_;
+}
 
 std::string typeNameOf(const std::type_info& type) {
-    if (type == typeid(GameObject)) return "GameObject";
-    if (const TypeInfo* t = Registry::global().find(type)) return t->name;
+    if (type == typeid(GameObject))
+        return "GameObject";
+    if (const TypeInfo* t = Registry::global().find(type))
+        return t->name;
     return type.name();
 }
 
 void throwMissing(const std::type_info& type, const char* label) {
-    if (label) throw MissingReference(fmt::format("missing reference to {} (field '{}')", typeNameOf(type), label));
+    if (label)
+        throw MissingReference(fmt::format("missing reference to {} (field '{}')", typeNameOf(type), label));
     throw MissingReference(fmt::format("missing reference to {}", typeNameOf(type)));
 }
 }  // namespace detail
 
 Object::Object() {
     Engine* e = Engine::currentOrNull();
-    if (!e) throw std::logic_error("objects can only be created while an engine is running");
+    if (!e)
+        throw std::logic_error("objects can only be created while an engine is running");
     e->registerObject(*this);
 }
 
 Object::~Object() {
-    if (Engine* e = Engine::currentOrNull()) e->unregisterObject(*this);
+    if (Engine* e = Engine::currentOrNull())
+        e->unregisterObject(*this);
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 std::string Component::typeName() const {
-    if (type_) return type_->name;
+    if (type_)
+        return type_->name;
     return detail::typeNameOf(typeid(*this));
 }
 
 Behaviour::~Behaviour() {
     if (Engine* e = Engine::currentOrNull()) {
-        if (updateIndex_ >= 0) e->removeFromList(e->updaters_, updateIndex_);
-        if (fixedIndex_ >= 0) e->removeFromList(e->fixedUpdaters_, fixedIndex_);
-        if (!sequences_.empty()) e->scheduler().stopAll(*this);
+        if (updateIndex_ >= 0)
+            e->removeFromList(e->updaters_, updateIndex_);
+        if (fixedIndex_ >= 0)
+            e->removeFromList(e->fixedUpdaters_, fixedIndex_);
+        if (!sequences_.empty())
+            e->scheduler().stopAll(*this);
     }
 }
 
 void Behaviour::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (Engine* e = Engine::currentOrNull()) e->enabledChanged(*this);
+    if (Engine* e = Engine::currentOrNull())
+        e->enabledChanged(*this);
 }
 
 SequenceId Behaviour::startSequence(Sequence sequence, std::string_view name) {
@@ -75,29 +92,39 @@ bool Behaviour::startSequence(std::string_view name) {
         return false;
     }
     Sequence seq;
-    if (!e.guard(this, fmt::format("sequence \"{}\"", name), [&] { seq = s->make(*this); })) return false;
+    if (!e.guard(this, fmt::format("sequence \"{}\"", name), [&] { seq = s->make(*this); }))
+        return false;
     return static_cast<bool>(startSequence(std::move(seq), name));
 }
 
-void Behaviour::stopSequence(SequenceId id) { Engine::current().scheduler().stop(id); }
-void Behaviour::stopAllSequences() { Engine::current().scheduler().stopAll(*this); }
+void Behaviour::stopSequence(SequenceId id) {
+    Engine::current().scheduler().stop(id);
+}
+void Behaviour::stopAllSequences() {
+    Engine::current().scheduler().stopAll(*this);
+}
 
 void Behaviour::invoke(std::string_view method, double seconds) {
     Engine& e = Engine::current();
     const MethodInfo* m = typeInfo() ? typeInfo()->findMethod(method) : nullptr;
     if (!m || m->arg != ArgKind::None) {
-        e.log().error(fmt::format("delayed call \"{}\" on {} ({}): no such method without arguments", method,
-                                  gameObject().path(), typeName()));
+        e.log().error(fmt::format("delayed call \"{}\" on {} ({}): no such method without arguments", method, gameObject().path(),
+                                  typeName()));
         return;
     }
     e.scheduler().invoke(*this, method, seconds);
 }
 
-void Behaviour::cancelInvoke() { Engine::current().scheduler().cancelInvokes(*this); }
-void Behaviour::cancelInvoke(std::string_view method) {
-    if (!method.empty()) Engine::current().scheduler().cancelInvokes(*this, method);
+void Behaviour::cancelInvoke() {
+    Engine::current().scheduler().cancelInvokes(*this);
 }
-bool Behaviour::isInvoking(std::string_view method) const { return Engine::current().scheduler().isInvoking(*this, method); }
+void Behaviour::cancelInvoke(std::string_view method) {
+    if (!method.empty())
+        Engine::current().scheduler().cancelInvokes(*this, method);
+}
+bool Behaviour::isInvoking(std::string_view method) const {
+    return Engine::current().scheduler().isInvoking(*this, method);
+}
 
 GameObject::GameObject(std::string n, int scene) : name(std::move(n)), scene_(scene) {
     transform_ = &addComponent<Transform>();
@@ -109,7 +136,8 @@ GameObject::~GameObject() {
 }
 
 void GameObject::setActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     Engine::current().activeChanged(*this);
 }
@@ -117,21 +145,26 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t hooks, const std::type_info* type) {
     c->owner_ = this;
     c->type_ = Registry::global().find(*type);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->hooks_ = hooks;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        b->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (Engine* e = Engine::currentOrNull()) e->componentAdded(*this, ref);
+    if (Engine* e = Engine::currentOrNull())
+        e->componentAdded(*this, ref);
 }
 
 Component& GameObject::addComponent(const TypeInfo& type) {
-    if (!type.create) throw std::logic_error(fmt::format("type {} cannot be created", type.name));
+    if (!type.create)
+        throw std::logic_error(fmt::format("type {} cannot be created", type.name));
     auto c = type.create();
     Component& ref = *c;
     c->owner_ = this;
     c->type_ = &type;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->hooks_ = type.hooks;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        b->hooks_ = type.hooks;
     components_.push_back(std::move(c));
-    if (Engine* e = Engine::currentOrNull()) e->componentAdded(*this, ref);
+    if (Engine* e = Engine::currentOrNull())
+        e->componentAdded(*this, ref);
     return ref;
 }
 

@@ -118,8 +118,10 @@ template <class T>
 constexpr std::uint8_t hookBits() {
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         std::uint8_t bits = 0;
-        if (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) bits |= kHasUpdate;
-        if (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>) bits |= kHasFixedUpdate;
+        if (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>)
+            bits |= kHasUpdate;
+        if (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>)
+            bits |= kHasFixedUpdate;
         return bits;
     } else {
         return 0;
@@ -145,14 +147,16 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first.

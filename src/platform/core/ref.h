@@ -35,7 +35,8 @@ struct ObjectTable {
     static inline std::uint64_t nextSerial = 1;
 
     Object* lookup(std::uint32_t slot, std::uint64_t serial) const {
-        if (slot >= slots.size()) return nullptr;
+        if (slot >= slots.size())
+            return nullptr;
         const Slot& s = slots[slot];
         return s.serial == serial ? s.object : nullptr;
     }
@@ -59,11 +60,12 @@ public:
     Ref(T* target) { assign(target); }
     Ref(T& target) { assign(&target); }
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& other) : slot_(other.rawSlot()), serial_(other.rawSerial()), label_(other.label()) {}
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& other)
+        : slot_(other.rawSlot()), serial_(other.rawSerial()), label_(other.label()) {}
 
     T* get() const {
-        if (serial_ == 0 || !detail::ObjectTable::current) return nullptr;
+        if (serial_ == 0 || !detail::ObjectTable::current)
+            return nullptr;
         return static_cast<T*>(detail::ObjectTable::current->lookup(slot_, serial_));
     }
     explicit operator bool() const { return get() != nullptr; }
@@ -71,7 +73,8 @@ public:
     T& operator*() const { return deref(); }
     T& deref() const {
         T* p = get();
-        if (!p) detail::throwMissing(typeid(T), label_);
+        if (!p)
+            detail::throwMissing(typeid(T), label_);
         return *p;
     }
 
@@ -95,7 +98,8 @@ public:
 
 private:
     void assign(T* target) {
-        if (!target) return;
+        if (!target)
+            return;
         slot_ = detail::slotOf(*target);
         serial_ = detail::serialOf(*target);
     }

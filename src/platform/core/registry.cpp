@@ -12,71 +12,90 @@ namespace engine {
 
 const char* argKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Bool: return "a bool";
-        case ArgKind::Int: return "an int";
-        case ArgKind::Float: return "a float";
-        case ArgKind::String: return "a string";
-        case ArgKind::Object: return "an object";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Bool:
+            return "a bool";
+        case ArgKind::Int:
+            return "an int";
+        case ArgKind::Float:
+            return "a float";
+        case ArgKind::String:
+            return "a string";
+        case ArgKind::Object:
+            return "an object";
     }
     return "?";
 }
 
 std::string formatFloat(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
     // Shortest text that reads back as the same float.
     char buf[64];
     float f = static_cast<float>(v);
     for (int prec = 1; prec <= 9; ++prec) {
         std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(f));
-        if (std::strtof(buf, nullptr) == f) break;
+        if (std::strtof(buf, nullptr) == f)
+            break;
     }
     return buf;
 }
 
 bool parseFloatText(std::string_view text, double& out) {
     std::string s(text);
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0';
 }
 
 bool parseIntText(std::string_view text, long long& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size();
 }
 
 bool TypeInfo::isA(std::type_index t) const {
-    if (type == t) return true;
+    if (type == t)
+        return true;
     for (const auto& a : ancestors)
-        if (a == t) return true;
+        if (a == t)
+            return true;
     return false;
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view n) const {
     for (const auto& f : fields)
-        if (f.name == n) return &f;
+        if (f.name == n)
+            return &f;
     for (const TypeInfo* b : bases)
-        if (const FieldInfo* f = b->findField(n)) return f;
+        if (const FieldInfo* f = b->findField(n))
+            return f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
     for (const auto& m : methods)
-        if (m.name == n) return &m;
+        if (m.name == n)
+            return &m;
     for (const TypeInfo* b : bases)
-        if (const MethodInfo* m = b->findMethod(n)) return m;
+        if (const MethodInfo* m = b->findMethod(n))
+            return m;
     return nullptr;
 }
 
 const SequenceInfo* TypeInfo::findSequence(std::string_view n) const {
     for (const auto& s : sequences)
-        if (s.name == n) return &s;
+        if (s.name == n)
+            return &s;
     for (const TypeInfo* b : bases)
-        if (const SequenceInfo* s = b->findSequence(n)) return s;
+        if (const SequenceInfo* s = b->findSequence(n))
+            return s;
     return nullptr;
 }
 
@@ -85,7 +104,8 @@ std::vector<const FieldInfo*> TypeInfo::allFields() const {
     for (const auto& f : fields) out.push_back(&f);
     for (const TypeInfo* b : bases)
         for (const FieldInfo* f : b->allFields())
-            if (std::none_of(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f->name; })) out.push_back(f);
+            if (std::none_of(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f->name; }))
+                out.push_back(f);
     return out;
 }
 
@@ -139,7 +159,8 @@ const TypeInfo* Registry::find(std::type_index t) const {
 void Registry::resetStatics() const {
     for (const auto& t : types_)
         for (const auto& f : t->fields)
-            if (f.isStatic && f.reset) f.reset();
+            if (f.isStatic && f.reset)
+                f.reset();
 }
 
 // ---------------------------------------------------------------- event lists
@@ -147,16 +168,19 @@ void Registry::resetStatics() const {
 namespace {
 void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
     Object* target = call.target.get();
-    if (!call.method) return;
+    if (!call.method)
+        return;
     if (!target) {
         e.log().warning(fmt::format("bound call {}: its target is gone", call.method->name));
         return;
     }
     const Arg& arg = (!call.hasArg && dynamicArg) ? *dynamicArg : call.arg;
-    if (e.onBoundCall) e.onBoundCall(*target, *call.method, arg);
+    if (e.onBoundCall)
+        e.onBoundCall(*target, *call.method, arg);
     auto* comp = dynamic_cast<Component*>(target);
     if (auto* g = dynamic_cast<GameObject*>(target)) {
-        e.guard(nullptr, fmt::format("{}.{} on {}", "GameObject", call.method->name, g->path()), [&] { call.method->call(*target, arg); });
+        e.guard(nullptr, fmt::format("{}.{} on {}", "GameObject", call.method->name, g->path()),
+                [&] { call.method->call(*target, arg); });
     } else {
         e.guard(comp, call.method->name, [&] { call.method->call(*target, arg); });
     }

@@ -136,7 +136,9 @@ public:
     void invoke() const;
     // Calls without a fixed argument whose method takes `value`'s kind receive it.
     void invoke(const Arg& value) const;
-    void addListener(std::function<void()> f) { listeners_.push_back([f](const Arg&) { f(); }); }
+    void addListener(std::function<void()> f) {
+        listeners_.push_back([f](const Arg&) { f(); });
+    }
     void addListener(std::function<void(const Arg&)> f) { listeners_.push_back(std::move(f)); }
     void removeAllListeners() { listeners_.clear(); }
     bool empty() const { return calls.empty() && listeners_.empty(); }
@@ -188,11 +190,9 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class F, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& field(std::string name, F C::*member) {
-        FieldInfo f = detail::makeField<F>(std::move(name), [member](void* self) -> F& {
-            return static_cast<T*>(static_cast<Component*>(self))->*member;
-        });
+    requires std::is_base_of_v<C, T> TypeBuilder& field(std::string name, F C::*member) {
+        FieldInfo f = detail::makeField<F>(
+            std::move(name), [member](void* self) -> F& { return static_cast<T*>(static_cast<Component*>(self))->*member; });
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -209,8 +209,7 @@ public:
     }
 
     template <class R, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& method(std::string name, R (C::*fn)()) {
+    requires std::is_base_of_v<C, T> TypeBuilder& method(std::string name, R (C::*fn)()) {
         MethodInfo m;
         m.name = std::move(name);
         m.call = [fn](Object& self, const Arg&) { (static_cast<T&>(static_cast<Component&>(self)).*fn)(); };
@@ -219,8 +218,7 @@ public:
     }
 
     template <class R, class C, class A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& method(std::string name, R (C::*fn)(A)) {
+    requires std::is_base_of_v<C, T> TypeBuilder& method(std::string name, R (C::*fn)(A)) {
         using P = std::remove_cvref_t<A>;
         MethodInfo m;
         m.name = std::move(name);
@@ -234,8 +232,7 @@ public:
     }
 
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& sequence(std::string name, Sequence (C::*fn)()) {
+    requires std::is_base_of_v<C, T> TypeBuilder& sequence(std::string name, Sequence (C::*fn)()) {
         SequenceInfo s;
         s.name = std::move(name);
         s.make = [fn](Component& self) { return (static_cast<T&>(self).*fn)(); };
@@ -251,21 +248,27 @@ private:
 
 namespace detail {
 template <class T>
-concept Describable = requires(TypeBuilder<T>& b) { T::describe(b); };
-}
+concept Describable = requires(TypeBuilder<T>& b) {
+    T::describe(b);
+};
+}  // namespace detail
 
 template <class T, class... Bases>
 TypeInfo& Registry::add(std::string name) {
-    if (auto it = byType_.find(typeid(T)); it != byType_.end()) return *it->second;
+    if (auto it = byType_.find(typeid(T)); it != byType_.end())
+        return *it->second;
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
     info->hooks = detail::hookBits<T>();
     (info->ancestors.push_back(typeid(Bases)), ...);
-    if constexpr (std::is_base_of_v<Behaviour, T> && !std::is_same_v<Behaviour, T>) info->ancestors.push_back(typeid(Behaviour));
-    if constexpr (!std::is_same_v<Component, T>) info->ancestors.push_back(typeid(Component));
+    if constexpr (std::is_base_of_v<Behaviour, T> && !std::is_same_v<Behaviour, T>)
+        info->ancestors.push_back(typeid(Behaviour));
+    if constexpr (!std::is_same_v<Component, T>)
+        info->ancestors.push_back(typeid(Component));
     for (const auto& a : info->ancestors)
-        if (const TypeInfo* b = find(a)) info->bases.push_back(b);
+        if (const TypeInfo* b = find(a))
+            info->bases.push_back(b);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info->isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };

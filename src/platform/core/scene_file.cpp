@@ -19,7 +19,8 @@ struct RefText {
 };
 
 bool splitRef(const std::string& text, RefText& out) {
-    if (text.size() < 2 || text[0] != '#') return false;
+    if (text.size() < 2 || text[0] != '#')
+        return false;
     auto colon = text.find(':', 1);
     out.id = text.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
     out.type = colon == std::string::npos ? std::string() : text.substr(colon + 1);
@@ -42,7 +43,8 @@ public:
 
     void error(const std::string& message) override {
         std::string where = fmt::format("{}: object '{}'", doc_.file, object_);
-        if (!component_.empty()) where += fmt::format(": component '{}'", component_);
+        if (!component_.empty())
+            where += fmt::format(": component '{}'", component_);
         if (!field_.empty()) {
             std::string p;
             for (const auto& s : path_) p += s;
@@ -53,7 +55,8 @@ public:
 
     void pushPath(std::string part) override { path_.push_back(std::move(part)); }
     void popPath() override {
-        if (!path_.empty()) path_.pop_back();
+        if (!path_.empty())
+            path_.pop_back();
     }
 
     // The component types declared on an object, for reference checks.
@@ -83,7 +86,8 @@ public:
             }
             bool declared = t->type == std::type_index(typeid(Transform));
             for (const auto& c : o->components)
-                if (c.type->isA(t->type)) declared = true;
+                if (c.type->isA(t->type))
+                    declared = true;
             if (!declared) {
                 error(fmt::format("\"{}\": object '{}' has no {} component", text, r.id, r.type));
                 return false;
@@ -128,27 +132,43 @@ public:
     }
 
     void checkCall(const Json& call) override {
-        if (!call.is_object()) return error("a call must be an object {\"target\", \"method\", \"arg\"}");
+        if (!call.is_object())
+            return error("a call must be an object {\"target\", \"method\", \"arg\"}");
         for (auto it = call.begin(); it != call.end(); ++it)
             if (it.key() != "target" && it.key() != "method" && it.key() != "arg")
                 error(fmt::format("unknown key \"{}\" in a call", it.key()));
-        if (!call.contains("target") || !call["target"].is_string()) return error("a call needs a \"target\" reference");
-        if (!call.contains("method") || !call["method"].is_string()) return error("a call needs a \"method\" name");
+        if (!call.contains("target") || !call["target"].is_string())
+            return error("a call needs a \"target\" reference");
+        if (!call.contains("method") || !call["method"].is_string())
+            return error("a call needs a \"method\" name");
         const TypeInfo* landed = nullptr;
-        if (!resolveRef(call["target"].get<std::string>(), nullptr, &landed)) return;
+        if (!resolveRef(call["target"].get<std::string>(), nullptr, &landed))
+            return;
         const TypeInfo& type = landed ? *landed : registry_.gameObjectType();
         std::string method = call["method"];
         const MethodInfo* m = type.findMethod(method);
-        if (!m) return error(fmt::format("{} has no bound method \"{}\"", type.name, method));
-        if (!call.contains("arg")) return;
+        if (!m)
+            return error(fmt::format("{} has no bound method \"{}\"", type.name, method));
+        if (!call.contains("arg"))
+            return;
         const Json& a = call["arg"];
         bool ok = true;
         switch (m->arg) {
-            case ArgKind::None: ok = false; break;
-            case ArgKind::Bool: ok = a.is_boolean(); break;
-            case ArgKind::Int: ok = a.is_number_integer(); break;
-            case ArgKind::Float: ok = a.is_number(); break;
-            case ArgKind::String: ok = a.is_string(); break;
+            case ArgKind::None:
+                ok = false;
+                break;
+            case ArgKind::Bool:
+                ok = a.is_boolean();
+                break;
+            case ArgKind::Int:
+                ok = a.is_number_integer();
+                break;
+            case ArgKind::Float:
+                ok = a.is_number();
+                break;
+            case ArgKind::String:
+                ok = a.is_string();
+                break;
             case ArgKind::Object:
                 if (!a.is_string()) {
                     ok = false;
@@ -158,7 +178,8 @@ public:
                 }
                 break;
         }
-        if (!ok) error(fmt::format("{}.{} takes {}, got {}", type.name, method, argKindName(m->arg), detail::describeJson(a)));
+        if (!ok)
+            error(fmt::format("{}.{} takes {}, got {}", type.name, method, argKindName(m->arg), detail::describeJson(a)));
     }
 
 private:
@@ -172,9 +193,11 @@ private:
 };
 
 bool readVector(const Json& j, Vector3& v) {
-    if (!j.is_array() || j.size() != 3) return false;
+    if (!j.is_array() || j.size() != 3)
+        return false;
     for (const auto& x : j)
-        if (!x.is_number()) return false;
+        if (!x.is_number())
+            return false;
     v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
     return true;
 }
@@ -189,8 +212,10 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
         return nullptr;
     }
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "format" && it.key() != "name" && it.key() != "objects") top(fmt::format("unknown key \"{}\"", it.key()));
-    if (!j.contains("format") || j["format"] != 1) top("\"format\" must be 1");
+        if (it.key() != "format" && it.key() != "name" && it.key() != "objects")
+            top(fmt::format("unknown key \"{}\"", it.key()));
+    if (!j.contains("format") || j["format"] != 1)
+        top("\"format\" must be 1");
     if (j.contains("name")) {
         if (j["name"].is_string())
             doc->name = j["name"];
@@ -214,9 +239,11 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
         }
         std::string id = o["id"];
         doc->objects[i].id = id;
-        if (!ids.emplace(id, i).second) top(fmt::format("object '{}': the id is used twice", id));
+        if (!ids.emplace(id, i).second)
+            top(fmt::format("object '{}': the id is used twice", id));
     }
-    if (problems.size() != before) return nullptr;
+    if (problems.size() != before)
+        return nullptr;
 
     Checker checker(*doc, registry, assets, problems, ids);
     // Pass 2: objects and the declared component types.
@@ -228,7 +255,8 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
         for (auto it = o.begin(); it != o.end(); ++it) {
             const std::string& k = it.key();
             const Json& v = it.value();
-            if (k == "id") continue;
+            if (k == "id")
+                continue;
             if (k == "name") {
                 if (v.is_string())
                     d.name = v;
@@ -251,15 +279,18 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
                     checker.error("\"active\" must be true or false");
             } else if (k == "parent") {
                 std::string p = v.is_string() ? v.get<std::string>() : std::string();
-                if (!p.empty() && p[0] == '#') p.erase(0, 1);
+                if (!p.empty() && p[0] == '#')
+                    p.erase(0, 1);
                 auto pit = ids.find(p);
                 if (pit == ids.end())
-                    checker.error(v.is_string() ? fmt::format("\"parent\": there is no object '{}'", p) : "\"parent\" must be an id");
+                    checker.error(v.is_string() ? fmt::format("\"parent\": there is no object '{}'", p)
+                                                : "\"parent\" must be an id");
                 else
                     d.parent = static_cast<int>(pit->second);
             } else if (k == "position" || k == "rotation" || k == "scale") {
                 Vector3& dst = k == "position" ? d.position : (k == "rotation" ? d.rotation : d.scale);
-                if (!readVector(v, dst)) checker.error(fmt::format("\"{}\" must be a list of 3 numbers", k));
+                if (!readVector(v, dst))
+                    checker.error(fmt::format("\"{}\" must be a list of 3 numbers", k));
             } else if (k == "components") {
                 if (!v.is_array()) {
                     checker.error("\"components\" must be a list");
@@ -277,7 +308,8 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
                     if (!t || !t->isComponent) {
                         checker.error("unknown component type");
                     } else if (t->type == std::type_index(typeid(Transform))) {
-                        checker.error("every object has a Transform; give \"position\", \"rotation\" and \"scale\" on the object");
+                        checker.error(
+                            "every object has a Transform; give \"position\", \"rotation\" and \"scale\" on the object");
                     } else if (!t->create) {
                         checker.error("this type cannot be placed in a scene");
                     } else {
@@ -296,7 +328,8 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
     // Parent chains must end; each cycle is reported once.
     std::vector<bool> inReportedCycle(doc->objects.size(), false);
     for (std::size_t i = 0; i < doc->objects.size(); ++i) {
-        if (inReportedCycle[i]) continue;
+        if (inReportedCycle[i])
+            continue;
         std::size_t steps = 0;
         int p = doc->objects[i].parent;
         while (p >= 0 && steps <= doc->objects.size()) {
@@ -310,7 +343,8 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
             int start = q;
             bool known = inReportedCycle[static_cast<std::size_t>(start)];
             inReportedCycle[i] = true;
-            if (known) continue;
+            if (known)
+                continue;
             do {
                 inReportedCycle[static_cast<std::size_t>(q)] = true;
                 q = doc->objects[static_cast<std::size_t>(q)].parent;
@@ -326,7 +360,8 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
             bool isBehaviour = t.isA(typeid(Behaviour));
             for (auto it = comp.fields->begin(); it != comp.fields->end(); ++it) {
                 const std::string& k = it.key();
-                if (k == "type") continue;
+                if (k == "type")
+                    continue;
                 checker.at(d.id, t.name, k);
                 if (k == "enabled") {
                     if (!isBehaviour)
@@ -348,33 +383,41 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
             }
         }
     }
-    if (problems.size() != before) return nullptr;
+    if (problems.size() != before)
+        return nullptr;
     return doc;
 }
 
 class Assigner final : public FieldAssign {
 public:
-    Assigner(const std::vector<GameObject*>& objects, const std::unordered_map<std::string, std::size_t>& ids, const Assets& assets,
-             const Registry& registry)
+    Assigner(const std::vector<GameObject*>& objects, const std::unordered_map<std::string, std::size_t>& ids,
+             const Assets& assets, const Registry& registry)
         : objects_(objects), ids_(ids), assets_(assets), registry_(registry) {}
 
     Object* resolve(const std::string& text, const std::type_info& want) override {
         RefText r;
-        if (!splitRef(text, r)) return nullptr;
+        if (!splitRef(text, r))
+            return nullptr;
         auto it = ids_.find(r.id);
-        if (it == ids_.end()) return nullptr;
+        if (it == ids_.end())
+            return nullptr;
         GameObject* g = objects_[it->second];
         const TypeInfo* t = r.type.empty() ? nullptr : registry_.find(r.type);
         if (!t) {
-            if (want == typeid(GameObject)) return g;
-            if (want == typeid(Transform)) return &g->transform();
+            if (want == typeid(GameObject))
+                return g;
+            if (want == typeid(Transform))
+                return &g->transform();
             for (const auto& c : g->components())
-                if (c->typeInfo() && c->typeInfo()->isA(want)) return c.get();
+                if (c->typeInfo() && c->typeInfo()->isA(want))
+                    return c.get();
             return nullptr;
         }
-        if (t->type == std::type_index(typeid(Transform))) return &g->transform();
+        if (t->type == std::type_index(typeid(Transform)))
+            return &g->transform();
         for (const auto& c : g->components())
-            if (t->isInstance(*c)) return c.get();
+            if (t->isInstance(*c))
+                return c.get();
         return nullptr;
     }
 
@@ -393,10 +436,18 @@ public:
             const Json& a = j["arg"];
             c.hasArg = true;
             switch (c.method->arg) {
-                case ArgKind::Bool: c.arg = a.get<bool>(); break;
-                case ArgKind::Int: c.arg = a.get<int>(); break;
-                case ArgKind::Float: c.arg = a.get<float>(); break;
-                case ArgKind::String: c.arg = a.get<std::string>(); break;
+                case ArgKind::Bool:
+                    c.arg = a.get<bool>();
+                    break;
+                case ArgKind::Int:
+                    c.arg = a.get<int>();
+                    break;
+                case ArgKind::Float:
+                    c.arg = a.get<float>();
+                    break;
+                case ArgKind::String:
+                    c.arg = a.get<std::string>();
+                    break;
                 case ArgKind::Object: {
                     RefText ar;
                     splitRef(a.get<std::string>(), ar);
@@ -404,7 +455,9 @@ public:
                     c.arg = Ref<Object>(o);
                     break;
                 }
-                case ArgKind::None: c.hasArg = false; break;
+                case ArgKind::None:
+                    c.hasArg = false;
+                    break;
             }
         }
         return c;
@@ -419,8 +472,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const std::string& displayName, const Registry& registry,
-                                                   const Assets& assets, std::vector<std::string>& problems) {
+std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const std::string& displayName,
+                                                   const Registry& registry, const Assets& assets,
+                                                   std::vector<std::string>& problems) {
     auto doc = std::make_shared<SceneDocument>();
     doc->file = displayName;
     try {
@@ -429,9 +483,11 @@ std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const 
         // nlohmann reports the byte offset; turn it into a line for people.
         std::size_t line = 1;
         for (std::size_t i = 0; i < e.byte && i < text.size(); ++i)
-            if (text[i] == '\n') ++line;
+            if (text[i] == '\n')
+                ++line;
         std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+        if (auto p = what.find("parse error"); p != std::string::npos)
+            what = what.substr(p);
         problems.push_back(fmt::format("{}:{}: not valid JSON: {}", displayName, line, what));
         return nullptr;
     }
@@ -439,7 +495,8 @@ std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const 
 }
 
 std::shared_ptr<const SceneDocument> readSceneFile(const std::filesystem::path& path, const std::string& displayName,
-                                                   const Registry& registry, const Assets& assets, std::vector<std::string>& problems) {
+                                                   const Registry& registry, const Assets& assets,
+                                                   std::vector<std::string>& problems) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problems.push_back(fmt::format("{}: cannot be read", displayName));
@@ -469,11 +526,13 @@ std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& e
         ids.emplace(d.id, i);
     }
     for (std::size_t i = 0; i < doc.objects.size(); ++i)
-        if (doc.objects[i].parent >= 0) engine.attachForLoad(*created[i], *created[static_cast<std::size_t>(doc.objects[i].parent)]);
+        if (doc.objects[i].parent >= 0)
+            engine.attachForLoad(*created[i], *created[static_cast<std::size_t>(doc.objects[i].parent)]);
     for (std::size_t i = 0; i < doc.objects.size(); ++i)
         for (const auto& c : doc.objects[i].components) {
             Component& comp = created[i]->addComponent(*c.type);
-            if (auto* b = dynamic_cast<Behaviour*>(&comp); b && !c.enabled) b->setEnabled(false);
+            if (auto* b = dynamic_cast<Behaviour*>(&comp); b && !c.enabled)
+                b->setEnabled(false);
         }
     Assigner assigner(created, ids, engine.assets(), engine.registry());
     for (std::size_t i = 0; i < doc.objects.size(); ++i) {
@@ -483,8 +542,10 @@ std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& e
             const auto& decl = doc.objects[i].components[c];
             Component* comp = comps[c + 1].get();
             for (auto it = decl.fields->begin(); it != decl.fields->end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled") continue;
-                if (const FieldInfo* f = decl.type->findField(it.key())) f->assign(static_cast<void*>(comp), it.value(), assigner);
+                if (it.key() == "type" || it.key() == "enabled")
+                    continue;
+                if (const FieldInfo* f = decl.type->findField(it.key()))
+                    f->assign(static_cast<void*>(comp), it.value(), assigner);
             }
         }
     }

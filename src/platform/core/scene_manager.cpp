@@ -10,32 +10,38 @@
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine, std::filesystem::path contentDir) : engine_(engine), contentDir_(std::move(contentDir)) {}
+SceneManager::SceneManager(Engine& engine, std::filesystem::path contentDir)
+    : engine_(engine), contentDir_(std::move(contentDir)) {}
 SceneManager::~SceneManager() = default;
 
 std::filesystem::path SceneManager::scenePath(int buildIndex) const {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(kBuildList.size())) return {};
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(kBuildList.size()))
+        return {};
     return contentDir_ / "scenes" / kBuildList[static_cast<std::size_t>(buildIndex)];
 }
 
 int SceneManager::indexOf(const std::filesystem::path& file) const {
     std::error_code ec;
     for (int i = 0; i < static_cast<int>(kBuildList.size()); ++i)
-        if (std::filesystem::equivalent(file, scenePath(i), ec)) return i;
+        if (std::filesystem::equivalent(file, scenePath(i), ec))
+            return i;
     return -1;
 }
 
 std::shared_ptr<const SceneDocument> SceneManager::document(const std::filesystem::path& file) {
     // Shipped content does not change while the game runs, so each file is read once.
     auto it = cache_.find(file);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end())
+        return it->second;
     std::vector<std::string> problems;
     std::error_code ec;
     std::string shown = std::filesystem::relative(file, contentDir_.parent_path(), ec).string();
-    if (ec || shown.empty() || shown.rfind("..", 0) == 0) shown = file.string();
+    if (ec || shown.empty() || shown.rfind("..", 0) == 0)
+        shown = file.string();
     auto doc = readSceneFile(file, shown, engine_.registry(), engine_.assets(), problems);
     for (const auto& p : problems) engine_.log().error(p);
-    if (doc) cache_[file] = doc;
+    if (doc)
+        cache_[file] = doc;
     return doc;
 }
 
@@ -64,8 +70,10 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
         return op;
     }
     op->doc = document(op->file);
-    if (!op->doc) op->failed_ = true;
-    else loads_.push_back(op);
+    if (!op->doc)
+        op->failed_ = true;
+    else
+        loads_.push_back(op);
     return op;
 }
 
@@ -76,14 +84,16 @@ bool SceneManager::loadNow(int buildIndex) {
         return false;
     }
     auto doc = document(path);
-    if (!doc) return false;
+    if (!doc)
+        return false;
     activate(*doc, buildIndex);
     return true;
 }
 
 bool SceneManager::loadFileNow(const std::filesystem::path& file) {
     auto doc = document(file);
-    if (!doc) return false;
+    if (!doc)
+        return false;
     activate(*doc, indexOf(file));
     return true;
 }
@@ -95,7 +105,8 @@ void SceneManager::activate(const SceneDocument& doc, int buildIndex) {
     activeName_ = doc.name;
     instantiateDocument(doc, engine_);
     engine_.noteSceneLoaded();
-    if (onSceneLoaded) onSceneLoaded(buildIndex, doc.name);
+    if (onSceneLoaded)
+        onSceneLoaded(buildIndex, doc.name);
 }
 
 void SceneManager::step() {
@@ -103,12 +114,14 @@ void SceneManager::step() {
         auto file = *pendingFile_;
         int index = pendingIndex_;
         pendingFile_.reset();
-        if (auto doc = document(file)) activate(*doc, index);
+        if (auto doc = document(file))
+            activate(*doc, index);
     }
     // Advance every background load; one that is ready and allowed becomes the scene.
     auto loads = loads_;
     for (auto& op : loads) {
-        if (op->done_) continue;
+        if (op->done_)
+            continue;
         std::size_t total = std::max<std::size_t>(1, op->doc->objects.size());
         std::size_t chunk = (total + kLoadFrames - 1) / kLoadFrames;
         op->prepared = std::min(total, op->prepared + chunk);
@@ -132,10 +145,12 @@ GameObject* SceneManager::instantiateResource(std::string_view name) {
         return nullptr;
     }
     auto doc = document(file);
-    if (!doc) return nullptr;
+    if (!doc)
+        return nullptr;
     auto created = instantiateDocument(*doc, engine_);
     for (GameObject* g : created)
-        if (!g->transform().parent()) return g;
+        if (!g->transform().parent())
+            return g;
     return nullptr;
 }
 

@@ -15,7 +15,8 @@ static constexpr double kSlack = 1e-9;
 std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
     if (p.continuation) {
-        if (Engine* e = Engine::currentOrNull()) e->scheduler().setCurrent(p.run, p.continuation);
+        if (Engine* e = Engine::currentOrNull())
+            e->scheduler().setCurrent(p.run, p.continuation);
         return p.continuation;
     }
     return std::noop_coroutine();
@@ -25,7 +26,8 @@ std::coroutine_handle<> Sequence::await_suspend(Handle parent) noexcept {
     auto& child = h_.promise();
     child.continuation = parent;
     child.run = parent.promise().run;
-    if (Engine* e = Engine::currentOrNull()) e->scheduler().setCurrent(child.run, h_);
+    if (Engine* e = Engine::currentOrNull())
+        e->scheduler().setCurrent(child.run, h_);
     return h_;
 }
 
@@ -35,11 +37,13 @@ void Wait::await_suspend(Sequence::Handle h) const {
 
 Scheduler::~Scheduler() {
     for (auto& r : runs_)
-        if (r.inUse && r.root) r.root.destroy();
+        if (r.inUse && r.root)
+            r.root.destroy();
 }
 
 SequenceId Scheduler::start(Behaviour& owner, Sequence seq, std::string_view name) {
-    if (!seq.valid()) return {};
+    if (!seq.valid())
+        return {};
     std::uint32_t idx;
     if (!freeRuns_.empty()) {
         idx = freeRuns_.back();
@@ -60,7 +64,8 @@ SequenceId Scheduler::start(Behaviour& owner, Sequence seq, std::string_view nam
     ++live_;
     owner.sequences_.push_back(idx);
     SequenceId id{idx, r.generation};
-    if (onSequenceStart) onSequenceStart(owner, name);
+    if (onSequenceStart)
+        onSequenceStart(owner, name);
     resume(idx);
     return id;
 }
@@ -73,7 +78,9 @@ void Scheduler::suspend(std::uint32_t run, WaitKind kind, double seconds) {
     Due d{0, order_++, run, runs_[run].generation};
     const Time& t = engine_.time();
     switch (kind) {
-        case WaitKind::NextFrame: nextFrame_.push_back(d); break;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back(d);
+            break;
         case WaitKind::Scaled:
             d.at = t.time + seconds;
             scaled_.push(d);
@@ -97,7 +104,8 @@ void Scheduler::resume(std::uint32_t idx) {
         release(idx);
         return;
     }
-    if (after.root.done()) finish(idx);
+    if (after.root.done())
+        finish(idx);
 }
 
 void Scheduler::finish(std::uint32_t idx) {
@@ -118,7 +126,8 @@ void Scheduler::finish(std::uint32_t idx) {
 
 void Scheduler::release(std::uint32_t idx) {
     Run& r = runs_[idx];
-    if (!r.inUse) return;
+    if (!r.inUse)
+        return;
     auto& list = r.owner->sequences_;
     if (auto it = std::find(list.begin(), list.end(), idx); it != list.end()) {
         *it = list.back();
@@ -135,11 +144,13 @@ void Scheduler::release(std::uint32_t idx) {
     freeRuns_.push_back(idx);
     // Destroying the frame runs the destructors of the body's locals, which may touch
     // the engine; the record is already free by then.
-    if (root) root.destroy();
+    if (root)
+        root.destroy();
 }
 
 void Scheduler::stop(SequenceId id) {
-    if (!valid(id.index, id.generation)) return;
+    if (!valid(id.index, id.generation))
+        return;
     Run& r = runs_[id.index];
     if (r.running)
         r.killed = true;
@@ -152,7 +163,8 @@ void Scheduler::stopAll(Behaviour& owner) {
     std::vector<std::uint32_t> ids = owner.sequences_;
     for (std::uint32_t idx : ids) {
         Run& r = runs_[idx];
-        if (!r.inUse || r.owner != &owner) continue;
+        if (!r.inUse || r.owner != &owner)
+            continue;
         if (r.running)
             r.killed = true;
         else
@@ -184,13 +196,15 @@ void Scheduler::runDue(const Time& time) {
     working_.clear();
     working_.swap(nextFrame_);
     for (const Due& d : working_)
-        if (valid(d.run, d.generation) && !runs_[d.run].running) resume(d.run);
+        if (valid(d.run, d.generation) && !runs_[d.run].running)
+            resume(d.run);
 
     auto drain = [&](Heap& heap, double now) {
         while (!heap.empty() && heap.top().at <= now + kSlack) {
             Due d = heap.top();
             heap.pop();
-            if (valid(d.run, d.generation) && !runs_[d.run].running) resume(d.run);
+            if (valid(d.run, d.generation) && !runs_[d.run].running)
+                resume(d.run);
         }
     };
     drain(scaled_, time.time);
@@ -206,15 +220,17 @@ void Scheduler::runDue(const Time& time) {
                 ++it;
             }
         }
-        std::sort(due.begin(), due.end(), [](const Invoke& a, const Invoke& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+        std::sort(due.begin(), due.end(),
+                  [](const Invoke& a, const Invoke& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
         for (auto& inv : due) {
             Behaviour* b = inv.owner.get();
-            if (!b) continue;
+            if (!b)
+                continue;
             const TypeInfo* type = b->typeInfo();
             const MethodInfo* m = type ? type->findMethod(inv.method) : nullptr;
             if (!m || m->arg != ArgKind::None) {
-                engine_.log().error(fmt::format("delayed call \"{}\" on {} ({}): no such method without arguments",
-                                                inv.method, b->gameObject().path(), b->typeName()));
+                engine_.log().error(fmt::format("delayed call \"{}\" on {} ({}): no such method without arguments", inv.method,
+                                                b->gameObject().path(), b->typeName()));
                 continue;
             }
             engine_.guard(b, inv.method, [&] { m->call(*b, Arg{}); });
@@ -224,7 +240,8 @@ void Scheduler::runDue(const Time& time) {
     if (!laterDestroys_.empty()) {
         for (auto it = laterDestroys_.begin(); it != laterDestroys_.end();) {
             if (it->at <= time.time + kSlack) {
-                if (GameObject* g = it->object.get()) engine_.destroy(*g);
+                if (GameObject* g = it->object.get())
+                    engine_.destroy(*g);
                 it = laterDestroys_.erase(it);
             } else {
                 ++it;

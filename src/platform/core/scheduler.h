@@ -31,7 +31,8 @@ public:
     void suspend(std::uint32_t run, WaitKind kind, double seconds);
     // Called when a sequence awaits another, or an awaited one hands back to its parent.
     void setCurrent(std::uint32_t run, std::coroutine_handle<> h) {
-        if (run < runs_.size()) runs_[run].current = h;
+        if (run < runs_.size())
+            runs_[run].current = h;
     }
 
     void invoke(Behaviour& owner, std::string_view method, double seconds);

@@ -53,13 +53,15 @@ public:
     Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
     Sequence& operator=(Sequence&& o) noexcept {
         if (this != &o) {
-            if (h_) h_.destroy();
+            if (h_)
+                h_.destroy();
             h_ = std::exchange(o.h_, {});
         }
         return *this;
     }
     ~Sequence() {
-        if (h_) h_.destroy();
+        if (h_)
+            h_.destroy();
     }
 
     Handle release() { return std::exchange(h_, {}); }
@@ -69,7 +71,8 @@ public:
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) noexcept;
     void await_resume() {
-        if (h_ && h_.promise().exception) std::rethrow_exception(h_.promise().exception);
+        if (h_ && h_.promise().exception)
+            std::rethrow_exception(h_.promise().exception);
     }
 
 private:
@@ -87,8 +90,14 @@ struct Wait {
 };
 
 // Scaled seconds; 0 (or less) resumes on the next frame.
-inline Wait seconds(double s) { return {s > 0 ? WaitKind::Scaled : WaitKind::NextFrame, s}; }
-inline Wait realSeconds(double s) { return {s > 0 ? WaitKind::Real : WaitKind::NextFrame, s}; }
-inline Wait nextFrame() { return {WaitKind::NextFrame, 0}; }
+inline Wait seconds(double s) {
+    return {s > 0 ? WaitKind::Scaled : WaitKind::NextFrame, s};
+}
+inline Wait realSeconds(double s) {
+    return {s > 0 ? WaitKind::Real : WaitKind::NextFrame, s};
+}
+inline Wait nextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
 
 }  // namespace engine

@@ -6,11 +6,17 @@
 
 namespace engine {
 
-Vector3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
 
-void Transform::setPosition(const Vector3& p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Transform::setPosition(const Vector3& p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
 
-Quaternion Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
+Quaternion Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
 
 void Transform::setRotation(const Quaternion& q) {
     localRotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
@@ -32,7 +38,8 @@ Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
-    if (parent == parent_) return;
+    if (parent == parent_)
+        return;
     if (parent && (parent == this || parent->isChildOf(*this))) {
         Engine::current().log().error("setParent: " + gameObject().path() + " cannot become a child of its own descendant");
         return;
@@ -57,7 +64,8 @@ Transform& Transform::root() {
 }
 
 Transform* Transform::child(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (index < 0 || index >= childCount())
+        return nullptr;
     return children_[static_cast<std::size_t>(index)];
 }
 
@@ -65,22 +73,27 @@ Transform* Transform::find(std::string_view nameOrPath) const {
     auto slash = nameOrPath.find('/');
     std::string_view head = nameOrPath.substr(0, slash);
     for (Transform* c : children_) {
-        if (c->gameObject().name != head) continue;
-        if (slash == std::string_view::npos) return c;
-        if (Transform* deeper = c->find(nameOrPath.substr(slash + 1))) return deeper;
+        if (c->gameObject().name != head)
+            continue;
+        if (slash == std::string_view::npos)
+            return c;
+        if (Transform* deeper = c->find(nameOrPath.substr(slash + 1)))
+            return deeper;
     }
     return nullptr;
 }
 
 int Transform::siblingIndex() const {
-    if (!parent_) return 0;
+    if (!parent_)
+        return 0;
     auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
     return static_cast<int>(it - parent_->children_.begin());
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
     for (const Transform* t = parent_; t; t = t->parent_)
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     return false;
 }
 

@@ -64,8 +64,10 @@ private:
 namespace detail {
 template <class T, class F>
 void visitDepthFirst(const GameObject& go, bool includeInactive, F&& f) {
-    if (!includeInactive && !go.activeInHierarchy()) return;
-    if (!f(go)) return;
+    if (!includeInactive && !go.activeInHierarchy())
+        return;
+    if (!f(go))
+        return;
     for (Transform* c : go.transform().children()) visitDepthFirst<T>(c->gameObject(), includeInactive, f);
 }
 }  // namespace detail
@@ -74,7 +76,8 @@ template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     detail::visitDepthFirst<T>(*this, includeInactive, [&](const GameObject& g) {
-        if (found) return false;
+        if (found)
+            return false;
         found = g.getComponent<T>();
         return !found;
     });

@@ -19,7 +19,8 @@ public:
     void note(const char* hook) { g_events.push_back(label + "." + hook); }
     void awake() override {
         note("awake");
-        if (deactivateSelfOnAwake) gameObject().setActive(false);
+        if (deactivateSelfOnAwake)
+            gameObject().setActive(false);
     }
     void onEnable() override { note("onEnable"); }
     void start() override { note("start"); }
@@ -118,8 +119,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenIncluded) {
     e().destroy(parent);
     EXPECT_TRUE(parentRef);  // still there until the frame ends
     frames(1);
-    EXPECT_EQ(take(), (V{"parent.update", "child.update", "parent.onDisable", "child.onDisable", "parent.onDestroy",
-                         "child.onDestroy"}));
+    EXPECT_EQ(take(),
+              (V{"parent.update", "child.update", "parent.onDisable", "child.onDisable", "parent.onDestroy", "child.onDestroy"}));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_EQ(parentRef.get(), nullptr);
@@ -178,7 +179,8 @@ public:
         t.staticField("instance", &Singleton::instance).staticField("counter", &Singleton::counter, 7);
     }
     void awake() override {
-        if (!instance) instance = this;
+        if (!instance)
+            instance = this;
     }
 };
 struct RegisteredSingleton {

@@ -9,7 +9,9 @@ namespace {
 
 enum class Mood { Calm, Busy };
 constexpr std::string_view kMoodNames[] = {"Calm", "Busy"};
-std::span<const std::string_view> enumNames(Mood) { return kMoodNames; }
+std::span<const std::string_view> enumNames(Mood) {
+    return kMoodNames;
+}
 
 struct Unit {
     std::string id;
@@ -129,7 +131,8 @@ TEST_P(SceneFileMistakes, AreReportedWithFileObjectComponentAndFieldAndCreateNot
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneFileMistakes,
     ::testing::Values(
-        Mistake{"unknown_type", R"([{"id":"x","components":[{"type":"Nope"}]}])", "object 'x': component 'Nope': unknown component type"},
+        Mistake{"unknown_type", R"([{"id":"x","components":[{"type":"Nope"}]}])",
+                "object 'x': component 'Nope': unknown component type"},
         Mistake{"unknown_field", R"([{"id":"x","components":[{"type":"FileHolder","nope":1}]}])",
                 "object 'x': component 'FileHolder': field 'nope': unknown field"},
         Mistake{"wrong_kind_int", R"([{"id":"x","components":[{"type":"FileHolder","count":1.5}]}])",
@@ -153,9 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 'many[1]': \"#ghost\" refers to no object"},
         Mistake{"record_field", R"([{"id":"x","components":[{"type":"FileHolder","units":[{"id":"u","size":"big"}]}]}])",
                 "field 'units[0].size': expected a 32-bit integer"},
-        Mistake{"unknown_method", R"([{"id":"x","components":[{"type":"FileHolder","onGo":[{"target":"#x:FileHolder","method":"jump"}]}]}])",
+        Mistake{"unknown_method",
+                R"([{"id":"x","components":[{"type":"FileHolder","onGo":[{"target":"#x:FileHolder","method":"jump"}]}]}])",
                 "field 'onGo[0]': FileHolder has no bound method \"jump\""},
-        Mistake{"call_wrong_arg", R"([{"id":"x","components":[{"type":"FileHolder","onGo":[{"target":"#x:FileHolder","method":"say","arg":3}]}]}])",
+        Mistake{"call_wrong_arg",
+                R"([{"id":"x","components":[{"type":"FileHolder","onGo":[{"target":"#x:FileHolder","method":"say","arg":3}]}]}])",
                 "FileHolder.say takes a string, got an integer"},
         Mistake{"unknown_asset", R"([{"id":"x","components":[{"type":"FileHolder","clip":"NoSuchClip"}]}])",
                 "field 'clip': unknown audio clip \"NoSuchClip\""},

@@ -31,12 +31,13 @@ class SceneManagerTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("busline-scenes-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         for (int i = 0; i < 7; ++i) {
             std::string objects = R"([{"id":"marker","name":"Scene)" + std::to_string(i) + R"("})";
             for (int k = 0; k < 20; ++k) objects += R"(,{"id":"o)" + std::to_string(k) + R"("})";
-            if (i == 0) objects += R"(,{"id":"keeper","name":"Keeper","components":[{"type":"SceneKeeper"}]})";
+            if (i == 0)
+                objects += R"(,{"id":"keeper","name":"Keeper","components":[{"type":"SceneKeeper"}]})";
             objects += "]";
             std::ofstream(dir / "scenes" / SceneManager::kBuildList[static_cast<std::size_t>(i)])
                 << R"({"format":1,"name":"s)" << i << R"(","objects":)" << objects << "}";

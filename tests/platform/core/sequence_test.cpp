@@ -12,9 +12,7 @@ std::vector<std::string> g_trace;
 class Seq : public Behaviour {
 public:
     int ticks = 0;
-    static void describe(TypeBuilder<Seq>& t) {
-        t.method("ping", &Seq::ping).sequence("named", &Seq::named);
-    }
+    static void describe(TypeBuilder<Seq>& t) { t.method("ping", &Seq::ping).sequence("named", &Seq::named); }
     void ping() { g_trace.push_back("ping@" + std::to_string(engine::time().frameCount)); }
 
     Sequence scaled(double s) {
