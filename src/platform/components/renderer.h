@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/core/assets.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+
+namespace engine {
+
+// The primitive a front end draws for a renderer; the game has no meshes of its own.
+enum class RenderShape { Box, Cylinder, Plane, Sphere, Capsule, Quad };
+
+inline std::span<const std::string_view> enumNames(RenderShape) {
+    static constexpr std::array<std::string_view, 6> names{"Box", "Cylinder", "Plane", "Sphere", "Capsule", "Quad"};
+    return names;
+}
+
+// What an object looks like. The engine only keeps the state; the desktop front end
+// reads it to draw.
+class Renderer : public Behaviour {
+public:
+    RenderShape shape = RenderShape::Box;
+    Vector3 size = Vector3::one();  // drawn extents before the transform's scale
+    Color color = Color::white();   // tint over the material's colour
+    std::shared_ptr<Material> sharedMaterial;
+
+    // The renderer's own material: on first use a private copy of the shared one (or a
+    // plain white one when there is none), so edits change this renderer only. Setting
+    // the shared material another way drops the copy.
+    std::shared_ptr<Material> material();
+    // Makes `m` the shared material and drops any private copy.
+    void setMaterial(std::shared_ptr<Material> m);
+    const std::shared_ptr<Material>& sharedMaterialRef() const { return sharedMaterial; }
+    bool hasOwnMaterial() const { return ownMaterial() != nullptr; }
+    // What to draw with: the private copy if there is one, else the shared material
+    // (may be null).
+    const Material* drawnMaterial() const;
+
+    static void describe(TypeBuilder<Renderer>& t);
+
+private:
+    // The copy, unless the shared material changed since it was made.
+    Material* ownMaterial() const;
+    std::shared_ptr<Material> own_;
+    std::shared_ptr<Material> copiedFrom_;
+};
+
+// Scene-wide lighting that scripts set (night driving dims the ambient light).
+class RenderSettings : public Component {
+public:
+    static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+
+    static void describe(TypeBuilder<RenderSettings>& t);
+};
+
+}  // namespace engine
