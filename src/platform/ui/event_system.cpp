@@ -1,0 +1,91 @@
+#include "platform/ui/event_system.h"
+
+#include <algorithm>
+
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+
+namespace engine {
+
+EventSystem* EventSystem::current() {
+    std::erase_if(live_, [](const Ref<EventSystem>& r) { return !r; });
+    return live_.empty() ? nullptr : live_.back().get();
+}
+
+void EventSystem::onEnable() {
+    std::erase_if(live_, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
+    live_.emplace_back(this);
+}
+
+void EventSystem::onDisable() {
+    std::erase_if(live_, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
+}
+
+void EventSystem::start() {
+    if (!selected_ && firstSelected) selected_ = firstSelected;
+}
+
+void EventSystem::setSelected(Ref<GameObject> object) { selected_ = object; }
+
+bool EventSystem::navigate(NavDirection direction) {
+    GameObject* at = selected_.get();
+    Selectable* from = at ? at->getComponent<Selectable>() : nullptr;
+    if (!from) {
+        if (!firstSelected) return false;
+        selected_ = firstSelected;
+        return true;
+    }
+    Selectable* next = from->findSelectable(direction);
+    if (!next) return false;
+    selected_ = Ref<GameObject>(&next->gameObject());
+    return true;
+}
+
+bool EventSystem::submit() {
+    GameObject* at = selected_.get();
+    if (!at) return false;
+    if (auto* b = at->getComponent<Button>()) return b->press();
+    if (auto* f = at->getComponent<InputField>(); f && f->isPressable()) {
+        f->submit();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+// Depth first is drawing order, so the last object that takes the point is on top.
+void raycastInto(GameObject& g, Vector2 point, GameObject*& hit) {
+    if (!g.activeInHierarchy()) return;
+    if (auto* rt = g.getComponent<RectTransform>(); rt && groupsAllowRaycasts(g)) {
+        bool target = false;
+        for (Image* img : g.getComponents<Image>()) target = target || (img->enabled() && img->raycastTarget);
+        for (Selectable* s : g.getComponents<Selectable>()) target = target || s->enabled();
+        if (target && rt->contains(point)) hit = &g;
+    }
+    for (Transform* c : g.transform().children()) raycastInto(c->gameObject(), point, hit);
+}
+}  // namespace
+
+GameObject* EventSystem::raycast(const Canvas& canvas, Vector2 canvasPoint) {
+    GameObject* hit = nullptr;
+    raycastInto(canvas.gameObject(), canvasPoint, hit);
+    return hit;
+}
+
+Selectable* EventSystem::click(const Canvas& canvas, Vector2 canvasPoint) {
+    GameObject* hit = raycast(canvas, canvasPoint);
+    for (const Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+        Selectable* s = t->gameObject().getComponent<Selectable>();
+        if (!s) continue;
+        if (!s->isPressable()) return nullptr;
+        selected_ = Ref<GameObject>(&s->gameObject());
+        if (auto* b = dynamic_cast<Button*>(s)) b->press();
+        return s;
+    }
+    return nullptr;
+}
+
+}  // namespace engine
