@@ -10,12 +10,14 @@ namespace engine {
 
 const AnimationClipInfo* Animation::find(const std::string& name) const {
     for (const auto& c : clips)
-        if (c.name == name) return &c;
+        if (c.name == name)
+            return &c;
     return nullptr;
 }
 
 bool Animation::play() {
-    if (clips.empty()) return false;
+    if (clips.empty())
+        return false;
     return playClip(clips.front().name);
 }
 
@@ -36,13 +38,17 @@ void Animation::stop() {
 }
 
 void Animation::onEnable() {
-    if (playAutomatically) play();
+    if (playAutomatically)
+        play();
 }
 
-void Animation::onDisable() { stop(); }
+void Animation::onDisable() {
+    stop();
+}
 
 void Animation::update() {
-    if (!playing_) return;
+    if (!playing_)
+        return;
     const AnimationClipInfo* c = find(current_);
     if (!c) {
         // The clip list changed under us.
@@ -50,7 +56,8 @@ void Animation::update() {
         return;
     }
     time_ += Engine::current().time().deltaTime;
-    if (time_ + 1e-9 < c->length) return;
+    if (time_ + 1e-9 < c->length)
+        return;
     if (c->loop && c->length > 0)
         time_ = std::fmod(time_, static_cast<double>(c->length));
     else

@@ -14,7 +14,9 @@ struct AnimationClipInfo {
     bool loop = false;
 
     static void describeRecord(RecordBuilder<AnimationClipInfo>& r) {
-        r.field("name", &AnimationClipInfo::name).field("length", &AnimationClipInfo::length).field("loop", &AnimationClipInfo::loop);
+        r.field("name", &AnimationClipInfo::name)
+            .field("length", &AnimationClipInfo::length)
+            .field("loop", &AnimationClipInfo::loop);
     }
 };
 

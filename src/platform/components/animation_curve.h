@@ -26,7 +26,9 @@ struct AnimationCurve {
     std::vector<Keyframe> keys;
     bool loop = false;
 
-    static void describeRecord(RecordBuilder<AnimationCurve>& r) { r.field("keys", &AnimationCurve::keys).field("loop", &AnimationCurve::loop); }
+    static void describeRecord(RecordBuilder<AnimationCurve>& r) {
+        r.field("keys", &AnimationCurve::keys).field("loop", &AnimationCurve::loop);
+    }
 
     // No keys: 0. Keys need not be sorted in the data.
     float evaluate(float t) const;

@@ -18,7 +18,8 @@ constexpr std::size_t kMaxEventsPerFrame = 1024;
 
 const AnimatorState* Animator::findState(const std::string& name) const {
     for (const auto& s : states)
-        if (s.name == name) return &s;
+        if (s.name == name)
+            return &s;
     return nullptr;
 }
 
@@ -69,13 +70,16 @@ void Animator::rebind() {
 }
 
 void Animator::setBool(const std::string& name, bool value) {
-    if (!paramsReady_) resetParameters();
+    if (!paramsReady_)
+        resetParameters();
     bools_[name] = value;
 }
 
 bool Animator::getBool(const std::string& name) const {
-    if (auto it = bools_.find(name); it != bools_.end()) return it->second;
-    if (std::find(bools.begin(), bools.end(), name) != bools.end()) return false;
+    if (auto it = bools_.find(name); it != bools_.end())
+        return it->second;
+    if (std::find(bools.begin(), bools.end(), name) != bools.end())
+        return false;
     if (warned_.insert(name).second)
         Engine::current().log().warning(fmt::format("Animator on {}: no parameter \"{}\"", gameObject().path(), name));
     return false;
@@ -93,36 +97,47 @@ int Animator::getInteger(const std::string& name) const {
 
 float Animator::stateTime() const {
     const AnimatorState* s = findState(current_);
-    if (!s) return 0;
+    if (!s)
+        return 0;
     double len = s->length;
-    if (len <= 0) return 0;
-    if (s->loop) return static_cast<float>(std::fmod(elapsed_, len));
+    if (len <= 0)
+        return 0;
+    if (s->loop)
+        return static_cast<float>(std::fmod(elapsed_, len));
     return static_cast<float>(std::min(elapsed_, len));
 }
 
 float Animator::normalizedTime() const {
     const AnimatorState* s = findState(current_);
-    if (!s) return 0;
-    if (s->length <= 0) return 1;
+    if (!s)
+        return 0;
+    if (s->length <= 0)
+        return 1;
     double n = elapsed_ / s->length;
     return static_cast<float>(s->loop ? n : std::min(n, 1.0));
 }
 
 void Animator::onEnable() {
-    if (!paramsReady_) resetParameters();
-    if (!initialised_) enterDefault();
+    if (!paramsReady_)
+        resetParameters();
+    if (!initialised_)
+        enterDefault();
 }
 
-void Animator::update() { advance(Engine::current().time().deltaTime * static_cast<double>(speed)); }
+void Animator::update() {
+    advance(Engine::current().time().deltaTime * static_cast<double>(speed));
+}
 
 void Animator::advance(double dt) {
     const AnimatorState* s = findState(current_);
-    if (!s || dt < 0 || (dt == 0 && !fresh_)) return;
+    if (!s || dt < 0 || (dt == 0 && !fresh_))
+        return;
     const double len = s->length;
     const double from = elapsed_;
     const bool inclusive = fresh_;
     double to = from + dt;
-    if (!s->loop && len >= 0) to = std::min(to, std::max(len, 0.0));
+    if (!s->loop && len >= 0)
+        to = std::min(to, std::max(len, 0.0));
     elapsed_ = std::max(to, from);
     fresh_ = false;
 
@@ -132,14 +147,17 @@ void Animator::advance(double dt) {
     for (std::size_t i = 0; i < s->events.size(); ++i) {
         double t = s->events[i].time;
         if (!s->loop || len <= 0) {
-            if (t <= std::max(len, 0.0) && inWindow(t)) due.emplace_back(t, i);
+            if (t <= std::max(len, 0.0) && inWindow(t))
+                due.emplace_back(t, i);
             continue;
         }
-        if (t < 0 || t > len) continue;
+        if (t < 0 || t > len)
+            continue;
         // First pass whose copy of the event can be in the window.
         double k = std::max(0.0, std::floor((from - t) / len));
         for (double at = k * len + t; at <= to && due.size() < kMaxEventsPerFrame; at += len)
-            if (inWindow(at)) due.emplace_back(at, i);
+            if (inWindow(at))
+                due.emplace_back(at, i);
     }
     std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -149,7 +167,8 @@ void Animator::advance(double dt) {
     for (const auto& d : due) calls.push_back(s->events[d.second].calls);  // the calls may edit `states`
     for (const auto& c : calls) {
         c.invoke();
-        if (generation_ != gen) return;  // an event switched state: the rest belongs to the old one
+        if (generation_ != gen)
+            return;  // an event switched state: the rest belongs to the old one
     }
 }
 

@@ -16,7 +16,9 @@ struct AnimatorEvent {
     float time = 0;
     EventList calls;
 
-    static void describeRecord(RecordBuilder<AnimatorEvent>& r) { r.field("time", &AnimatorEvent::time).field("calls", &AnimatorEvent::calls); }
+    static void describeRecord(RecordBuilder<AnimatorEvent>& r) {
+        r.field("time", &AnimatorEvent::time).field("calls", &AnimatorEvent::calls);
+    }
 };
 
 struct AnimatorState {
@@ -81,8 +83,8 @@ private:
     void advance(double dt);
 
     std::string current_;
-    double elapsed_ = 0;          // seconds since the state was entered
-    bool fresh_ = true;           // nothing fired yet in this state (events at 0 are due)
+    double elapsed_ = 0;            // seconds since the state was entered
+    bool fresh_ = true;             // nothing fired yet in this state (events at 0 are due)
     std::uint64_t generation_ = 0;  // bumped on every state change
     bool initialised_ = false;
     bool paramsReady_ = false;

@@ -18,12 +18,14 @@ void AudioListener::describe(TypeBuilder<AudioListener>& t) {
 }
 
 float AudioSource::effectiveVolume(float scale) const {
-    if (mute) return 0;
+    if (mute)
+        return 0;
     return std::clamp(volume, 0.0f, 1.0f) * std::max(scale, 0.0f) * std::clamp(AudioListener::volume, 0.0f, 1.0f);
 }
 
 bool AudioSource::canPlay(const char* what) {
-    if (isActiveAndEnabled()) return true;
+    if (isActiveAndEnabled())
+        return true;
     Engine::current().log().warning(
         fmt::format("AudioSource.{} on {}: the source is disabled or its object is inactive", what, gameObject().path()));
     return false;
@@ -37,8 +39,10 @@ void AudioSource::logStart(const AudioClip& c, bool oneShot, float volumeScale) 
 }
 
 void AudioSource::play() {
-    if (!clip) return;
-    if (!canPlay("play")) return;
+    if (!clip)
+        return;
+    if (!canPlay("play"))
+        return;
     playing_ = true;
     paused_ = false;
     position_ = 0;
@@ -54,23 +58,29 @@ void AudioSource::stop() {
 }
 
 void AudioSource::pause() {
-    if (playing_ || !oneShots_.empty()) paused_ = true;
+    if (playing_ || !oneShots_.empty())
+        paused_ = true;
 }
 
-void AudioSource::unPause() { paused_ = false; }
+void AudioSource::unPause() {
+    paused_ = false;
+}
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
     if (!c) {
         Engine::current().log().warning(fmt::format("AudioSource.playOneShot on {}: no clip given", gameObject().path()));
         return;
     }
-    if (!canPlay("playOneShot")) return;
+    if (!canPlay("playOneShot"))
+        return;
     paused_ = false;
     logStart(*c, true, volumeScale);
     oneShots_.push_back({std::move(c), 0, Engine::current().time().frameCount});
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const {
+    return !paused_ && (playing_ || !oneShots_.empty());
+}
 
 void AudioSource::setTime(float seconds) {
     double len = clip ? clip->length : 0;
@@ -78,14 +88,18 @@ void AudioSource::setTime(float seconds) {
 }
 
 void AudioSource::onEnable() {
-    if (playOnAwake) play();
+    if (playOnAwake)
+        play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 void AudioSource::update() {
     Engine& e = Engine::current();
-    if (paused_ || AudioListener::pause) return;
+    if (paused_ || AudioListener::pause)
+        return;
     const std::int64_t frame = e.time().frameCount;
     double dt = e.time().unscaledDeltaTime * std::fabs(static_cast<double>(pitch));
     if (playing_ && startedFrame_ != frame) {
@@ -97,7 +111,8 @@ void AudioSource::update() {
         } else if (position_ + 1e-9 >= len) {
             if (loop && len > 0) {
                 position_ = std::fmod(position_, len);
-                if (position_ < 1e-9) position_ = 0;
+                if (position_ < 1e-9)
+                    position_ = 0;
             } else {
                 playing_ = false;
                 position_ = 0;
@@ -105,7 +120,8 @@ void AudioSource::update() {
         }
     }
     for (auto& s : oneShots_)
-        if (s.startedFrame != frame) s.position += dt;
+        if (s.startedFrame != frame)
+            s.position += dt;
     std::erase_if(oneShots_, [](const OneShot& s) { return s.position + 1e-9 >= s.clip->length; });
 }
 

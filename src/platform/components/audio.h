@@ -44,7 +44,7 @@ private:
 // Marks the object that hears; its statics are the master controls.
 class AudioListener : public Behaviour {
 public:
-    static inline float volume = 1;     // master volume, 0..1
+    static inline float volume = 1;    // master volume, 0..1
     static inline bool pause = false;  // while true no source advances
 
     static void describe(TypeBuilder<AudioListener>& t);

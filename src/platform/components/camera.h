@@ -20,9 +20,11 @@ struct FieldTraits<LayerCullDistances> {
     static constexpr ScalarKind scalar = ScalarKind::None;
     // Any list of numbers; missing layers read as 0, extra ones are dropped.
     static void validate(const Json& j, FieldCheck& c) {
-        if (!j.is_array()) return c.error("expected a list of numbers, got " + detail::describeJson(j));
+        if (!j.is_array())
+            return c.error("expected a list of numbers, got " + detail::describeJson(j));
         for (const auto& x : j)
-            if (!x.is_number()) return c.error("expected numbers only, got " + detail::describeJson(x));
+            if (!x.is_number())
+                return c.error("expected numbers only, got " + detail::describeJson(x));
     }
     static void assign(LayerCullDistances& v, const Json& j, FieldAssign&) {
         v.values.fill(0);

@@ -25,7 +25,8 @@ void registerComponentTypes(Registry& registry) {
 }
 
 void installComponentSystems(Engine& engine) {
-    if (!engine.system<AudioLog>()) engine.addSystem<AudioLog>();
+    if (!engine.system<AudioLog>())
+        engine.addSystem<AudioLog>();
 }
 
 }  // namespace engine

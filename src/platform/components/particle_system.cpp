@@ -40,7 +40,8 @@ float ParticleSystem::spread() {
 
 void ParticleSystem::spawn() {
     int cap = std::clamp(maxParticles, 0, kHardParticleLimit);
-    if (static_cast<int>(particles_.size()) >= cap) return;
+    if (static_cast<int>(particles_.size()) >= cap)
+        return;
     const Transform& t = transform();
     Vector3 dir = (t.forward() + t.right() * (0.25f * spread()) + t.up() * (0.25f * spread())).normalized();
     particles_.push_back({t.position(), dir * startSpeed, 0, std::max(startLifetime, 0.0f)});
@@ -51,7 +52,8 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::onEnable() {
-    if (playOnAwake) play();
+    if (playOnAwake)
+        play();
 }
 
 void ParticleSystem::update() {
@@ -61,7 +63,8 @@ void ParticleSystem::update() {
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
-    if (!playing_) return;
+    if (!playing_)
+        return;
 
     double emitFor = dt;
     time_ += dt;
@@ -76,7 +79,8 @@ void ParticleSystem::update() {
     pending_ -= whole;
     emit(whole);
     // A finished cycle that doesn't loop stops once its last particle is gone.
-    if (!loop && time_ >= duration && particles_.empty()) playing_ = false;
+    if (!loop && time_ >= duration && particles_.empty())
+        playing_ = false;
 }
 
 void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {

@@ -3,12 +3,14 @@
 namespace engine {
 
 Material* Renderer::ownMaterial() const {
-    if (!own_ || copiedFrom_ != sharedMaterial) return nullptr;
+    if (!own_ || copiedFrom_ != sharedMaterial)
+        return nullptr;
     return own_.get();
 }
 
 std::shared_ptr<Material> Renderer::material() {
-    if (ownMaterial()) return own_;
+    if (ownMaterial())
+        return own_;
     own_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
     own_->name = (sharedMaterial ? sharedMaterial->name : std::string("Default")) + " (Instance)";
     copiedFrom_ = sharedMaterial;
@@ -22,7 +24,8 @@ void Renderer::setMaterial(std::shared_ptr<Material> m) {
 }
 
 const Material* Renderer::drawnMaterial() const {
-    if (const Material* own = ownMaterial()) return own;
+    if (const Material* own = ownMaterial())
+        return own;
     return sharedMaterial.get();
 }
 

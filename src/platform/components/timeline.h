@@ -30,7 +30,9 @@ struct TimelineSignal {
     float time = 0;
     EventList calls;
 
-    static void describeRecord(RecordBuilder<TimelineSignal>& r) { r.field("time", &TimelineSignal::time).field("calls", &TimelineSignal::calls); }
+    static void describeRecord(RecordBuilder<TimelineSignal>& r) {
+        r.field("time", &TimelineSignal::time).field("calls", &TimelineSignal::calls);
+    }
 };
 
 // Plays a timeline (a cutscene, the intro drive): a clock from 0 to `duration` that

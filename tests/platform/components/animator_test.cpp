@@ -1,10 +1,12 @@
+#include "platform/components/animator.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/components/animation.h"
-#include "platform/components/animator.h"
 #include "platform/components/components_register.h"
+
 #include "support/engine_fixture.h"
 
 using namespace engine;

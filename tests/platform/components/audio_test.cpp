@@ -1,8 +1,10 @@
+#include "platform/components/audio.h"
+
 #include <memory>
 #include <string>
 
-#include "platform/components/audio.h"
 #include "platform/components/components_register.h"
+
 #include "support/engine_fixture.h"
 
 using namespace engine;

@@ -5,6 +5,7 @@
 #include "platform/components/components_register.h"
 #include "platform/components/nav_agent.h"
 #include "platform/components/particle_system.h"
+
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -97,10 +98,10 @@ TEST_F(MiscComponentsTest, CurveHitsItsKeysEasesBetweenThemAndClampsOutside) {
         float t, value;
     };
     const Case cases[] = {
-        {&c, 0, 1},     {&c, 1, 3},      {&c, 3, 3},       // keys
-        {&c, 0.5f, 2},  {&c, 0.25f, 1.3125f},             // flat tangents ease in and out
-        {&c, -4, 1},    {&c, 9, 3},                       // held outside
-        {&lin, 0.5f, 1}, {&lin, 1.5f, 3},                 // matching tangents keep a straight line
+        {&c, 0, 1},      {&c, 1, 3},           {&c, 3, 3},  // keys
+        {&c, 0.5f, 2},   {&c, 0.25f, 1.3125f},              // flat tangents ease in and out
+        {&c, -4, 1},     {&c, 9, 3},                        // held outside
+        {&lin, 0.5f, 1}, {&lin, 1.5f, 3},                   // matching tangents keep a straight line
     };
     for (const auto& k : cases) EXPECT_NEAR(k.curve->evaluate(k.t), k.value, 1e-5) << "t = " << k.t;
     EXPECT_EQ(AnimationCurve{}.evaluate(1), 0);

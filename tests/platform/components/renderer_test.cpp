@@ -1,9 +1,11 @@
+#include "platform/components/renderer.h"
+
 #include <memory>
 #include <vector>
 
 #include "platform/components/camera.h"
 #include "platform/components/components_register.h"
-#include "platform/components/renderer.h"
+
 #include "support/engine_fixture.h"
 
 using namespace engine;

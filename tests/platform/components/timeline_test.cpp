@@ -1,8 +1,10 @@
+#include "platform/components/timeline.h"
+
 #include <string>
 #include <vector>
 
 #include "platform/components/components_register.h"
-#include "platform/components/timeline.h"
+
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -31,7 +33,8 @@ protected:
     void load(const std::string& extra = "") {
         auto problems = loadText(R"({"format":1,"name":"t","objects":[
             {"id":"p","name":"Probe","components":[{"type":"DirectorProbe"}]},
-            {"id":"d","name":"Intro","components":[{"type":"PlayableDirector","duration":3)" + extra + R"(,
+            {"id":"d","name":"Intro","components":[{"type":"PlayableDirector","duration":3)" +
+                                 extra + R"(,
                 "signals":[{"time":2,"calls":[{"target":"#p:DirectorProbe","method":"hear","arg":"two"}]},
                            {"time":0.5,"calls":[{"target":"#p:DirectorProbe","method":"hear","arg":"half"}]},
                            {"time":1,"calls":[{"target":"#p:DirectorProbe","method":"hear","arg":"one"}]}],
