@@ -3,7 +3,8 @@
 namespace engine {
 
 bool Button::press() {
-    if (!isPressable()) return false;
+    if (!isPressable())
+        return false;
     onClick.invoke();
     return true;
 }

@@ -12,11 +12,14 @@ void forEachGroup(const GameObject& g, F&& f) {
     for (const Transform* t = &g.transform(); t; t = t->parent()) {
         bool stop = false;
         for (CanvasGroup* group : t->gameObject().getComponents<CanvasGroup>()) {
-            if (!group->enabled()) continue;
-            if (!f(*group)) return;
+            if (!group->enabled())
+                continue;
+            if (!f(*group))
+                return;
             stop = stop || group->ignoreParentGroups;
         }
-        if (stop) return;
+        if (stop)
+            return;
     }
 }
 }  // namespace

@@ -25,29 +25,36 @@ void EventSystem::onDisable() {
 }
 
 void EventSystem::start() {
-    if (!selected_ && firstSelected) selected_ = firstSelected;
+    if (!selected_ && firstSelected)
+        selected_ = firstSelected;
 }
 
-void EventSystem::setSelected(Ref<GameObject> object) { selected_ = object; }
+void EventSystem::setSelected(Ref<GameObject> object) {
+    selected_ = object;
+}
 
 bool EventSystem::navigate(NavDirection direction) {
     GameObject* at = selected_.get();
     Selectable* from = at ? at->getComponent<Selectable>() : nullptr;
     if (!from) {
-        if (!firstSelected) return false;
+        if (!firstSelected)
+            return false;
         selected_ = firstSelected;
         return true;
     }
     Selectable* next = from->findSelectable(direction);
-    if (!next) return false;
+    if (!next)
+        return false;
     selected_ = Ref<GameObject>(&next->gameObject());
     return true;
 }
 
 bool EventSystem::submit() {
     GameObject* at = selected_.get();
-    if (!at) return false;
-    if (auto* b = at->getComponent<Button>()) return b->press();
+    if (!at)
+        return false;
+    if (auto* b = at->getComponent<Button>())
+        return b->press();
     if (auto* f = at->getComponent<InputField>(); f && f->isPressable()) {
         f->submit();
         return true;
@@ -58,12 +65,14 @@ bool EventSystem::submit() {
 namespace {
 // Depth first is drawing order, so the last object that takes the point is on top.
 void raycastInto(GameObject& g, Vector2 point, GameObject*& hit) {
-    if (!g.activeInHierarchy()) return;
+    if (!g.activeInHierarchy())
+        return;
     if (auto* rt = g.getComponent<RectTransform>(); rt && groupsAllowRaycasts(g)) {
         bool target = false;
         for (Image* img : g.getComponents<Image>()) target = target || (img->enabled() && img->raycastTarget);
         for (Selectable* s : g.getComponents<Selectable>()) target = target || s->enabled();
-        if (target && rt->contains(point)) hit = &g;
+        if (target && rt->contains(point))
+            hit = &g;
     }
     for (Transform* c : g.transform().children()) raycastInto(c->gameObject(), point, hit);
 }
@@ -79,10 +88,13 @@ Selectable* EventSystem::click(const Canvas& canvas, Vector2 canvasPoint) {
     GameObject* hit = raycast(canvas, canvasPoint);
     for (const Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
         Selectable* s = t->gameObject().getComponent<Selectable>();
-        if (!s) continue;
-        if (!s->isPressable()) return nullptr;
+        if (!s)
+            continue;
+        if (!s->isPressable())
+            return nullptr;
         selected_ = Ref<GameObject>(&s->gameObject());
-        if (auto* b = dynamic_cast<Button*>(s)) b->press();
+        if (auto* b = dynamic_cast<Button*>(s))
+            b->press();
         return s;
     }
     return nullptr;

@@ -29,9 +29,9 @@ public:
     std::shared_ptr<Sprite> sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;          // which edge or corner the fill grows from, 0 = left/bottom
-    bool fillClockwise = true;   // radial fills
-    bool raycastTarget = true;   // takes the pointer (and so stops it reaching what is behind)
+    int fillOrigin = 0;         // which edge or corner the fill grows from, 0 = left/bottom
+    bool fillClockwise = true;  // radial fills
+    bool raycastTarget = true;  // takes the pointer (and so stops it reaching what is behind)
 
     float fillAmount() const { return clamp01(fillAmount_); }
     void setFillAmount(float v) { fillAmount_ = clamp01(v); }

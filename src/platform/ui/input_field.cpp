@@ -8,9 +8,11 @@ namespace {
 std::size_t codePointBytes(std::string_view s, std::size_t i) {
     auto lead = static_cast<unsigned char>(s[i]);
     std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (n == 1 || i + n > s.size()) return 1;
+    if (n == 1 || i + n > s.size())
+        return 1;
     for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
     return n;
 }
 
@@ -23,8 +25,12 @@ void forEachCodePoint(std::string_view s, F&& f) {
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
@@ -50,34 +56,46 @@ std::string InputField::sanitize(std::string_view value) const {
         switch (contentType) {
             case InputContentType::Standard:
             case InputContentType::Autocorrected:
-            case InputContentType::Password: break;
-            case InputContentType::IntegerNumber: keep = ascii && (isDigit(c) || (c == '-' && out.empty())); break;
+            case InputContentType::Password:
+                break;
+            case InputContentType::IntegerNumber:
+                keep = ascii && (isDigit(c) || (c == '-' && out.empty()));
+                break;
             case InputContentType::DecimalNumber:
                 keep = ascii && (isDigit(c) || (c == '-' && out.empty()) || (c == '.' && !seenPoint));
-                if (keep && c == '.') seenPoint = true;
+                if (keep && c == '.')
+                    seenPoint = true;
                 break;
-            case InputContentType::Pin: keep = ascii && isDigit(c); break;
-            case InputContentType::Alphanumeric: keep = ascii && (isDigit(c) || isAsciiLetter(c)); break;
+            case InputContentType::Pin:
+                keep = ascii && isDigit(c);
+                break;
+            case InputContentType::Alphanumeric:
+                keep = ascii && (isDigit(c) || isAsciiLetter(c));
+                break;
             case InputContentType::Name:
                 keep = !ascii || isAsciiLetter(c) || c == ' ' || c == '\'' || c == '-';
                 break;
             case InputContentType::EmailAddress:
-                keep = ascii && (isDigit(c) || isAsciiLetter(c) || std::string_view("!#$%&'*+-/=?^_`{|}~.@").find(c) != std::string_view::npos);
+                keep = ascii && (isDigit(c) || isAsciiLetter(c) ||
+                                 std::string_view("!#$%&'*+-/=?^_`{|}~.@").find(c) != std::string_view::npos);
                 break;
         }
-        if (!keep) return;
+        if (!keep)
+            return;
         if (contentType == InputContentType::Name && ascii && c >= 'a' && c <= 'z' && (out.empty() || out.back() == ' ')) {
             out.push_back(static_cast<char>(c - 'a' + 'A'));
             return;
         }
         out.append(cp);
     });
-    if (characterLimit > 0) out = utf8Truncate(out, static_cast<std::size_t>(characterLimit));
+    if (characterLimit > 0)
+        out = utf8Truncate(out, static_cast<std::size_t>(characterLimit));
     return out;
 }
 
 std::string InputField::displayText() const {
-    if (contentType == InputContentType::Password || contentType == InputContentType::Pin) return std::string(utf8Length(text_), '*');
+    if (contentType == InputContentType::Password || contentType == InputContentType::Pin)
+        return std::string(utf8Length(text_), '*');
     return text_;
 }
 
@@ -89,25 +107,34 @@ void InputField::store(std::string value, bool notify) {
     }
     text_ = std::move(clean);
     sync();
-    if (notify) onValueChanged.invoke(Arg{text_});
+    if (notify)
+        onValueChanged.invoke(Arg{text_});
 }
 
-void InputField::setText(std::string value) { store(std::move(value), true); }
-void InputField::setTextWithoutNotify(std::string value) { store(std::move(value), false); }
+void InputField::setText(std::string value) {
+    store(std::move(value), true);
+}
+void InputField::setTextWithoutNotify(std::string value) {
+    store(std::move(value), false);
+}
 
 bool InputField::appendText(std::string_view typed) {
-    if (!isPressable()) return false;
+    if (!isPressable())
+        return false;
     store(text_ + std::string(typed), true);
     return true;
 }
 
 bool InputField::backspace() {
-    if (!isPressable() || text_.empty()) return false;
+    if (!isPressable() || text_.empty())
+        return false;
     store(utf8Truncate(text_, utf8Length(text_) - 1), true);
     return true;
 }
 
-void InputField::submit() { onEndEdit.invoke(Arg{text_}); }
+void InputField::submit() {
+    onEndEdit.invoke(Arg{text_});
+}
 
 void InputField::awake() {
     text_ = sanitize(text_);
@@ -115,8 +142,10 @@ void InputField::awake() {
 }
 
 void InputField::sync() {
-    if (Text* shown = textComponent.get()) shown->text = displayText();
-    if (Text* hint = placeholder.get()) hint->setEnabled(text_.empty());
+    if (Text* shown = textComponent.get())
+        shown->text = displayText();
+    if (Text* hint = placeholder.get())
+        hint->setEnabled(text_.empty());
 }
 
 }  // namespace engine

@@ -11,10 +11,20 @@
 
 namespace engine {
 
-enum class InputContentType { Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin };
+enum class InputContentType {
+    Standard,
+    Autocorrected,
+    IntegerNumber,
+    DecimalNumber,
+    Alphanumeric,
+    Name,
+    EmailAddress,
+    Password,
+    Pin
+};
 inline std::span<const std::string_view> enumNames(InputContentType) {
-    static constexpr std::string_view names[] = {"Standard", "Autocorrected", "IntegerNumber", "DecimalNumber", "Alphanumeric",
-                                                 "Name",     "EmailAddress",  "Password",      "Pin"};
+    static constexpr std::string_view names[] = {
+        "Standard", "Autocorrected", "IntegerNumber", "DecimalNumber", "Alphanumeric", "Name", "EmailAddress", "Password", "Pin"};
     return names;
 }
 

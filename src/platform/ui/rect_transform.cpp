@@ -22,14 +22,17 @@ Frame rootFrame(Vector2 size) {
 }
 
 bool isRootCanvas(const GameObject& g) {
-    if (!g.getComponent<Canvas>()) return false;
+    if (!g.getComponent<Canvas>())
+        return false;
     for (const Transform* t = g.transform().parent(); t; t = t->parent())
-        if (t->gameObject().getComponent<Canvas>()) return false;
+        if (t->gameObject().getComponent<Canvas>())
+            return false;
     return true;
 }
 
 Frame frameOf(const GameObject& g, bool withScale) {
-    if (auto* canvas = g.getComponent<Canvas>(); canvas && isRootCanvas(g)) return rootFrame(canvas->referenceResolution);
+    if (auto* canvas = g.getComponent<Canvas>(); canvas && isRootCanvas(g))
+        return rootFrame(canvas->referenceResolution);
     const Transform* parent = g.transform().parent();
     Frame p = parent ? frameOf(parent->gameObject(), withScale) : rootFrame(kDefaultReferenceResolution);
     Vector2 own{1, 1};
@@ -68,11 +71,21 @@ Rect toCanvas(const Frame& f) {
 
 }  // namespace
 
-Rect RectTransform::screenRect() const { return toCanvas(frameOf(gameObject(), false)); }
-Rect RectTransform::drawRect() const { return toCanvas(frameOf(gameObject(), true)); }
+Rect RectTransform::screenRect() const {
+    return toCanvas(frameOf(gameObject(), false));
+}
+Rect RectTransform::drawRect() const {
+    return toCanvas(frameOf(gameObject(), true));
+}
 
-Rect screenRect(const RectTransform& rt) { return rt.screenRect(); }
-Rect drawRect(const RectTransform& rt) { return rt.drawRect(); }
-Rect screenRect(const GameObject& g) { return toCanvas(frameOf(g, false)); }
+Rect screenRect(const RectTransform& rt) {
+    return rt.screenRect();
+}
+Rect drawRect(const RectTransform& rt) {
+    return rt.drawRect();
+}
+Rect screenRect(const GameObject& g) {
+    return toCanvas(frameOf(g, false));
+}
 
 }  // namespace engine

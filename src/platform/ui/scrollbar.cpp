@@ -17,17 +17,23 @@ float Scrollbar::constrain(float v) const {
 
 void Scrollbar::set(float v, bool notify) {
     if (std::isnan(v)) {
-        Engine::current().log().warning(fmt::format("Scrollbar on {}: ignored a value that is not a number", gameObject().path()));
+        Engine::current().log().warning(
+            fmt::format("Scrollbar on {}: ignored a value that is not a number", gameObject().path()));
         return;
     }
     float before = value();
     value_ = constrain(v);
     updateVisuals();
-    if (notify && value_ != before) onValueChanged.invoke(Arg{value_});
+    if (notify && value_ != before)
+        onValueChanged.invoke(Arg{value_});
 }
 
-void Scrollbar::setValue(float v) { set(v, true); }
-void Scrollbar::setValueWithoutNotify(float v) { set(v, false); }
+void Scrollbar::setValue(float v) {
+    set(v, true);
+}
+void Scrollbar::setValueWithoutNotify(float v) {
+    set(v, false);
+}
 
 void Scrollbar::setSize(float s) {
     size_ = clamp01(s);
@@ -42,10 +48,12 @@ void Scrollbar::awake() {
 
 void Scrollbar::updateVisuals() {
     RectTransform* handle = handleRect.get();
-    if (!handle) return;
+    if (!handle)
+        return;
     const float s = size();
     float from = value() * (1 - s);
-    if (detail::reversed(direction)) from = 1 - from - s;
+    if (detail::reversed(direction))
+        from = 1 - from - s;
     detail::placeAlong(*handle, detail::axisOf(direction), from, from + s);
 }
 

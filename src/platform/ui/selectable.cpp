@@ -10,32 +10,45 @@ bool Selectable::isPressable() const {
 }
 
 Rect Selectable::rect() const {
-    if (auto* rt = getComponent<RectTransform>()) return rt->screenRect();
+    if (auto* rt = getComponent<RectTransform>())
+        return rt->screenRect();
     return screenRect(gameObject());
 }
 
 Selectable* Selectable::findSelectable(NavDirection direction) const {
     Vector2 dir{};
     switch (direction) {
-        case NavDirection::Up: dir = {0, 1}; break;
-        case NavDirection::Down: dir = {0, -1}; break;
-        case NavDirection::Left: dir = {-1, 0}; break;
-        case NavDirection::Right: dir = {1, 0}; break;
+        case NavDirection::Up:
+            dir = {0, 1};
+            break;
+        case NavDirection::Down:
+            dir = {0, -1};
+            break;
+        case NavDirection::Left:
+            dir = {-1, 0};
+            break;
+        case NavDirection::Right:
+            dir = {1, 0};
+            break;
     }
     Engine* e = Engine::currentOrNull();
-    if (!e) return nullptr;
+    if (!e)
+        return nullptr;
     const Canvas* canvas = rootCanvasOf(gameObject());
     const Vector2 from = rect().center();
     Selectable* best = nullptr;
     float bestScore = 0;
     e->forEachObject([&](GameObject& g) {
-        if (!g.activeInHierarchy()) return true;
+        if (!g.activeInHierarchy())
+            return true;
         for (Selectable* s : g.getComponents<Selectable>()) {
-            if (s == this || !s->isPressable() || rootCanvasOf(g) != canvas) continue;
+            if (s == this || !s->isPressable() || rootCanvasOf(g) != canvas)
+                continue;
             Vector2 c = s->rect().center();
             Vector2 d{c.x - from.x, c.y - from.y};
             float along = d.x * dir.x + d.y * dir.y;
-            if (along <= 0) continue;
+            if (along <= 0)
+                continue;
             // Close and in line beats far or off to the side: along / distance².
             float score = along / (d.x * d.x + d.y * d.y);
             if (score > bestScore) {

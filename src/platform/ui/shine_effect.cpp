@@ -13,7 +13,8 @@ void ShineEffect::play() {
 
 void ShineEffect::update() {
     if (!(duration > 0) || !std::isfinite(duration)) {
-        if (!warned_) log().warning(fmt::format("UIShiny on {}: duration must be above 0, the shine stands still", gameObject().path()));
+        if (!warned_)
+            log().warning(fmt::format("UIShiny on {}: duration must be above 0, the shine stands still", gameObject().path()));
         warned_ = true;
         return;
     }

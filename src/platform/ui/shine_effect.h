@@ -8,9 +8,9 @@ namespace engine {
 // over `duration` seconds and starts again; the front end draws the band there.
 class ShineEffect : public Behaviour {
 public:
-    float duration = 1;           // seconds per sweep
-    float width = 0.25f;          // of the band, as a share of the graphic
-    float rotation = 135;         // degrees
+    float duration = 1;    // seconds per sweep
+    float width = 0.25f;   // of the band, as a share of the graphic
+    float rotation = 135;  // degrees
     float brightness = 1;
     bool ignoreTimeScale = false;  // true: sweeps on while the game is paused
 

@@ -33,20 +33,27 @@ void Slider::set(float v, bool notify) {
     float before = value();
     value_ = constrain(v);
     updateVisuals();
-    if (notify && value_ != before) onValueChanged.invoke(Arg{value_});
+    if (notify && value_ != before)
+        onValueChanged.invoke(Arg{value_});
 }
 
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
+void Slider::setValue(float v) {
+    set(v, true);
+}
+void Slider::setValueWithoutNotify(float v) {
+    set(v, false);
+}
 
 float Slider::normalizedValue() const {
     float span = maxValue - minValue;
-    if (std::fabs(span) < 1e-12f) return 0;
+    if (std::fabs(span) < 1e-12f)
+        return 0;
     return clamp01((value() - minValue) / span);
 }
 
 void Slider::setNormalizedValue(float n) {
-    if (std::isnan(n)) return set(n, true);
+    if (std::isnan(n))
+        return set(n, true);
     setValue(minValue + (maxValue - minValue) * clamp01(n));
 }
 
@@ -59,7 +66,8 @@ void Slider::updateVisuals() {
     const int axis = detail::axisOf(direction);
     const bool rev = detail::reversed(direction);
     const float n = normalizedValue();
-    if (RectTransform* fill = fillRect.get()) rev ? detail::placeAlong(*fill, axis, 1 - n, 1) : detail::placeAlong(*fill, axis, 0, n);
+    if (RectTransform* fill = fillRect.get())
+        rev ? detail::placeAlong(*fill, axis, 1 - n, 1) : detail::placeAlong(*fill, axis, 0, n);
     if (RectTransform* handle = handleRect.get()) {
         float at = rev ? 1 - n : n;
         detail::placeAlong(*handle, axis, at, at);

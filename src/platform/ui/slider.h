@@ -17,15 +17,20 @@ inline std::span<const std::string_view> enumNames(SliderDirection) {
 }
 
 namespace detail {
-inline int axisOf(SliderDirection d) { return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1; }
-inline bool reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
+inline int axisOf(SliderDirection d) {
+    return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
+}
+inline bool reversed(SliderDirection d) {
+    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
+}
 // Spans the parent on the cross axis and [from, to] along `axis`.
 void placeAlong(RectTransform& rt, int axis, float from, float to);
 }  // namespace detail
 
 // A value between minValue and maxValue. The scene sets the start value with the field
 // "value", which never fires onValueChanged; afterwards every change of value does, with
-// the new value as the call's argument.
+// the new value as the call's argument. Scripts may set the value whatever `interactable`
+// says; it gates only the player's input (front ends check isPressable() first).
 class Slider : public Selectable {
 public:
     float minValue = 0;

@@ -8,10 +8,20 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 inline std::span<const std::string_view> enumNames(TextAnchor) {
-    static constexpr std::string_view names[] = {"UpperLeft",  "UpperCenter",  "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+    static constexpr std::string_view names[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                                 "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
     return names;
 }
 

@@ -29,9 +29,9 @@ enum class Ease {
     OutBounce
 };
 inline std::span<const std::string_view> enumNames(Ease) {
-    static constexpr std::string_view names[] = {"Linear",   "InQuad",     "OutQuad", "InOutQuad", "InCubic", "OutCubic",
-                                                 "InOutCubic", "InQuart",  "OutQuart", "InOutQuart", "InSine", "OutSine",
-                                                 "InOutSine", "InBack",     "OutBack", "OutBounce"};
+    static constexpr std::string_view names[] = {"Linear",     "InQuad",  "OutQuad",  "InOutQuad",  "InCubic", "OutCubic",
+                                                 "InOutCubic", "InQuart", "OutQuart", "InOutQuart", "InSine",  "OutSine",
+                                                 "InOutSine",  "InBack",  "OutBack",  "OutBounce"};
     return names;
 }
 
@@ -61,7 +61,8 @@ struct TweenId {
 // setter that throws ends its tween.
 class Tweener : public System {
 public:
-    TweenId tweenFloat(Object& target, float from, float to, double duration, std::function<void(float)> set, TweenOptions options = {});
+    TweenId tweenFloat(Object& target, float from, float to, double duration, std::function<void(float)> set,
+                       TweenOptions options = {});
     TweenId tweenVector3(Object& target, Vector3 from, Vector3 to, double duration, std::function<void(const Vector3&)> set,
                          TweenOptions options = {});
     TweenId tweenLocalScale(Transform& target, Vector3 from, Vector3 to, double duration, TweenOptions options = {});
@@ -95,7 +96,8 @@ private:
         bool dead = false;
     };
 
-    TweenId add(Object& target, Vector3 from, Vector3 to, double duration, std::function<void(const Vector3&)> set, TweenOptions options);
+    TweenId add(Object& target, Vector3 from, Vector3 to, double duration, std::function<void(const Vector3&)> set,
+                TweenOptions options);
     // Callbacks run on copies and tweens are found again by id afterwards, because a
     // callback may start or kill tweens and so move the lists.
     bool callSetter(TweenId id, const Vector3& v);

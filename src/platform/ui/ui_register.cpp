@@ -33,7 +33,8 @@ void registerUiTypes(Registry& registry) {
 }
 
 void installUiSystems(Engine& engine) {
-    if (!engine.system<Tweener>()) engine.addSystem<Tweener>();
+    if (!engine.system<Tweener>())
+        engine.addSystem<Tweener>();
 }
 
 }  // namespace engine

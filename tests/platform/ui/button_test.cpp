@@ -32,14 +32,32 @@ TEST_F(ButtonTest, PressOnlyRunsWhenTheButtonIsPressable) {
         {"group not interactable", [](GameObject& root, GameObject&, Button&) { group(root, false); }, false},
         {"group not blocking raycasts", [](GameObject&, GameObject& panel, Button&) { group(panel, true, false); }, false},
         {"group on the button itself", [](GameObject&, GameObject&, Button& b) { group(b.gameObject(), false); }, false},
-        {"open groups", [](GameObject& root, GameObject& panel, Button&) { group(root); group(panel); }, true},
-        {"disabled group counts for nothing", [](GameObject& root, GameObject&, Button&) { group(root, false).setEnabled(false); }, true},
+        {"open groups",
+         [](GameObject& root, GameObject& panel, Button&) {
+             group(root);
+             group(panel);
+         },
+         true},
+        {"disabled group counts for nothing",
+         [](GameObject& root, GameObject&, Button&) { group(root, false).setEnabled(false); }, true},
         {"ignoreParentGroups shuts out the groups above",
-         [](GameObject& root, GameObject& panel, Button&) { group(root, false); group(panel, true, true, true); }, true},
+         [](GameObject& root, GameObject& panel, Button&) {
+             group(root, false);
+             group(panel, true, true, true);
+         },
+         true},
         {"a group that ignores its parents still counts itself",
-         [](GameObject& root, GameObject& panel, Button&) { group(root); group(panel, false, true, true); }, false},
+         [](GameObject& root, GameObject& panel, Button&) {
+             group(root);
+             group(panel, false, true, true);
+         },
+         false},
         {"groups below the ignoring one still count",
-         [](GameObject& root, GameObject& panel, Button& b) { group(root); group(panel, true, true, true); group(b.gameObject(), true, false); },
+         [](GameObject& root, GameObject& panel, Button& b) {
+             group(root);
+             group(panel, true, true, true);
+             group(b.gameObject(), true, false);
+         },
          false},
     };
     for (const auto& c : cases) {

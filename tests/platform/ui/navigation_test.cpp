@@ -24,8 +24,8 @@ protected:
 };
 
 TEST_F(NavigationTest, UpAndDownPickTheNearestPressableInLineOnTheSameCanvas) {
-    EXPECT_EQ(middle->findSelectableOnUp(), top);        // not Foreign (other canvas), not Side (off to the side)
-    EXPECT_EQ(middle->findSelectableOnDown(), bottom);   // Off is skipped
+    EXPECT_EQ(middle->findSelectableOnUp(), top);       // not Foreign (other canvas), not Side (off to the side)
+    EXPECT_EQ(middle->findSelectableOnDown(), bottom);  // Off is skipped
     EXPECT_EQ(top->findSelectableOnUp(), nullptr);
     EXPECT_EQ(bottom->findSelectableOnDown(), nullptr);
     EXPECT_EQ(side->findSelectableOnLeft(), middle);  // the closest in that direction

@@ -28,7 +28,8 @@ TEST_F(TweenTest, EveryEaseStartsAtZeroAndEndsAtOne) {
 TEST_F(TweenTest, ScaleTweenShowsItsStartRunsItsCurveAndLandsExactly) {
     auto& g = object("Badge");
     int completed = 0;
-    tw().tweenLocalScale(g.transform(), Vector3::zero(), {2, 2, 2}, 0.5, {.ease = Ease::OutQuart, .onComplete = [&] { ++completed; }});
+    tw().tweenLocalScale(g.transform(), Vector3::zero(), {2, 2, 2}, 0.5,
+                         {.ease = Ease::OutQuart, .onComplete = [&] { ++completed; }});
     EXPECT_EQ(g.transform().localScale(), Vector3::zero());
     EXPECT_TRUE(tw().isTweening(g));
 
@@ -88,7 +89,8 @@ TEST_F(TweenTest, KillByTargetAndDeadTargetsAndFaultySetters) {
     auto& h = object("Faulty");
     int calls = 0;
     tw().tweenFloat(h, 0, 1, 1, [&](float v) {
-        if (v > 0 && ++calls > 0) throw std::runtime_error("setter broke");
+        if (v > 0 && ++calls > 0)
+            throw std::runtime_error("setter broke");
     });
     destroy(g);
     runFor(0.5);

@@ -17,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui_register.h"
+
 #include "support/engine_fixture.h"
 
 namespace ui_test {
@@ -43,8 +44,9 @@ protected:
     }
 
     // An object with a RectTransform placed by its anchors, pivot, position and size.
-    engine::GameObject& element(std::string name, engine::GameObject* parent, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                                engine::Vector2 pos, engine::Vector2 size, engine::Vector2 pivot = {0.5f, 0.5f}) {
+    engine::GameObject& element(std::string name, engine::GameObject* parent, engine::Vector2 anchorMin,
+                                engine::Vector2 anchorMax, engine::Vector2 pos, engine::Vector2 size,
+                                engine::Vector2 pivot = {0.5f, 0.5f}) {
         auto& g = object(std::move(name), parent);
         auto& rt = g.addComponent<engine::RectTransform>();
         rt.anchorMin = anchorMin;

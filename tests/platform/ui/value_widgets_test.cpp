@@ -12,7 +12,8 @@ protected:
     template <class T>
     static void collect(EventList& list, std::vector<T>& into) {
         list.addListener([&into](const Arg& a) {
-            if (auto* v = std::get_if<T>(&a)) into.push_back(*v);
+            if (auto* v = std::get_if<T>(&a))
+                into.push_back(*v);
         });
     }
 };
@@ -115,8 +116,9 @@ struct ScrollCase {
 
 TEST_F(ValueWidgetsTest, ScrollbarClampsAndSnapsToItsSteps) {
     const ScrollCase cases[] = {
-        {"continuous", 0, 0.33f, 0.33f}, {"one step is continuous", 1, 0.33f, 0.33f}, {"five steps, down", 5, 0.3f, 0.25f},
-        {"five steps, up", 5, 0.4f, 0.5f}, {"two steps", 2, 0.6f, 1.0f},          {"clamped high", 5, 1.7f, 1.0f},
+        {"continuous", 0, 0.33f, 0.33f},      {"one step is continuous", 1, 0.33f, 0.33f},
+        {"five steps, down", 5, 0.3f, 0.25f}, {"five steps, up", 5, 0.4f, 0.5f},
+        {"two steps", 2, 0.6f, 1.0f},         {"clamped high", 5, 1.7f, 1.0f},
         {"clamped low", 0, -0.2f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -167,7 +169,10 @@ TEST_F(ValueWidgetsTest, InputFieldLimitsByCharactersAndFiltersNumbers) {
         {"two-byte characters", InputContentType::Standard, 3, "héllo", "hél"},
         {"three-byte characters", InputContentType::Standard, 2, "日本語", "日本"},
         {"four-byte characters", InputContentType::Standard, 1, "🚌🚏", "🚌"},
-        {"malformed bytes count one each", InputContentType::Standard, 2, "\xff\xe6\x97" "ab", "\xff\xe6"},
+        {"malformed bytes count one each", InputContentType::Standard, 2,
+         "\xff\xe6\x97"
+         "ab",
+         "\xff\xe6"},
         {"a cut-off character at the end", InputContentType::Standard, 5, "ab\xe6\x97", "ab\xe6\x97"},
         {"integer keeps digits", InputContentType::IntegerNumber, 0, "1a2b3", "123"},
         {"integer keeps a leading minus", InputContentType::IntegerNumber, 0, "-42", "-42"},
