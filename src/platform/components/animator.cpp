@@ -154,10 +154,16 @@ void Animator::advance(double dt) {
         if (t < 0 || t > len)
             continue;
         // First pass whose copy of the event can be in the window.
+        // Counting passes rather than adding up times keeps a state far shorter than a
+        // frame from stalling on rounding.
         double k = std::max(0.0, std::floor((from - t) / len));
-        for (double at = k * len + t; at <= to && due.size() < kMaxEventsPerFrame; at += len)
+        for (std::size_t n = 0; n < kMaxEventsPerFrame && due.size() < kMaxEventsPerFrame; ++n, ++k) {
+            double at = k * len + t;
+            if (at > to)
+                break;
             if (inWindow(at))
                 due.emplace_back(at, i);
+        }
     }
     std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 

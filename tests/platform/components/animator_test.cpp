@@ -144,6 +144,13 @@ TEST_F(AnimatorTest, AnEventThatSwitchesStateEndsTheOldStatesEventsForThatFrame)
     EXPECT_EQ(count("hand"), 1);
 }
 
+TEST_F(AnimatorTest, AStateFarShorterThanAFrameStillFinishesTheFrame) {
+    animator->states[0].length = 1e-30f;
+    runFor(0.1);
+    EXPECT_TRUE(animator->isPlaying("Walk"));
+    EXPECT_GE(count("start"), 1);
+}
+
 // ---- legacy Animation
 
 class LegacyAnimationTest : public testing_support::EngineTest {};
