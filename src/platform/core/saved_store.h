@@ -73,7 +73,6 @@ private:
     void reportFailure(const char* what, int err);
     void reportSyncFailures();
 
-
     Log& log_;
     std::filesystem::path dir_;
     std::filesystem::path file_;
@@ -83,8 +82,12 @@ private:
     // An existing file we could neither read nor move aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedEncoding_ = false;
-    std::string tmp_;   // temporary file beside file_, renamed over it
-    std::string text_;  // serialisation buffer, kept to avoid reallocating every frame
+    // file_ is an inode this store wrote, so it may be swapped out to serve as the next
+    // temporary file (see writeOut).
+    bool ownsFile_ = false;
+    bool exchangeWorks_ = true;  // the file system supports RENAME_EXCHANGE
+    std::string tmp_;            // temporary file beside file_, renamed into its place
+    std::string text_;           // serialisation buffer, kept to avoid reallocating every frame
     // Write-out failures already logged (what, errno); cleared by the next success.
     std::vector<std::pair<std::string, int>> reportedFailures_;
     struct Syncer;
