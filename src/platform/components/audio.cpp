@@ -101,7 +101,9 @@ void AudioSource::update() {
     if (paused_ || AudioListener::pause)
         return;
     const std::int64_t frame = e.time().frameCount;
-    double dt = e.time().unscaledDeltaTime * std::fabs(static_cast<double>(pitch));
+    // A broken pitch plays at the normal rate rather than never ending.
+    double rate = std::isfinite(pitch) ? std::fabs(static_cast<double>(pitch)) : 1.0;
+    double dt = e.time().unscaledDeltaTime * rate;
     if (playing_ && startedFrame_ != frame) {
         double len = clip ? clip->length : 0;
         position_ += dt;

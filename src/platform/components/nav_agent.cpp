@@ -55,7 +55,8 @@ void NavMeshAgent::update() {
     float left = distance - std::max(stoppingDistance, 0.0f);
     if (left <= 1e-5f)
         return;
-    float step = std::min(left, std::max(speed, 0.0f) * static_cast<float>(dt));
+    float pace = std::isfinite(speed) ? std::max(speed, 0.0f) : 0.0f;
+    float step = std::min(left, pace * static_cast<float>(dt));
     if (step <= 0)
         return;
     Vector3 dir = to / distance;
