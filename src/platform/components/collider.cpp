@@ -1,0 +1,77 @@
+#include "platform/components/collider.h"
+
+#include <cmath>
+
+#include "platform/components/physics.h"
+#include "platform/components/rigidbody.h"
+#include "platform/core/engine.h"
+
+namespace engine {
+
+Vector3 OrientedBox::axis(int i) const {
+    switch (i) {
+        case 0:
+            return rotation * Vector3::right();
+        case 1:
+            return rotation * Vector3::up();
+        default:
+            return rotation * Vector3::forward();
+    }
+}
+
+Vector3 OrientedBox::aabbHalfExtents() const {
+    Vector3 out;
+    for (int i = 0; i < 3; ++i) {
+        Vector3 a = axis(i) * halfExtents[i];
+        out.x += std::fabs(a.x);
+        out.y += std::fabs(a.y);
+        out.z += std::fabs(a.z);
+    }
+    return out;
+}
+
+Vector3 OrientedBox::closestPoint(const Vector3& p) const {
+    Vector3 d = p - center;
+    Vector3 out = center;
+    for (int i = 0; i < 3; ++i) {
+        Vector3 a = axis(i);
+        float t = std::clamp(Vector3::dot(d, a), -halfExtents[i], halfExtents[i]);
+        out += a * t;
+    }
+    return out;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        for (Rigidbody* r : t->gameObject().getComponents<Rigidbody>())
+            if (r->enabled())
+                return r;
+    return nullptr;
+}
+
+void Collider::onEnable() {
+    ++enableCount_;
+    if (Engine* e = Engine::currentOrNull())
+        if (Physics* p = e->system<Physics>())
+            p->track(*this);
+}
+
+void Collider::describe(TypeBuilder<Collider>& t) {
+    t.field("isTrigger", &Collider::isTrigger);
+}
+
+OrientedBox BoxCollider::worldBox() const {
+    const Transform& t = transform();
+    Vector3 s = t.lossyScale();
+    OrientedBox b;
+    b.center = t.transformPoint(center);
+    b.halfExtents = {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+    b.rotation = t.rotation();
+    return b;
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
+    t.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+}
+
+}  // namespace engine

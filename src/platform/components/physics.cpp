@@ -1,0 +1,458 @@
+#include "platform/components/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+// ---- the exact box test ----
+
+std::optional<BoxContact> testBoxes(const OrientedBox& A, const OrientedBox& B, float margin) {
+    Vector3 a[3], b[3];
+    float ea[3], eb[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = A.axis(i);
+        b[i] = B.axis(i);
+        ea[i] = A.halfExtents[i];
+        eb[i] = B.halfExtents[i];
+    }
+    const Vector3 d = B.center - A.center;
+    // The epsilon keeps nearly parallel axes from reading as separating through rounding.
+    constexpr float kEps = 1e-6f;
+    float R[3][3], AR[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        t[i] = Vector3::dot(d, a[i]);
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = Vector3::dot(a[i], b[j]);
+            AR[i][j] = std::fabs(R[i][j]) + kEps;
+        }
+    }
+
+    float best = std::numeric_limits<float>::infinity();
+    float bestDepth = 0;
+    Vector3 bestAxis = Vector3::up();
+    // Edge axes win only when clearly shallower, so that resting boxes push out along a
+    // face rather than along a rounding-level edge direction.
+    constexpr float kEdgeBias = 1e-3f;
+    auto consider = [&](float dist, float ra, float rb, const Vector3& axis, float len, float bias) {
+        float overlap = (ra + rb - dist) / len;
+        if (overlap < -margin)
+            return false;
+        if (overlap + bias < best) {
+            best = overlap + bias;
+            bestDepth = overlap;
+            bestAxis = axis / len;
+        }
+        return true;
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        float rb = eb[0] * AR[i][0] + eb[1] * AR[i][1] + eb[2] * AR[i][2];
+        if (!consider(std::fabs(t[i]), ea[i], rb, a[i], 1, 0))
+            return std::nullopt;
+    }
+    for (int j = 0; j < 3; ++j) {
+        float ra = ea[0] * AR[0][j] + ea[1] * AR[1][j] + ea[2] * AR[2][j];
+        float dist = std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]);
+        if (!consider(dist, ra, eb[j], b[j], 1, 0))
+            return std::nullopt;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            Vector3 axis = Vector3::cross(a[i], b[j]);
+            float len = axis.magnitude();
+            if (len < 1e-3f)
+                continue;  // parallel edges: the face axes already cover them
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float ra = ea[i1] * AR[i2][j] + ea[i2] * AR[i1][j];
+            float rb = eb[j1] * AR[i][j2] + eb[j2] * AR[i][j1];
+            float dist = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            if (!consider(dist, ra, rb, axis, len, kEdgeBias))
+                return std::nullopt;
+        }
+    }
+    if (Vector3::dot(bestAxis, d) < 0)
+        bestAxis = -bestAxis;
+    return BoxContact{bestDepth, bestAxis};
+}
+
+const char* contactKindName(ContactEvent::Kind kind) {
+    switch (kind) {
+        case ContactEvent::Kind::Enter:
+            return "enter";
+        case ContactEvent::Kind::Stay:
+            return "stay";
+        case ContactEvent::Kind::Exit:
+            return "exit";
+        case ContactEvent::Kind::Collision:
+            return "collision";
+    }
+    return "?";
+}
+
+// ---- the system ----
+
+Physics::Physics(Engine& engine) : engine_(engine) {
+    // Colliders and bodies that came live before the system was installed.
+    engine_.forEachObject([this](GameObject& g) {
+        for (const auto& c : g.components()) {
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled())
+                track(*col);
+            if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && body->isActiveAndEnabled())
+                track(*body);
+        }
+        return true;
+    });
+}
+
+void Physics::track(Collider& collider) {
+    if (trackedColliders_.insert(detail::serialOf(collider)).second)
+        colliders_.emplace_back(&collider);
+}
+
+void Physics::track(Rigidbody& body) {
+    if (trackedBodies_.insert(detail::serialOf(body)).second)
+        bodies_.emplace_back(&body);
+}
+
+Physics::PairKey Physics::keyOf(const Collider& a, const Collider& b) {
+    auto sa = detail::serialOf(a), sb = detail::serialOf(b);
+    return sa < sb ? PairKey{sa, sb} : PairKey{sb, sa};
+}
+
+bool Physics::pairLive(const Pair& p) const {
+    Collider* a = p.a.get();
+    Collider* b = p.b.get();
+    return a && b && live(*a) && live(*b) && a->enableCount() == p.enableA && b->enableCount() == p.enableB;
+}
+
+void Physics::fixedStep(double dt) {
+    ++step_;
+    integrate(static_cast<float>(dt));
+    buildProxies();
+    findOverlaps();
+    std::vector<Pending> events;
+    updatePairs(events);
+    // Events go out only once the step's pairs are settled, so a hook that switches
+    // things off cannot disturb the set being walked.
+    for (const Pending& e : events) deliver(e);
+}
+
+void Physics::integrate(float dt) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* body = bodies_[i].get();
+        if (!body || !body->isActiveAndEnabled()) {
+            trackedBodies_.erase(bodies_[i].rawSerial());
+            continue;
+        }
+        bodies_[kept++] = bodies_[i];
+        body->step(dt);
+    }
+    bodies_.resize(kept);
+}
+
+void Physics::buildProxies() {
+    proxies_.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        Collider* c = colliders_[i].get();
+        if (!c || !live(*c)) {
+            trackedColliders_.erase(colliders_[i].rawSerial());
+            continue;
+        }
+        colliders_[kept++] = colliders_[i];
+        Proxy p;
+        p.collider = c;
+        Rigidbody* body = c->attachedRigidbody();
+        p.body = body && body->isActiveAndEnabled() ? body : nullptr;
+        p.box = c->worldBox();
+        // Grown by the skin so that resting contacts stay candidates.
+        Vector3 h = p.box.aabbHalfExtents() + Vector3::one() * kContactSkin;
+        p.min = p.box.center - h;
+        p.max = p.box.center + h;
+        p.serial = detail::serialOf(*c);
+        p.trigger = c->isTrigger;
+        if (!std::isfinite(p.min.x + p.min.y + p.min.z + p.max.x + p.max.y + p.max.z)) {
+            engine_.log().warning("physics: collider on " + c->gameObject().path() + " has no finite placement; skipped");
+            continue;
+        }
+        proxies_.push_back(p);
+    }
+    colliders_.resize(kept);
+}
+
+void Physics::findOverlaps() {
+    overlaps_.clear();
+    narrowTests_ = 0;
+    const std::size_t n = proxies_.size();
+    if (n < 2)
+        return;
+
+    // Sweep along whichever ground axis spreads the colliders wider.
+    double sx = 0, sz = 0, sxx = 0, szz = 0;
+    for (const Proxy& p : proxies_) {
+        double x = p.box.center.x, z = p.box.center.z;
+        sx += x;
+        sz += z;
+        sxx += x * x;
+        szz += z * z;
+    }
+    const int axis = (sxx - sx * sx / n) >= (szz - sz * sz / n) ? 0 : 2;
+
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](std::size_t l, std::size_t r) {
+        float a = proxies_[l].min[axis], b = proxies_[r].min[axis];
+        return a < b || (a == b && proxies_[l].serial < proxies_[r].serial);
+    });
+
+    // Bodies and static colliders wait in separate lists: a static collider entering the
+    // sweep meets only the bodies, so static pairs cost nothing. The static list is
+    // trimmed only when a body walks it, which keeps the sweep linear in its length.
+    std::vector<std::size_t> bodies, statics;
+    auto overlapsOther = [&](const Proxy& p, const Proxy& q) {
+        return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y &&
+               p.min.z <= q.max.z && q.min.z <= p.max.z;
+    };
+    for (std::size_t idx : order_) {
+        const Proxy& p = proxies_[idx];
+        const float lo = p.min[axis];
+        std::erase_if(bodies, [&](std::size_t k) { return proxies_[k].max[axis] < lo; });
+        for (std::size_t k : bodies) {
+            const Proxy& q = proxies_[k];
+            if (p.body && q.body == p.body)
+                continue;  // colliders of one body never meet each other
+            if (overlapsOther(p, q))
+                narrow(idx, k);
+        }
+        if (p.body) {
+            std::size_t kept = 0;
+            for (std::size_t s = 0; s < statics.size(); ++s) {
+                std::size_t k = statics[s];
+                if (proxies_[k].max[axis] < lo)
+                    continue;
+                statics[kept++] = k;
+                if (overlapsOther(p, proxies_[k]))
+                    narrow(idx, k);
+            }
+            statics.resize(kept);
+            bodies.push_back(idx);
+        } else {
+            statics.push_back(idx);
+        }
+    }
+}
+
+void Physics::narrow(std::size_t i, std::size_t j) {
+    if (proxies_[i].serial > proxies_[j].serial)
+        std::swap(i, j);
+    ++narrowTests_;
+    if (auto c = testBoxes(proxies_[i].box, proxies_[j].box, kContactSkin))
+        overlaps_.push_back({i, j, *c});
+}
+
+Physics::Pending Physics::pending(ContactEvent::Kind kind, Collider& a, Collider& b) const {
+    Pending e{kind, keyOf(a, b), Ref<Collider>(&a), Ref<Collider>(&b), {}, {}, {}};
+    if (kind == ContactEvent::Kind::Collision) {
+        OrientedBox ba = a.worldBox(), bb = b.worldBox();
+        Vector3 onA = ba.closestPoint(bb.center);
+        Vector3 onB = bb.closestPoint(onA);
+        e.point = (onA + onB) * 0.5f;
+        if (Rigidbody* r = a.attachedRigidbody())
+            e.velocityA = r->velocity;
+        if (Rigidbody* r = b.attachedRigidbody())
+            e.velocityB = r->velocity;
+    }
+    return e;
+}
+
+void Physics::updatePairs(std::vector<Pending>& events) {
+    std::vector<std::pair<Collider*, Collider*>> solids;
+    for (const Overlap& o : overlaps_) {
+        const Proxy& pa = proxies_[o.a];
+        const Proxy& pb = proxies_[o.b];
+        const bool trigger = pa.trigger || pb.trigger;
+        if (!trigger && !(pa.body && !pa.body->isKinematic) && !(pb.body && !pb.body->isKinematic))
+            continue;  // kinematic and static solids pass through each other quietly
+        const PairKey key{pa.serial, pb.serial};
+        auto it = pairs_.find(key);
+        bool continuing = it != pairs_.end() && pairLive(it->second) && it->second.trigger == trigger;
+        // Triggers need a true overlap; solids already touching may rest within the skin.
+        if (o.contact.depth <= 0 && (trigger || !continuing))
+            continue;
+        if (continuing) {
+            it->second.seenStep = step_;
+            it->second.reported = false;
+            if (trigger)
+                events.push_back(pending(ContactEvent::Kind::Stay, *pa.collider, *pb.collider));
+        } else {
+            Pair p{Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), pa.collider->enableCount(),
+                   pb.collider->enableCount(), trigger, false, step_};
+            pairs_[key] = p;
+            events.push_back(pending(trigger ? ContactEvent::Kind::Enter : ContactEvent::Kind::Collision, *pa.collider,
+                                     *pb.collider));
+        }
+        if (!trigger && o.contact.depth > 0)
+            solids.emplace_back(pa.collider, pb.collider);
+    }
+
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        Pair& p = it->second;
+        if (p.seenStep == step_) {
+            ++it;
+            continue;
+        }
+        if (!pairLive(p)) {
+            it = pairs_.erase(it);  // a side dropped out: no exit
+            continue;
+        }
+        if (p.reported && p.trigger) {
+            p.seenStep = step_;
+            events.push_back(pending(ContactEvent::Kind::Stay, *p.a, *p.b));
+            ++it;
+            continue;
+        }
+        if (p.trigger)
+            events.push_back(pending(ContactEvent::Kind::Exit, *p.a, *p.b));
+        it = pairs_.erase(it);
+    }
+
+    for (auto& [a, b] : solids) separate(*a, *b);
+    std::stable_sort(events.begin(), events.end(), [](const Pending& l, const Pending& r) { return l.key < r.key; });
+}
+
+void Physics::separate(Collider& a, Collider& b) {
+    // Boxes read again: an earlier contact this step may already have moved a body.
+    auto contact = testBoxes(a.worldBox(), b.worldBox());
+    if (!contact || contact->depth <= 0)
+        return;
+    Rigidbody* ra = a.attachedRigidbody();
+    Rigidbody* rb = b.attachedRigidbody();
+    const float wa = ra && ra->movable() ? 1.0f / ra->effectiveMass() : 0.0f;
+    const float wb = rb && rb->movable() ? 1.0f / rb->effectiveMass() : 0.0f;
+    if (wa + wb <= 0)
+        return;
+    const Vector3 n = contact->normal;  // from a towards b
+    const float depth = contact->depth;
+    if (wa > 0) {
+        Transform& t = ra->transform();
+        t.setPosition(t.position() - n * (depth * wa / (wa + wb)));
+        float into = Vector3::dot(ra->velocity, n);
+        if (into > 0)
+            ra->velocity -= n * into;
+    }
+    if (wb > 0) {
+        Transform& t = rb->transform();
+        t.setPosition(t.position() + n * (depth * wb / (wa + wb)));
+        float into = Vector3::dot(rb->velocity, n);
+        if (into < 0)
+            rb->velocity -= n * into;
+    }
+}
+
+void Physics::deliver(const Pending& e) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    // A hook earlier in this step may have switched a side off; it has left the pair.
+    if (!a || !b || !live(*a) || !live(*b))
+        return;
+    if (e.kind == ContactEvent::Kind::Collision) {
+        Collision toA{Ref<Collider>(b), Ref<GameObject>(&b->gameObject()), Ref<Rigidbody>(b->attachedRigidbody()), e.point,
+                      e.velocityB - e.velocityA};
+        Collision toB{Ref<Collider>(a), Ref<GameObject>(&a->gameObject()), Ref<Rigidbody>(a->attachedRigidbody()), e.point,
+                      e.velocityA - e.velocityB};
+        deliverSide(e.kind, *a, *b, &toA);
+        if ((a = e.a.get()) && (b = e.b.get()))
+            deliverSide(e.kind, *b, *a, &toB);
+    } else {
+        deliverSide(e.kind, *a, *b, nullptr);
+        if ((a = e.a.get()) && (b = e.b.get()))
+            deliverSide(e.kind, *b, *a, nullptr);
+    }
+    if (onContact)
+        engine_.guard(nullptr, "physics contact observer", [&] { onContact(ContactEvent{e.kind, e.a, e.b}); });
+}
+
+void Physics::deliverSide(ContactEvent::Kind kind, Collider& self, Collider& other, const Collision* collision) {
+    // Every behaviour hears it, enabled or not, so that a script can switch itself on
+    // in answer to a contact; the body's object hears about its child colliders too.
+    std::vector<Ref<Behaviour>> targets;
+    auto collect = [&targets](GameObject& g) {
+        for (const auto& c : g.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+                targets.emplace_back(b);
+    };
+    collect(self.gameObject());
+    if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
+        collect(body->gameObject());
+
+    Ref<Collider> otherRef(&other);
+    for (const Ref<Behaviour>& t : targets) {
+        Behaviour* b = t.get();
+        Collider* o = otherRef.get();
+        if (!b || !o)
+            continue;
+        switch (kind) {
+            case ContactEvent::Kind::Enter:
+                engine_.guard(b, "onTriggerEnter", [&] { b->onTriggerEnter(*o); });
+                break;
+            case ContactEvent::Kind::Stay:
+                engine_.guard(b, "onTriggerStay", [&] { b->onTriggerStay(*o); });
+                break;
+            case ContactEvent::Kind::Exit:
+                engine_.guard(b, "onTriggerExit", [&] { b->onTriggerExit(*o); });
+                break;
+            case ContactEvent::Kind::Collision:
+                engine_.guard(b, "onCollisionEnter", [&] { b->onCollisionEnter(*collision); });
+                break;
+        }
+    }
+}
+
+// ---- contacts reported directly ----
+
+void Physics::reportTriggerEnter(Collider& a, Collider& b) {
+    if (&a == &b || !live(a) || !live(b)) {
+        engine_.log().warning("physics: reportTriggerEnter needs two different live colliders (" + a.gameObject().path() +
+                              ", " + b.gameObject().path() + ")");
+        return;
+    }
+    const PairKey key = keyOf(a, b);
+    Collider& lo = detail::serialOf(a) < detail::serialOf(b) ? a : b;
+    Collider& hi = &lo == &a ? b : a;
+    pairs_[key] = Pair{Ref<Collider>(&lo), Ref<Collider>(&hi), lo.enableCount(), hi.enableCount(), true, true, step_};
+    deliver(pending(ContactEvent::Kind::Enter, a, b));
+}
+
+void Physics::reportTriggerExit(Collider& a, Collider& b) {
+    if (&a == &b || !live(a) || !live(b)) {
+        engine_.log().warning("physics: reportTriggerExit needs two different live colliders (" + a.gameObject().path() +
+                              ", " + b.gameObject().path() + ")");
+        return;
+    }
+    pairs_.erase(keyOf(a, b));
+    deliver(pending(ContactEvent::Kind::Exit, a, b));
+}
+
+void Physics::reportCollision(Collider& a, Collider& b) {
+    if (&a == &b || !live(a) || !live(b)) {
+        engine_.log().warning("physics: reportCollision needs two different live colliders (" + a.gameObject().path() +
+                              ", " + b.gameObject().path() + ")");
+        return;
+    }
+    const PairKey key = keyOf(a, b);
+    Collider& lo = detail::serialOf(a) < detail::serialOf(b) ? a : b;
+    Collider& hi = &lo == &a ? b : a;
+    pairs_[key] = Pair{Ref<Collider>(&lo), Ref<Collider>(&hi), lo.enableCount(), hi.enableCount(), false, true, step_};
+    deliver(pending(ContactEvent::Kind::Collision, a, b));
+}
+
+bool Physics::overlapping(const Collider& a, const Collider& b) const {
+    auto it = pairs_.find(keyOf(a, b));
+    return it != pairs_.end() && pairLive(it->second);
+}
+
+}  // namespace engine

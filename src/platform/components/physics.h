@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/components/collider.h"
+#include "platform/components/collision.h"
+#include "platform/components/rigidbody.h"
+#include "platform/core/engine.h"
+
+namespace engine {
+
+// How two oriented boxes meet, from the separating-axis test over their 15 axes.
+struct BoxContact {
+    // Overlap along the axis where it is least: above 0 the boxes overlap, at or below
+    // 0 they are apart by at most the margin asked for.
+    float depth = 0;
+    Vector3 normal;  // unit, pointing from the first box towards the second
+};
+// Empty when some axis holds the boxes more than `margin` apart.
+std::optional<BoxContact> testBoxes(const OrientedBox& a, const OrientedBox& b, float margin = 0);
+inline bool boxesOverlap(const OrientedBox& a, const OrientedBox& b) {
+    auto c = testBoxes(a, b);
+    return c && c->depth > 0;
+}
+
+struct ContactEvent {
+    enum class Kind { Enter, Stay, Exit, Collision };
+    Kind kind = Kind::Enter;
+    Ref<Collider> a;
+    Ref<Collider> b;
+};
+const char* contactKindName(ContactEvent::Kind kind);
+
+// Moves bodies and reports contacts, once per physics step.
+//
+// Each step integrates the bodies, then finds the overlapping pairs of live colliders
+// (enabled, on objects active in the hierarchy) where at least one side has a body: a
+// sort-and-sweep along the wider ground axis picks candidates, and only pairs with a
+// body get the exact box test. Trigger pairs get enter, stay and exit; solid pairs with
+// a non-kinematic side get a collision on the step they meet and are pushed apart. A
+// collider that drops out (disabled, deactivated, destroyed) leaves its pairs without an
+// exit, so coming back gives a fresh enter.
+class Physics : public System {
+public:
+    explicit Physics(Engine& engine);
+
+    void fixedStep(double dt) override;
+
+    // Colliders and bodies announce themselves when they come live.
+    void track(Collider& collider);
+    void track(Rigidbody& body);
+
+    // Deliver events to both sides as if a step had found them (nothing moves). The
+    // pair joins the contact set on enter and leaves it on exit; a reported trigger pair
+    // gets stay events until it is reported out or its colliders truly part after
+    // meeting. A reported collision counts as contact until the next step.
+    void reportTriggerEnter(Collider& a, Collider& b);
+    void reportTriggerExit(Collider& a, Collider& b);
+    void reportCollision(Collider& a, Collider& b);
+    // Whether the pair is in the current trigger/contact set.
+    bool overlapping(const Collider& a, const Collider& b) const;
+
+    // Every event delivered, after both sides have had it (the runner's trace).
+    std::function<void(const ContactEvent&)> onContact;
+
+    // Exact box tests run by the last step (for tests and benchmarks of the broad phase).
+    std::size_t lastNarrowTests() const { return narrowTests_; }
+    std::size_t pairCount() const { return pairs_.size(); }
+
+    // How far apart touching solids may drift and still count as in contact.
+    static constexpr float kContactSkin = 0.01f;
+
+private:
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+    struct Pair {
+        Ref<Collider> a, b;  // a has the lower serial
+        std::uint32_t enableA = 0, enableB = 0;
+        bool trigger = false;
+        bool reported = false;
+        std::uint64_t seenStep = 0;
+    };
+
+    struct Proxy {
+        Collider* collider = nullptr;
+        Rigidbody* body = nullptr;
+        OrientedBox box;
+        Vector3 min, max;
+        std::uint64_t serial = 0;
+        bool trigger = false;
+    };
+
+    struct Pending {
+        ContactEvent::Kind kind;
+        PairKey key;
+        Ref<Collider> a, b;
+        Vector3 point;
+        Vector3 velocityA, velocityB;
+    };
+
+    static PairKey keyOf(const Collider& a, const Collider& b);
+    static bool live(const Collider& c) { return c.isActiveAndEnabled() && c.gameObject().activeInHierarchy(); }
+    bool pairLive(const Pair& p) const;
+
+    void integrate(float dt);
+    void buildProxies();
+    void findOverlaps();
+    void narrow(std::size_t i, std::size_t j);
+    void updatePairs(std::vector<Pending>& events);
+    void separate(Collider& a, Collider& b);
+    void deliver(const Pending& event);
+    void deliverSide(ContactEvent::Kind kind, Collider& self, Collider& other, const Collision* collision);
+    Pending pending(ContactEvent::Kind kind, Collider& a, Collider& b) const;
+
+    Engine& engine_;
+    std::vector<Ref<Collider>> colliders_;
+    std::unordered_set<std::uint64_t> trackedColliders_;
+    std::vector<Ref<Rigidbody>> bodies_;
+    std::unordered_set<std::uint64_t> trackedBodies_;
+
+    std::map<PairKey, Pair> pairs_;
+    std::uint64_t step_ = 0;
+
+    // Scratch of one step.
+    struct Overlap {
+        std::size_t a, b;  // proxies, a with the lower serial
+        BoxContact contact;
+    };
+    std::vector<Proxy> proxies_;
+    std::vector<std::size_t> order_;
+    std::vector<Overlap> overlaps_;
+    std::size_t narrowTests_ = 0;
+};
+
+}  // namespace engine
