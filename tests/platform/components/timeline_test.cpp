@@ -97,6 +97,14 @@ TEST_F(TimelineTest, AtTheEndHoldWaitsThereAndNoneStopsAndReportsIt) {
     }
 }
 
+TEST_F(TimelineTest, LoopGoesRoundAndFiresTheSignalsAgainEachPass) {
+    load(R"(,"extrapolation":"Loop")");
+    runFor(3.75);
+    EXPECT_NEAR(director->time(), 0.75, 1e-3);
+    EXPECT_EQ(director->state(), PlayState::Playing);
+    EXPECT_EQ(probe->heard, (Heard{"half", "one", "two", "half"}));
+}
+
 TEST_F(TimelineTest, OnlyUnscaledTimeMovesAPausedGame) {
     struct Case {
         const char* mode;
