@@ -5,8 +5,7 @@ namespace engine {
 bool Button::press() {
     if (!isPressable())
         return false;
-    onClick.invoke();
-    return true;
+    return fire(onClick, nullptr, "onClick", clicking_);
 }
 
 }  // namespace engine

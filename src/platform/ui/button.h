@@ -13,12 +13,16 @@ public:
     Ref<Image> targetGraphic;  // optional; what the front end tints
 
     // Runs every call of onClick in order, each under the fault guard, and answers true;
-    // when the button is not pressable nothing runs and the answer is false.
+    // when the button is not pressable (or its clicks call back into press()) nothing runs
+    // and the answer is false.
     bool press();
 
     static void describe(TypeBuilder<Button>& t) {
         t.field("onClick", &Button::onClick).field("targetGraphic", &Button::targetGraphic).method("press", &Button::press);
     }
+
+private:
+    bool clicking_ = false;
 };
 
 }  // namespace engine

@@ -107,8 +107,10 @@ void InputField::store(std::string value, bool notify) {
     }
     text_ = std::move(clean);
     sync();
-    if (notify)
-        onValueChanged.invoke(Arg{text_});
+    if (notify) {
+        Arg a{text_};
+        fire(onValueChanged, &a, "onValueChanged", changing_);
+    }
 }
 
 void InputField::setText(std::string value) {
@@ -133,7 +135,8 @@ bool InputField::backspace() {
 }
 
 void InputField::submit() {
-    onEndEdit.invoke(Arg{text_});
+    Arg a{text_};
+    fire(onEndEdit, &a, "onEndEdit", ending_);
 }
 
 void InputField::awake() {

@@ -78,6 +78,8 @@ private:
     void store(std::string value, bool notify);
     void sync();
     std::string text_;
+    bool changing_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace engine

@@ -24,8 +24,10 @@ void Scrollbar::set(float v, bool notify) {
     float before = value();
     value_ = constrain(v);
     updateVisuals();
-    if (notify && value_ != before)
-        onValueChanged.invoke(Arg{value_});
+    if (notify && value_ != before) {
+        Arg a{value_};
+        fire(onValueChanged, &a, "onValueChanged", changing_);
+    }
 }
 
 void Scrollbar::setValue(float v) {

@@ -43,6 +43,7 @@ private:
     void set(float v, bool notify);
     void updateVisuals();
     float value_ = 0;
+    bool changing_ = false;
     float size_ = 0.2f;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/selectable.h"
 
+#include <fmt/format.h>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 
@@ -7,6 +9,20 @@ namespace engine {
 
 bool Selectable::isPressable() const {
     return enabled() && gameObject().activeInHierarchy() && interactable && groupsAllowInput(gameObject());
+}
+
+bool Selectable::fire(const EventList& list, const Arg* value, std::string_view event, bool& busy) {
+    if (busy) {
+        Engine::current().log().warning(fmt::format("{} on {}: {} came back into the same widget; the inner call is skipped",
+                                                    typeName(), gameObject().path(), event));
+        return false;
+    }
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{busy = true};
+    value ? list.invoke(*value) : list.invoke();
+    return true;
 }
 
 Rect Selectable::rect() const {

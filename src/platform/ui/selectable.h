@@ -45,6 +45,13 @@ public:
             .field("disabledColor", &Selectable::disabledColor)
             .method("setInteractable", &Selectable::setInteractable);
     }
+
+protected:
+    // Runs one of the widget's event lists (with `value` as the dynamic argument, if any).
+    // `busy` belongs to that list: while it runs, a call that comes back into the same
+    // list is skipped with a warning, as a scene wired in a loop must not recurse without
+    // end. Answers false when skipped.
+    bool fire(const EventList& list, const Arg* value, std::string_view event, bool& busy);
 };
 
 }  // namespace engine

@@ -33,8 +33,10 @@ void Slider::set(float v, bool notify) {
     float before = value();
     value_ = constrain(v);
     updateVisuals();
-    if (notify && value_ != before)
-        onValueChanged.invoke(Arg{value_});
+    if (notify && value_ != before) {
+        Arg a{value_};
+        fire(onValueChanged, &a, "onValueChanged", changing_);
+    }
 }
 
 void Slider::setValue(float v) {

@@ -72,6 +72,7 @@ private:
     void set(float v, bool notify);
     void updateVisuals();
     float value_ = 0;
+    bool changing_ = false;
 };
 
 }  // namespace engine

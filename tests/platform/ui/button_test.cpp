@@ -102,6 +102,29 @@ TEST_F(ButtonTest, PressRunsEveryCallInOrderAndAFaultDoesNotStopTheRest) {
     EXPECT_EQ(rec->calls.size(), 2u);
 }
 
+TEST_F(ButtonTest, EventsWiredInALoopStopInsteadOfRecursing) {
+    auto problems = loadText(R"({"format":1,"name":"t","objects":[
+        {"id":"r","name":"Rec","components":[{"type":"UiTestRecorder"}]},
+        {"id":"b","name":"Again","components":[{"type":"Button","onClick":[
+            {"target":"#b:Button","method":"press"},
+            {"target":"#r:UiTestRecorder","method":"record","arg":"clicked"}]}]},
+        {"id":"s","name":"Jumpy","components":[{"type":"Slider","onValueChanged":[
+            {"target":"#s:Slider","method":"setValue","arg":0.2},
+            {"target":"#s:Slider","method":"setValue","arg":0.8},
+            {"target":"#r:UiTestRecorder","method":"recordFloat"}]}]}]})");
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    auto* rec = e().findByPath("/Rec")->getComponent<ui_test::Recorder>();
+
+    EXPECT_TRUE(e().findByPath("/Again")->getComponent<Button>()->press());
+    auto* s = e().findByPath("/Jumpy")->getComponent<Slider>();
+    s->setValue(0.5f);
+    // The inner calls still set the value; only their events are skipped.
+    EXPECT_FLOAT_EQ(s->value(), 0.8f);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"clicked", "f0.5"}));
+    EXPECT_EQ(e().log().errorCount(), 0u);
+    EXPECT_TRUE(e().log().contains("came back into the same widget"));
+}
+
 TEST_F(ButtonTest, PressIsABoundCallAndTheTintFollowsPressability) {
     auto& root = canvas();
     Button& b = buttonAt(root, "B", {500, 250});

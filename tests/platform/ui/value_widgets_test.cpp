@@ -237,6 +237,14 @@ TEST_F(ValueWidgetsTest, InputFieldTypingSubmitAndItsTexts) {
     f.characterLimit = 0;
     f.setText("sécret");
     EXPECT_EQ(shown.text, "******");
+
+    // Clearing the field when an edit ends (as a chat box does) is a change like any other.
+    f.interactable = true;
+    f.onEndEdit.addListener([&f] { f.setText(""); });
+    f.submit();
+    EXPECT_EQ(f.text(), "");
+    EXPECT_EQ(changed.back(), "");
+    EXPECT_EQ(ended.back(), "sécret");
 }
 
 TEST_F(ValueWidgetsTest, InputFieldTextFromTheSceneObeysItsRulesWithoutAnEvent) {
