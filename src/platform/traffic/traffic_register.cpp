@@ -1,0 +1,15 @@
+#include "platform/traffic/traffic_register.h"
+
+#include "platform/traffic/music_playlist.h"
+#include "platform/traffic/waypoint_mover.h"
+#include "platform/traffic/waypoint_path.h"
+
+namespace engine {
+
+void registerTrafficTypes(Registry& registry) {
+    registry.add<WaypointPath>("WaypointPath");
+    registry.add<WaypointMover>("WaypointMover");
+    registry.add<MusicPlaylist>("MusicPlaylist");
+}
+
+}  // namespace engine
