@@ -166,24 +166,45 @@ void Registry::resetStatics() const {
 // ---------------------------------------------------------------- event lists
 
 namespace {
+ArgKind kindOf(const Arg& a) {
+    switch (a.index()) {
+        case 1: return ArgKind::Bool;
+        case 2: return ArgKind::Int;
+        case 3: return ArgKind::Float;
+        case 4: return ArgKind::String;
+        case 5: return ArgKind::Object;
+        default: return ArgKind::None;
+    }
+}
+
+// Bound calls that trigger bound calls (a button pressing another) nest; a loop of them
+// is cut off here rather than running the stack out.
+constexpr int kMaxCallDepth = 32;
+int g_callDepth = 0;
+
 void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
     Object* target = call.target.get();
-    if (!call.method)
-        return;
+    if (!call.method) return;
     if (!target) {
         e.log().warning(fmt::format("bound call {}: its target is gone", call.method->name));
         return;
     }
-    const Arg& arg = (!call.hasArg && dynamicArg) ? *dynamicArg : call.arg;
-    if (e.onBoundCall)
-        e.onBoundCall(*target, *call.method, arg);
-    auto* comp = dynamic_cast<Component*>(target);
-    if (auto* g = dynamic_cast<GameObject*>(target)) {
-        e.guard(nullptr, fmt::format("{}.{} on {}", "GameObject", call.method->name, g->path()),
-                [&] { call.method->call(*target, arg); });
-    } else {
-        e.guard(comp, call.method->name, [&] { call.method->call(*target, arg); });
+    // An event's own value (a slider's new value, a field's text) goes only to calls that
+    // take that kind of argument and have none of their own.
+    const Arg& arg = (!call.hasArg && dynamicArg && kindOf(*dynamicArg) == call.method->arg) ? *dynamicArg : call.arg;
+    if (g_callDepth >= kMaxCallDepth) {
+        e.log().error(fmt::format("bound call {} not run: calls nested more than {} deep (a loop of events?)", call.method->name,
+                                  kMaxCallDepth));
+        return;
     }
+    ++g_callDepth;
+    if (e.onBoundCall) e.onBoundCall(*target, *call.method, arg);
+    if (auto* g = dynamic_cast<GameObject*>(target)) {
+        e.guard(nullptr, fmt::format("GameObject.{} on {}", call.method->name, g->path()), [&] { call.method->call(*target, arg); });
+    } else {
+        e.guard(dynamic_cast<Component*>(target), call.method->name, [&] { call.method->call(*target, arg); });
+    }
+    --g_callDepth;
 }
 }  // namespace
 

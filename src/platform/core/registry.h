@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -184,6 +185,16 @@ private:
 
 namespace engine {
 
+namespace detail {
+// Calls built in code can name any object; check before treating it as a T.
+template <class T>
+T& boundTarget(Object& self) {
+    if (auto* t = dynamic_cast<T*>(&self)) return *t;
+    throw std::logic_error("bound call on an object that is not a " + typeNameOf(typeid(T)));
+}
+
+}  // namespace detail
+
 template <class T>
 class TypeBuilder {
 public:
@@ -212,7 +223,7 @@ public:
     requires std::is_base_of_v<C, T> TypeBuilder& method(std::string name, R (C::*fn)()) {
         MethodInfo m;
         m.name = std::move(name);
-        m.call = [fn](Object& self, const Arg&) { (static_cast<T&>(static_cast<Component&>(self)).*fn)(); };
+        m.call = [fn](Object& self, const Arg&) { (detail::boundTarget<T>(self).*fn)(); };
         info_.methods.push_back(std::move(m));
         return *this;
     }
@@ -224,9 +235,7 @@ public:
         m.name = std::move(name);
         m.arg = detail::ArgOf<P>::kind;
         m.argObjectType = detail::ArgOf<P>::objectType();
-        m.call = [fn](Object& self, const Arg& a) {
-            (static_cast<T&>(static_cast<Component&>(self)).*fn)(detail::ArgOf<P>::from(a));
-        };
+        m.call = [fn](Object& self, const Arg& a) { (detail::boundTarget<T>(self).*fn)(detail::ArgOf<P>::from(a)); };
         info_.methods.push_back(std::move(m));
         return *this;
     }

@@ -54,9 +54,13 @@ public:
             .field("clip", &Holder::clip)
             .staticField("shared", &Holder::shared)
             .method("ping", &Holder::ping)
-            .method("say", &Holder::say);
+            .method("say", &Holder::say)
+            .method("setSpeed", &Holder::setSpeed)
+            .method("fire", &Holder::fire);
     }
     void ping() { ++pinged; }
+    void setSpeed(float s) { speed = s; }
+    void fire() { onGo.invoke(); }
     void say(std::string s) { said = std::move(s); }
 };
 
@@ -173,6 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"unknown_object_key", R"([{"id":"x","colour":"red"}])", "object 'x': unknown key \"colour\""},
         Mistake{"transform_component", R"([{"id":"x","components":[{"type":"Transform"}]}])", "every object has a Transform"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFileTest, AnEventsOwnValueReachesOnlyCallsTakingThatKind) {
+    loadText(R"({"format":1,"objects":[{"id":"x","name":"X","components":[{"type":"FileHolder","label":"keep",
+        "onGo":[{"target":"#x:FileHolder","method":"setSpeed"},{"target":"#x:FileHolder","method":"say"},
+                {"target":"#x:FileHolder","method":"setSpeed","arg":9}]}]}]})");
+    auto* h = e().findByPath("/X")->getComponent<Holder>();
+    h->onGo.invoke(Arg{0.25f});
+    EXPECT_FLOAT_EQ(h->speed, 9.0f);  // the fixed argument of the last call wins over the dynamic one
+    EXPECT_EQ(h->said, "");
+    h->onGo.calls.pop_back();
+    h->onGo.invoke(Arg{0.25f});
+    EXPECT_FLOAT_EQ(h->speed, 0.25f);
+}
+
+TEST_F(SceneFileTest, ALoopOfBoundCallsIsCutOffWithOneError) {
+    loadText(R"({"format":1,"objects":[{"id":"x","name":"X","components":[{"type":"FileHolder",
+        "onGo":[{"target":"#x:FileHolder","method":"ping"},{"target":"#x:FileHolder","method":"fire"}]}]}]})");
+    auto* h = e().findByPath("/X")->getComponent<Holder>();
+    h->onGo.invoke();
+    EXPECT_EQ(h->pinged, 32);
+    EXPECT_TRUE(e().log().contains("nested more than 32 deep"));
+}
 
 TEST_F(SceneFileTest, BrokenJsonNamesTheLine) {
     auto problems = loadText("{\"format\":1,\n\"objects\":[\n{\"id\": }]}", "broken.json");
