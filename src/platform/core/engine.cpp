@@ -131,6 +131,7 @@ void Engine::frame(double realSeconds) {
     // 7. destruction, then the store's write-out
     processDestroyQueue();
     store_->endOfFrame();
+    input_.endFrame();
 }
 
 void Engine::runFor(double seconds, double frameSeconds) {

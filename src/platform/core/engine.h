@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/assets.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -67,6 +68,7 @@ public:
     void runFrames(int n, double frameSeconds = 1.0 / 60.0);
 
     Time& time() { return time_; }
+    Input& input() { return input_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
     SavedStore& store() { return *store_; }
@@ -208,6 +210,7 @@ private:
     static inline Engine* current_ = nullptr;
 
     Log log_;
+    Input input_;
     Random random_;
     Time time_;
     Assets assets_;
@@ -241,6 +244,7 @@ private:
 };
 
 // ---- what scripts call ----
+inline Input& input() { return Engine::current().input(); }
 inline Time& time() {
     return Engine::current().time();
 }

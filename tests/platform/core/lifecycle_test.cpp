@@ -222,3 +222,30 @@ TEST_F(LifecycleTest, CopiesPointAtTheirOwnHierarchy) {
 }
 
 }  // namespace
+
+namespace {
+class KeyWatcher : public engine::Behaviour {
+public:
+    int downs = 0, ups = 0, held = 0;
+    void update() override {
+        auto& in = engine::input();
+        downs += in.getKeyDown(engine::Key::Tab);
+        ups += in.getKeyUp(engine::Key::Tab);
+        held += in.getKey(engine::Key::Tab);
+    }
+};
+
+TEST_F(LifecycleTest, AKeyGoesDownInTheFirstFrameItIsHeldAndUpInTheFirstFrameAfter) {
+    auto& w = object().addComponent<KeyWatcher>();
+    frames(1);
+    e().input().press(engine::Key::Tab);
+    frames(3);
+    e().input().release(engine::Key::Tab);
+    frames(2);
+    EXPECT_EQ(w.downs, 1);
+    EXPECT_EQ(w.held, 3);
+    EXPECT_EQ(w.ups, 1);
+    EXPECT_EQ(engine::Input::fromName("LeftShift"), engine::Key::LeftShift);
+    EXPECT_EQ(engine::Input::fromName("Nope"), engine::Key::None);
+}
+}  // namespace

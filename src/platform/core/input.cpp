@@ -1,0 +1,29 @@
+#include "platform/core/input.h"
+
+#include <array>
+
+namespace engine {
+
+namespace {
+constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNames = {
+    "None",      "Tab",        "LeftShift", "RightShift", "Return", "Escape", "Space",  "Backspace", "UpArrow", "DownArrow",
+    "LeftArrow", "RightArrow", "A",         "B",          "C",      "D",      "E",      "F",         "G",       "H",
+    "I",         "J",          "K",         "L",          "M",      "N",      "O",      "P",         "Q",       "R",
+    "S",         "T",          "U",         "V",          "W",      "X",      "Y",      "Z",         "Alpha0",  "Alpha1",
+    "Alpha2",    "Alpha3",     "Alpha4",    "Alpha5",     "Alpha6", "Alpha7", "Alpha8", "Alpha9",    "F1",      "F2",
+    "F3",        "F4",         "F5",        "F6",         "F7",     "F8",     "F9",     "F10",       "F11",     "F12"};
+}  // namespace
+
+Key Input::fromName(std::string_view name) {
+    for (std::size_t i = 1; i < kNames.size(); ++i)
+        if (kNames[i] == name)
+            return static_cast<Key>(i);
+    return Key::None;
+}
+
+std::string_view Input::name(Key k) {
+    auto i = static_cast<std::size_t>(k);
+    return i < kNames.size() ? kNames[i] : "None";
+}
+
+}  // namespace engine
