@@ -1,0 +1,377 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+
+namespace engine {
+class Animator;
+class AudioSource;
+class Button;
+class Image;
+class PlayableDirector;
+class Slider;
+class Text;
+class VehicleController;
+}  // namespace engine
+
+namespace busline {
+
+// The level controller: one per gameplay scene. It builds the level from the saved
+// choice, runs the opening, and owns the level's panels, sounds and sequences from the
+// first frame to the end screen. The work is split by concern over
+// game_manager_start.cpp (creation, openings, layout, sound profiles),
+// game_manager_passengers.cpp (the stops), game_manager_end.cpp (complete, fail, lives,
+// rewards, leaving) and game_manager_controls.cpp (in-level buttons, pause, settings).
+class GameManager : public engine::Behaviour {
+public:
+    template <class T>
+    using Ref = engine::Ref<T>;
+    using GameObjectRef = engine::Ref<engine::GameObject>;
+    using GameObjects = std::vector<engine::Ref<engine::GameObject>>;
+    using Transforms = std::vector<engine::Ref<engine::Transform>>;
+
+    // ---- statics ----
+    static inline Ref<GameManager> instance;
+    static inline bool Payed = false;
+    static inline std::int32_t LevelFixedReward = 50;
+    static inline std::int32_t RemainingTime = 0;
+    static inline GameObjectRef CurrentBus;
+
+    // ---- presets ----
+    bool customLevels = false;
+    bool deleteAllPreferences = false;
+    std::int32_t levelToPlay = 0;
+    std::int32_t parkingLevelToPlay = 0;
+    std::int32_t typeToPlay = 0;
+    std::int32_t modeToPlay = 0;
+    std::int32_t carsToPlay = 0;
+    std::int32_t numberOfLevelsCompleted = 0;
+
+    // ---- environment and cut-scenes ----
+    GameObjectRef carsc;
+    Ref<engine::AudioSource> csrsourc;
+    Ref<engine::AudioSource> ambucsrsourc;
+    GameObjectRef SnowInCam;
+    GameObjectRef NightEnv;
+    GameObjectRef DayEnv;
+    GameObjectRef SnowEnv;
+    GameObjectRef cahllanPanel;
+    Ref<engine::Animator> FadePanel;
+    GameObjects CUTSCENES;
+    GameObjects levels;
+    GameObjects parkingLevels;
+    GameObjects FuelPumpsTriggers;
+    GameObjectRef HandOnStart;
+    std::vector<Ref<engine::PlayableDirector>> director;
+
+    // ---- buses and places ----
+    GameObjects lvl3CsPasengers;
+    GameObjects lvl3DropPasengers;
+    GameObjects prefabsToInstantiate;
+    GameObjects carToPlay;
+    GameObjects parkingBusToPlay;
+    GameObjects firstTriggerCube;
+    Transforms firstTriggerCarPositionOnEachLevel;
+    Transforms SecondTriggerPositionOnEachLevel;
+    Transforms taxiStartPositions;
+    GameObjects drivers;
+    Transforms busParkingStartPosition;
+    GameObjects parkingLevelCompleteCube;
+    GameObjects parkingPlanes;
+    GameObjects sittedpassenger;
+    GameObjectRef parkingLevelCompleteSlot;
+    std::vector<std::shared_ptr<engine::Material>> planeMaterials;
+
+    // ---- driving controls ----
+    GameObjects controllableButtonsToAssign;
+    GameObjectRef drvcanvas;
+    GameObjectRef drvcanvaspanels;
+    GameObjectRef resetbutton;
+    GameObjectRef drvCamera;
+    GameObjectRef canvas;
+    GameObjectRef drvControls;
+    GameObjectRef controllableButtonsLeft;
+    GameObjectRef controllableButtonsRight;
+    GameObjectRef steeringModeLeft;
+    GameObjectRef steeringModeRight;
+    GameObjectRef mobileDrag;
+
+    // ---- panels and labels ----
+    GameObjectRef adssssss;
+    GameObjectRef levelCompleteInnterPanel;
+    GameObjectRef multipliersPanel;
+    std::vector<std::string> passengersReactions;
+    GameObjectRef levelCompletePanel;
+    GameObjectRef startGameObjectivePanel;
+    GameObjectRef onFirstTriggerObjectivePanel;
+    GameObjectRef onSecondTriggerObjectivePanel;
+    GameObjectRef levelFailedPanel;
+    GameObjectRef nextLevelButton;
+    GameObjectRef pausePanel;
+    GameObjectRef adsLoadingScreen;
+    GameObjectRef adsText;
+    GameObjectRef doubleRewardPanel;
+    GameObjectRef innerPanelOnLevelComplete;
+    GameObjectRef modeCompleteScreen;
+    GameObjectRef rateUsPanel;
+    GameObjectRef passengersReactionPanel;
+    GameObjectRef tunnelMessagePanel;
+    GameObjectRef livesPanel;
+    GameObjectRef settingsPanel;
+    GameObjectRef levelFailed60SecondPanel;
+    GameObjectRef timerPanel;
+    Ref<engine::Text> levelNumberText;
+    Ref<engine::Text> levelRewardText;
+    Ref<engine::Text> totalCashOnLevelComplete;
+    Ref<engine::Text> newLevelRewardText;
+    Ref<engine::Text> totalCashTextOnDoubleRewardPanel;
+    Ref<engine::Text> passengersReactionText;
+    Ref<engine::Text> livesText;
+    engine::Color heartHalfDim;
+    engine::Color heartFullDim;
+    engine::Color colorAfterGivenLife;
+    Ref<engine::Image> liveHeart;
+    GameObjectRef wariningPAnnal;
+    GameObjectRef UpperPanel;
+    Ref<engine::Text> LevelFixedRewardText;
+    Ref<engine::Text> RemainingTimeText;
+    Ref<engine::Button> CurrentXRewardButton;
+
+    // ---- settings and cabin controls ----
+    GameObjectRef LeftMbg;
+    GameObjectRef RightMbg;
+    Ref<engine::Button> radioButton;
+    GameObjects horns;
+    GameObjectRef selectedRightDrivePanel;
+    GameObjectRef unselectedRightDrivePanel;
+    GameObjectRef unselectedLeftDrivePanel;
+    GameObjectRef selectedLeftDrivePanel;
+    GameObjectRef selectedArrows;
+    GameObjectRef UnselectedArrows;
+    GameObjectRef unSelectedSteering;
+    GameObjectRef selectedSteering;
+    Ref<engine::Slider> volumeSlider;
+    Ref<engine::Slider> fxSlider;
+    Ref<engine::AudioSource> horn1;
+    Ref<engine::AudioSource> horn2;
+    Ref<engine::AudioSource> horn3;
+    Ref<engine::AudioSource> hornn;
+    std::shared_ptr<engine::AudioClip> hornClip1;
+    std::shared_ptr<engine::AudioClip> hornClip2;
+    std::shared_ptr<engine::AudioClip> hornClip3;
+    GameObjectRef HeadLights;
+    GameObjectRef HeadLightbutton;
+    GameObjectRef ParkingHeadlights;
+    Ref<engine::Image> StartEngineImage;
+    Ref<engine::Text> StartEngineText;
+
+    // ---- sounds ----
+    Ref<engine::AudioSource> carcolliision;
+    Ref<engine::AudioSource> buttonclick;
+    Ref<engine::AudioSource> busArrived;
+    Ref<engine::AudioSource> thisBusIsGoing;
+    Ref<engine::AudioSource> arrivedAtDestination;
+    Ref<engine::AudioSource> greatTurn;
+    Ref<engine::AudioSource> backgroundSound;
+    Ref<engine::AudioSource> pressureBrake;
+    Ref<engine::AudioSource> busReverseSound;
+    Ref<engine::AudioSource> indicator;
+    Ref<engine::AudioSource> busDoorOpen;
+    Ref<engine::AudioSource> busDoorClose;
+    Ref<engine::AudioSource> childerenYay;
+    Ref<engine::AudioSource> trafficCarPassBySound;
+    Ref<engine::AudioSource> trafficBusPassBySound;
+    Ref<engine::AudioSource> trafficInWorld;
+    Ref<engine::AudioSource> spikesSound;
+
+    // ---- run-time state ----
+    bool isLevelFailed = false;
+    bool panelShown = false;
+    bool tunnelPanelShown = false;
+    bool isCollided = false;
+    bool backCameraShown = false;
+    bool levelbool = false;
+    std::int32_t levelTimeReward = 0;
+    std::int32_t noOfCharactersClimbed = 0;
+    std::int32_t randomNumberForDrivers = 0;
+    std::int32_t randomNumberForPassengersReactions = 0;
+    std::int32_t lives = 0;
+    // Reason flags read by the level's ad loading panel once its interstitial is done.
+    bool completebool = false;
+    bool failbool = false;
+    bool pausebool = false;
+    bool restartbool = false;
+    bool homebool = false;
+    bool nextbool = false;
+
+    // ---- hooks ----
+    void awake() override;
+    void start() override;
+
+    // ======== level start (game_manager_start.cpp) ========
+    engine::Sequence cutscene();
+    engine::Sequence nocutscene();
+    void startBeachLvl();
+    void SkipCs();
+    void SkipCsReward();
+    void SkipBeachCS();
+    void SetCutsceneSpeed(float speed);
+    void Gameplayy();
+    void levelON();
+    void PlayerOnOff(bool b);
+    void enginestart();
+    void iskinimaticPlayer(bool k);
+    void TimeManage(float t);
+    void FadePanelfun();
+    void cahllanPanelfun();
+    engine::Sequence fadePanelSequence();
+    engine::Sequence cahllanPanelSequence();
+    void onStartGameObjectiveOkButtonClick();
+    void checkDrivingModePreference();
+    void stopCarSound();
+    void playCarSounds();
+    void playDimCarSound();
+
+    // ======== passenger stops (game_manager_passengers.cpp) ========
+    void onFirstTrigger();
+    void onlvl3trigpick();
+    void onSecondTrigger();
+    engine::Sequence pickUpSequence();
+    engine::Sequence pickUpWithDropSequence();
+    engine::Sequence destinationSequence();
+    engine::Sequence passengerReactions();
+    void passengersReactionFunction();
+    engine::Sequence tunnelMessage();
+    void tunnelMessageFunction();
+    engine::Sequence characterInteractWithCarDoorForEntering();
+    void characterInteractWithCarDoorFunction();
+    void characterInteractionWithBusDoorCube();
+    engine::Sequence characterInteractionWithInnerCube();
+    void characterInteractionWithInnerBusCube();
+    void AfterPick();
+    void Activelvl3ClimbPasssenger();
+    void DoorOpenBtn();
+    void DoorCloseBtn();
+    void onFirstTriggerObjectiveOkButtonClick();
+    engine::Sequence firstTriggerObjectiveOk();
+    void onSecondTriggerObjectiveOkButtonClick();
+    void exitTheBusOnSecondTriggerFunction();
+    engine::Sequence exitTheBusOnSecondTrigger();
+    void closeTheDoorAndResumeTheGameOnSecondTriggerFunction();
+    engine::Sequence closeTheDoorAndResumeTheGameOnSecondTrigger();
+    void TurnOffPasssnger();
+    void ActiveClimbPasssenger();
+    void Activelvl3DropPasssenger();
+    void ActiveDropPasssenger();
+    void playBusOpenSound();
+    void playBusCloseSound();
+
+    // ======== level end (game_manager_end.cpp) ========
+    void LevelComplete();
+    engine::Sequence levelComplete();
+    void levelCompleteParking();
+    engine::Sequence ParkinglevelComplete();
+    void GameOver();
+    engine::Sequence levelFailed();
+    void parkingCollision();
+    engine::Sequence parkingCollisionManagement();
+    void showExtraLifePanelFunction();
+    engine::Sequence showExtraLifePanel();
+    void noButtonAtExtraLifeFunction();
+    engine::Sequence noButtonAtExtraLife();
+    void lifeAfterLevelFailed();
+    void doubleCoinsOnRewardedAd();
+    void tripleCoinsOnRewardedAd();
+    void quadrupleCoinsOnRewardedAd();
+    void DoubleXRewardOnVedio();
+    void TrippleXRewardOnVedio();
+    void FourXRewardOnVedio();
+    void DisableXRewardButton();
+    void next();
+    void restart();
+    void home();
+    void onNextLevelButtonClick();
+    void hideNextLevelButton();
+    engine::Sequence modeCompleted();
+    void onSelectModeButtonClick();
+    void sendMessageToMainScreen(int n);
+    void SkipLevel();
+    void onRateUsYesButtonClick();
+    void onRateUsNoButtonClick();
+    void showRatingPanel();
+    void linkOpener(std::string url);
+    void RefillBtnClick();
+    engine::Sequence notEnoughCoinsWarning();
+    void openPanel(GameObjectRef panel);
+    void closePanel(GameObjectRef panel);
+    void playbuttonclick();
+
+    // ======== in-level controls, pause and settings (game_manager_controls.cpp) ========
+    void onPauseButtonClick();
+    engine::Sequence pauseSequence();
+    void onResumeButtonClick();
+    void onSettingsClick();
+    void backFromSettingsPanel();
+    void Sound(float i);
+    void setMusicVolume(int valueToSet);
+    void setFxVolume(int valueToSet);
+    void onLeftDriveRadioClick();
+    void onRightDriveRadioClick();
+    void onSteeringModeClick();
+    void onArrowsModeClick();
+    void checkDrivingPreference();
+    void playHorn1();
+    void playHorn2();
+    void playHorn3();
+    void StopHorn1();
+    void StopHorn2();
+    void StopHorn3();
+    void hideHornsInParking();
+    void handBrakeOn();
+    void handBrakeOff();
+    void playPressureBrake();
+    engine::Sequence pressureBrakeThenReverse();
+    void stopReverseSound();
+    void TurnOnAndOffHeadLights();
+    void MirrorFun();
+    void RadioButtonOn();
+    void RadioButtonOff();
+    void OnSartEngineButtonClick();
+    void OnKillButtonClick();
+    void showBackCameraFunction();
+    engine::Sequence showBackCamera();
+    void hideBackCamera();
+
+    // ---- shared helpers (not scene-bound) ----
+    // The bus of the current level type: carToPlay in driving levels, parkingBusToPlay
+    // in parking levels, indexed by the saved bus; checked against the arrays.
+    engine::GameObject& currentLevelBus() const;
+    engine::GameObject& drivingBus() const;
+    // Kinematic body and no player input / dynamic body and player input again.
+    void freezeBus(engine::GameObject& bus);
+    void releaseBus(engine::GameObject& bus);
+    // "TotalCash" += amount; the coin labels of the scene follow.
+    static std::int32_t addCash(std::int32_t amount);
+
+    static void describe(engine::TypeBuilder<GameManager>& t);
+
+private:
+    std::int32_t tempCamInt = 0;
+
+    void levelReset(bool withPresets);
+    void parkingSetUp(bool cutsceneVersion);
+    void placeParkingBus();
+    void placeAt(engine::GameObject& object, const engine::Transform& pose);
+    void setPlayerVehicle(engine::GameObject& bus);
+    void playMusic();
+    void hideFuelPumpsIfUnlimited();
+    void applySoundProfile(engine::GameObject& bus, float minPitch, float maxPitch, float minVolume, float maxVolume);
+};
+
+}  // namespace busline
