@@ -9,13 +9,15 @@
 namespace engine {
 
 Vector3 OrientedBox::axis(int i) const {
+    // Columns of the rotation matrix; cheaper than turning each unit vector.
+    const Quaternion& q = rotation;
     switch (i) {
         case 0:
-            return rotation * Vector3::right();
+            return {1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z), 2 * (q.x * q.z - q.w * q.y)};
         case 1:
-            return rotation * Vector3::up();
+            return {2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z), 2 * (q.y * q.z + q.w * q.x)};
         default:
-            return rotation * Vector3::forward();
+            return {2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y)};
     }
 }
 

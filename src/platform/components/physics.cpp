@@ -156,6 +156,12 @@ void Physics::integrate(float dt) {
 
 void Physics::buildProxies() {
     proxies_.clear();
+    // Objects holding a live body: most colliders are static, and this spares them the
+    // search through their ancestors' components.
+    std::unordered_set<const GameObject*> bodyObjects;
+    for (const Ref<Rigidbody>& r : bodies_)
+        if (Rigidbody* b = r.get())
+            bodyObjects.insert(&b->gameObject());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i].get();
@@ -166,8 +172,13 @@ void Physics::buildProxies() {
         colliders_[kept++] = colliders_[i];
         Proxy p;
         p.collider = c;
-        Rigidbody* body = c->attachedRigidbody();
-        p.body = body && body->isActiveAndEnabled() ? body : nullptr;
+        for (const Transform* t = &c->transform(); t && !bodyObjects.empty(); t = t->parent()) {
+            if (bodyObjects.count(&t->gameObject())) {
+                Rigidbody* body = c->attachedRigidbody();
+                p.body = body && body->isActiveAndEnabled() ? body : nullptr;
+                break;
+            }
+        }
         p.box = c->worldBox();
         // Grown by the skin so that resting contacts stay candidates.
         Vector3 h = p.box.aabbHalfExtents() + Vector3::one() * kContactSkin;
@@ -176,7 +187,9 @@ void Physics::buildProxies() {
         p.serial = detail::serialOf(*c);
         p.trigger = c->isTrigger;
         if (!std::isfinite(p.min.x + p.min.y + p.min.z + p.max.x + p.max.y + p.max.z)) {
-            engine_.log().warning("physics: collider on " + c->gameObject().path() + " has no finite placement; skipped");
+            if (warnedPlacement_.insert(p.serial).second)
+                engine_.log().warning("physics: collider on " + c->gameObject().path() +
+                                      " has no finite placement; it meets nothing until it has one");
             continue;
         }
         proxies_.push_back(p);
@@ -202,12 +215,31 @@ void Physics::findOverlaps() {
     }
     const int axis = (sxx - sx * sx / n) >= (szz - sz * sz / n) ? 0 : 2;
 
-    order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[i] = i;
-    std::sort(order_.begin(), order_.end(), [&](std::size_t l, std::size_t r) {
+    auto before = [&](std::size_t l, std::size_t r) {
         float a = proxies_[l].min[axis], b = proxies_[r].min[axis];
         return a < b || (a == b && proxies_[l].serial < proxies_[r].serial);
-    });
+    };
+    // Things move little between steps, so last step's order is nearly sorted already;
+    // when the set of colliders changed a lot the insertion sort gives up early.
+    bool sorted = false;
+    if (order_.size() == n && axis == sweepAxis_) {
+        std::size_t budget = 8 * n;
+        sorted = true;
+        for (std::size_t i = 1; i < n && sorted; ++i) {
+            std::size_t v = order_[i], j = i;
+            for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
+            order_[j] = v;
+            const std::size_t moved = i - j;
+            sorted = moved <= budget;
+            budget -= std::min(budget, moved);
+        }
+    }
+    if (!sorted) {
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+        std::sort(order_.begin(), order_.end(), before);
+        sweepAxis_ = axis;
+    }
 
     // Bodies and static colliders wait in separate lists: a static collider entering the
     // sweep meets only the bodies, so static pairs cost nothing. The static list is

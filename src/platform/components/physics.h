@@ -125,6 +125,7 @@ private:
     std::unordered_set<std::uint64_t> trackedBodies_;
 
     std::map<PairKey, Pair> pairs_;
+    std::unordered_set<std::uint64_t> warnedPlacement_;
     std::uint64_t step_ = 0;
 
     // Scratch of one step.
@@ -133,7 +134,8 @@ private:
         BoxContact contact;
     };
     std::vector<Proxy> proxies_;
-    std::vector<std::size_t> order_;
+    std::vector<std::size_t> order_;  // proxies by where they start along the sweep axis
+    int sweepAxis_ = 0;
     std::vector<Overlap> overlaps_;
     std::size_t narrowTests_ = 0;
 };
