@@ -1,0 +1,35 @@
+#include "app/engine_factory.h"
+
+#include "platform/components/components_register.h"
+#include "platform/components/physics_register.h"
+#include "platform/services/services_register.h"
+#include "platform/ui/ui_register.h"
+
+namespace app {
+
+void registerAllTypes() {
+    static const bool done = [] {
+        engine::Registry& registry = engine::Registry::global();
+        // Platform layers first: the game's types name their bases among them.
+        engine::registerPhysicsTypes(registry);
+        engine::registerComponentTypes(registry);
+        engine::registerUiTypes(registry);
+        engine::registerServiceTypes(registry);
+        // The game's own types go here, one call per layer, as they are written.
+        return true;
+    }();
+    (void)done;
+}
+
+std::unique_ptr<engine::Engine> makeEngine(engine::EngineConfig config) {
+    // Types before the engine, so that it resets their statics as it starts.
+    registerAllTypes();
+    auto e = std::make_unique<engine::Engine>(std::move(config));
+    engine::installPhysics(*e);
+    engine::installComponentSystems(*e);
+    engine::installUiSystems(*e);
+    engine::installServices(*e);
+    return e;
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/engine_factory.h"
+#include "app/headless/commands.h"
+#include "platform/core/assets.h"
+#include "platform/core/scene_file.h"
+
+namespace app::headless {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<fs::path> jsonFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".json" && e.is_regular_file(ec))
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+int checkScenes(const fs::path& dir, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        err << fmt::format("busline check-scenes: {} is not a directory\n", dir.string());
+        return 1;
+    }
+    bool hasScenes = fs::is_directory(dir / "scenes", ec);
+    bool hasResources = fs::is_directory(dir / "resources", ec);
+    if (!hasScenes && !hasResources) {
+        err << fmt::format("busline check-scenes: {} has neither a scenes/ nor a resources/ folder\n", dir.string());
+        return 1;
+    }
+    registerAllTypes();
+    std::vector<std::string> problems;
+    engine::Assets assets;
+    if (fs::is_directory(dir / "assets", ec))
+        for (auto& p : assets.loadDirectory(dir / "assets")) problems.push_back((dir / "assets").string() + "/" + p);
+    int files = 0;
+    for (const char* folder : {"scenes", "resources"})
+        for (const fs::path& file : jsonFiles(dir / folder)) {
+            ++files;
+            std::string shown = (dir / folder / file.filename()).lexically_normal().string();
+            engine::readSceneFile(file, shown, engine::Registry::global(), assets, problems);
+        }
+    for (const auto& p : problems) out << p << "\n";
+    out << fmt::format("{} {} checked, {} {}\n", files, files == 1 ? "file" : "files", problems.size(),
+                       problems.size() == 1 ? "problem" : "problems");
+    out.flush();
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace app::headless

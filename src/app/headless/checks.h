@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/headless/lexer.h"
+#include "app/headless/targets.h"
+#include "platform/core/engine.h"
+
+// The checks of the scenario language: what `expect CHECK` and `until CHECK` test.
+namespace app::headless {
+
+// Every log line of a scenario file so far, across restarts and crashes.
+struct LogHistory {
+    std::vector<engine::LogLine> lines;
+    std::size_t errors = 0;
+    void add(const engine::LogLine& line) {
+        lines.push_back(line);
+        if (line.level == engine::LogLevel::Error)
+            ++errors;
+    }
+};
+
+struct Check {
+    enum class Kind {
+        Scene,
+        TimeScale,
+        Store,
+        StoreMissing,
+        Active,
+        Inactive,
+        Text,
+        Color,
+        Interactable,
+        NotInteractable,
+        Value,
+        Field,
+        Playing,
+        NotPlaying,
+        Log,
+        NoLog,
+        Errors,
+        Link
+    };
+    Kind kind = Kind::Scene;
+    TargetSpec target;
+    std::string storeType;  // int, float or string
+    std::string key;
+    std::string text;     // texts, links, log fragments, scene names, field values as written
+    double number = 0;    // numbers to compare
+    bool byName = false;  // `scene NAME`
+    engine::Color color;
+    std::string fieldType, fieldName;
+    engine::ScalarKind fieldKind = engine::ScalarKind::None;
+};
+
+struct Outcome {
+    bool holds = false;
+    std::string expected;  // "expected …" without the word
+    std::string got;       // "got …" without the word
+};
+
+// Reads a check from tokens [begin, end) (the words after `expect`, or after `until` without
+// its `within`). Throws ScenarioError on bad syntax.
+Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_t end, const engine::Registry& registry);
+
+// What the check wants, as failure messages show it ("expected …").
+std::string expectation(const Check& check);
+
+// Evaluates a check against the running game. Throws LookupFailure when its target means
+// nothing right now and ScenarioError when it cannot be evaluated at all.
+Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log);
+
+}  // namespace app::headless

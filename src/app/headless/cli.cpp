@@ -1,0 +1,91 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/headless/commands.h"
+#include "app/headless/runner.h"
+
+#ifndef BUSLINE_VERSION
+#define BUSLINE_VERSION "unknown"
+#endif
+
+namespace app::headless {
+
+namespace fs = std::filesystem;
+
+int runCommandLine(int argc, char** argv) {
+    CLI::App cli{"busline: a bus-driving game. Without a window yet, it runs headless.", "busline"};
+    cli.set_version_flag("--version", std::string("busline ") + BUSLINE_VERSION, "Print the version and exit");
+    cli.require_subcommand(1);
+
+    // busline run
+    RunOptions run;
+    std::string runContent = BUSLINE_CONTENT_DIR, runDataDir;
+    std::uint64_t runSeed = 0;
+    CLI::App* runCmd = cli.add_subcommand("run", "Launch the game at scene 0 and simulate it, printing its log");
+    runCmd->add_option("--seconds", run.seconds, "Seconds of real time to simulate (default 30)")->check(CLI::NonNegativeNumber);
+    runCmd->add_option("--content", runContent, "Take the scenes and resources from DIR instead of the shipped content/")
+        ->check(CLI::ExistingDirectory);
+    CLI::Option* runData = runCmd->add_option("--data-dir", runDataDir, "Where the saved store lives (default: the player's)");
+    CLI::Option* runSeedOpt = runCmd->add_option("--seed", runSeed, "Seed of the game's random numbers (default 0)");
+    runCmd->add_option("--fps", run.fps, "Frames per second of simulated time (default 60)")->check(CLI::Range(1.0, 10000.0));
+    runCmd->add_flag("--realtime", run.realtime, "Pace the frames to the wall clock");
+    runCmd->add_flag("--stats", run.stats, "Print frames run, simulated and wall seconds and their ratio");
+
+    // busline scenario
+    ScenarioOptions scenario;
+    std::vector<std::string> files;
+    std::string scnContent = BUSLINE_CONTENT_DIR, scnDataDir;
+    std::uint64_t scnSeed = 0;
+    CLI::App* scnCmd = cli.add_subcommand("scenario", "Run scenario files (see tests/scenarios/README.md)");
+    scnCmd->add_option("files", files, "Scenario files")->required();
+    scnCmd->add_option("--content", scnContent, "Take the scenes and resources from DIR instead of the shipped content/")
+        ->check(CLI::ExistingDirectory);
+    CLI::Option* scnData =
+        scnCmd->add_option("--data-dir", scnDataDir, "Use DIR as the data directory of every file (default: a fresh temporary one each)");
+    CLI::Option* scnSeedOpt = scnCmd->add_option("--seed", scnSeed, "Seed of the game's random numbers (default 0)");
+    scnCmd->add_option("--fps", scenario.fps, "Frames per second (default 60)")->check(CLI::Range(1.0, 10000.0));
+    scnCmd->add_flag("--trace", scenario.trace, "Print scene loads, clicks, bound calls, sequences and log lines as they happen");
+    scnCmd->add_flag("--stats", scenario.stats, "Print frames run, simulated and wall seconds and their ratio");
+
+    // busline check-scenes
+    std::string checkDir = BUSLINE_CONTENT_DIR;
+    CLI::App* checkCmd = cli.add_subcommand("check-scenes", "Validate every scene and resource file, one line per problem");
+    checkCmd->add_option("dir", checkDir, "Content directory (default: the shipped content/)");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    try {
+        if (*runCmd) {
+            run.contentDir = runContent;
+            if (*runData)
+                run.dataDir = fs::path(runDataDir);
+            if (*runSeedOpt)
+                run.seed = runSeed;
+            return runGame(run, std::cout, std::cerr);
+        }
+        if (*scnCmd) {
+            scenario.contentDir = scnContent;
+            if (*scnData)
+                scenario.dataDir = fs::path(scnDataDir);
+            if (*scnSeedOpt)
+                scenario.seed = scnSeed;
+            return runScenarios(files, scenario, std::cout, std::cerr);
+        }
+        if (*checkCmd)
+            return checkScenes(checkDir, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "busline: internal error: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace app::headless

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+// The `busline` subcommands other than `scenario` (see runner.h), and the command line.
+namespace app::headless {
+
+struct RunOptions {
+    double seconds = 30;
+    std::filesystem::path contentDir;
+    std::optional<std::filesystem::path> dataDir;  // else the player's own data directory
+    std::optional<std::uint64_t> seed;
+    double fps = 60;
+    bool realtime = false;
+    bool stats = false;
+};
+
+// `busline run`: launches the game at scene 0 and simulates `seconds` of real time,
+// printing the game's log. Answers the exit code.
+int runGame(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// `busline check-scenes [DIR]`: reads every DIR/scenes/*.json and DIR/resources/*.json
+// (and the assets they name) and prints one line per problem. Answers 1 if there is any.
+int checkScenes(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+// The whole command line; answers the exit code.
+int runCommandLine(int argc, char** argv);
+
+}  // namespace app::headless

@@ -1,0 +1,172 @@
+#include "app/headless/player.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/components/collider.h"
+#include "platform/components/physics.h"
+
+namespace app::headless {
+
+using engine::Collider;
+using engine::ContactEvent;
+
+namespace {
+std::string pathOf(const engine::Ref<Collider>& c) {
+    Collider* p = c.get();
+    return p ? p->gameObject().path() : "(gone)";
+}
+}  // namespace
+
+Player::Player(engine::Engine& engine, long long framesPerSecond, std::function<void()> frame,
+               std::function<void(const std::string&)> trace)
+    : engine_(engine), framesPerSecond_(std::max(1LL, framesPerSecond)), frame_(std::move(frame)), trace_(std::move(trace)) {
+    auto* physics = engine_.system<engine::Physics>();
+    if (!physics)
+        return;
+    previous_ = physics->onContact;
+    physics->onContact = [this](const ContactEvent& e) {
+        if (previous_)
+            previous_(e);
+        if (e.kind != ContactEvent::Kind::Stay)
+            trace_(fmt::format("contact {} {} {}", engine::contactKindName(e.kind), pathOf(e.a), pathOf(e.b)));
+        if (watch_ && watch_(e))
+            seen_ = true;
+    };
+}
+
+Player::~Player() {
+    if (auto* physics = engine_.system<engine::Physics>())
+        physics->onContact = previous_;
+}
+
+engine::GameObject& Player::bus() const {
+    engine::GameObject* bus = engine_.findWithTag("Player");
+    if (!bus)
+        throw LookupFailure("there is no bus: no object active in the hierarchy is tagged \"Player\"");
+    return *bus;
+}
+
+Collider& Player::busCollider(engine::GameObject& bus) const {
+    Collider* c = bus.getComponent<Collider>();
+    if (!c)
+        c = bus.getComponentInChildren<Collider>();
+    if (!c)
+        throw LookupFailure(fmt::format("the bus {} has no collider", bus.path()));
+    return *c;
+}
+
+Collider& Player::triggerOf(const std::string& written, const Resolved& target) const {
+    if (auto* c = dynamic_cast<Collider*>(target.component); c && c->isTrigger)
+        return *c;
+    for (Collider* c : target.object->getComponents<Collider>())
+        if (c->isTrigger)
+            return *c;
+    throw LookupFailure(fmt::format("{} ({}) has no trigger collider", written, target.object->path()));
+}
+
+bool Player::isBusSide(const Collider& c, const engine::GameObject& bus) const {
+    const engine::GameObject& g = c.gameObject();
+    return &g == &bus || g.transform().isChildOf(bus.transform());
+}
+
+bool Player::waitFor(int kind, engine::GameObject& bus, Collider& trigger) {
+    engine::Ref<engine::GameObject> busRef(bus);
+    engine::Ref<Collider> triggerRef(trigger);
+    seen_ = false;
+    watch_ = [this, kind, busRef, triggerRef](const ContactEvent& e) {
+        if (static_cast<int>(e.kind) != kind)
+            return false;
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        engine::GameObject* bus = busRef.get();
+        Collider* trig = triggerRef.get();
+        if (!a || !b || !bus || !trig)
+            return false;
+        return (a == trig && isBusSide(*b, *bus)) || (b == trig && isBusSide(*a, *bus));
+    };
+    for (long long i = 0; i < framesPerSecond_ && !seen_; ++i) frame_();
+    watch_ = nullptr;
+    return seen_;
+}
+
+PlayerOutcome Player::enter(const std::string& written, const Resolved& target) {
+    auto* physics = engine_.system<engine::Physics>();
+    if (!physics)
+        throw ScenarioError("enter needs the physics, and this game has none");
+    engine::GameObject& b = bus();
+    Collider& mine = busCollider(b);
+    Collider& trigger = triggerOf(written, target);
+    bool inside = physics->overlapping(mine, trigger);
+
+    engine::Transform& t = b.transform();
+    engine::Vector3 before = t.position();
+    std::erase_if(entries_, [&](const Entry& e) { return e.target.get() == target.object || !e.target; });
+    entries_.push_back({engine::Ref<engine::GameObject>(target.object), engine::Ref<engine::GameObject>(b), before});
+    t.setPosition(before + (trigger.worldCenter() - mine.worldCenter()));
+    trace_(fmt::format("enter {} (bus {} moved to the centre of {})", written, b.path(), trigger.gameObject().path()));
+
+    PlayerOutcome o;
+    if (waitFor(static_cast<int>(ContactEvent::Kind::Enter), b, trigger))
+        return o;
+    o.ok = false;
+    o.expected = fmt::format("the bus to enter {} within 1 s", written);
+    if (inside)
+        o.got = "no entry (the bus was inside already)";
+    else if (engine_.time().timeScale <= 0)
+        o.got = "no entry (the time scale is 0, so the physics stands still)";
+    else
+        o.got = "no entry";
+    return o;
+}
+
+PlayerOutcome Player::leave(const std::string& written, const Resolved& target) {
+    if (!engine_.system<engine::Physics>())
+        throw ScenarioError("leave needs the physics, and this game has none");
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.target.get() == target.object; });
+    if (it == entries_.end())
+        throw ScenarioError(fmt::format("leave {} comes without an enter {} before it", written, written));
+    engine::GameObject* b = it->bus.get();
+    engine::Vector3 back = it->position;
+    entries_.erase(it);
+    if (!b)
+        throw LookupFailure(fmt::format("the bus that entered {} is gone", written));
+    Collider& trigger = triggerOf(written, target);
+    b->transform().setPosition(back);
+    trace_(fmt::format("leave {} (bus {} moved back)", written, b->path()));
+
+    PlayerOutcome o;
+    if (waitFor(static_cast<int>(ContactEvent::Kind::Exit), *b, trigger))
+        return o;
+    o.ok = false;
+    o.expected = fmt::format("the bus to leave {} within 1 s", written);
+    o.got = engine_.time().timeScale <= 0 ? "no exit (the time scale is 0, so the physics stands still)" : "no exit";
+    return o;
+}
+
+void Player::touch(const std::string& written, const Resolved& target) {
+    auto* physics = engine_.system<engine::Physics>();
+    if (!physics)
+        throw ScenarioError("touch needs the physics, and this game has none");
+    engine::GameObject& b = bus();
+    Collider& mine = busCollider(b);
+    Collider* other = dynamic_cast<Collider*>(target.component);
+    if (!other)
+        other = target.object->getComponent<Collider>();
+    if (!other)
+        throw LookupFailure(fmt::format("{} ({}) has no collider", written, target.object->path()));
+    trace_(fmt::format("touch {} (bus {})", written, b.path()));
+    physics->reportCollision(mine, *other);
+}
+
+PlayerOutcome Player::drive(const DriveInputs& inputs, double seconds) {
+    // The hook for the bus's vehicle controller: hold `inputs` on it (as the player's
+    // controls would) and run framesPerSecond_ * seconds frames. The controller comes with
+    // the vehicle package; until it is wired here, driving is an error.
+    (void)inputs;
+    (void)seconds;
+    throw ScenarioError("drive: no vehicle controller (the bus cannot be driven in this build yet)");
+}
+
+}  // namespace app::headless

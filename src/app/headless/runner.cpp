@@ -1,0 +1,694 @@
+#include "app/headless/runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "app/engine_factory.h"
+#include "app/headless/checks.h"
+#include "app/headless/lexer.h"
+#include "app/headless/player.h"
+#include "app/headless/targets.h"
+#include "platform/core/scene_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/slider.h"
+
+namespace app::headless {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh, empty data directory for one scenario file, removed afterwards.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec)
+            base = "/tmp";
+        std::string pattern = (base / "busline-scenario-XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data()))
+            path_ = made;
+    }
+    ~TemporaryDirectory() {
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+double parseNumber(const Token& t, const char* what) {
+    double v = 0;
+    if (!engine::parseFloatText(t.text, v) || !std::isfinite(v))
+        throw ScenarioError(fmt::format("{} must be a number, got {}", what, t.raw));
+    return v;
+}
+
+long long parseWhole(const Token& t, const char* what) {
+    long long v = 0;
+    if (!engine::parseIntText(t.text, v))
+        throw ScenarioError(fmt::format("{} must be a whole number, got {}", what, t.raw));
+    return v;
+}
+
+void arity(const std::vector<Token>& tokens, std::size_t min, std::size_t max, const char* usage) {
+    if (tokens.size() < min || tokens.size() > max)
+        throw ScenarioError(fmt::format("{}: write {}", tokens.size() < min ? "too few words" : "too many words", usage));
+}
+
+// Why a widget takes no input from the player right now.
+std::string whyNotPressable(const engine::Selectable& s) {
+    if (!s.gameObject().activeInHierarchy())
+        return s.gameObject().activeSelf() ? "inactive (an ancestor is inactive)" : "inactive";
+    if (!s.enabled())
+        return fmt::format("its {} is disabled", s.typeName());
+    if (!s.interactable)
+        return "not interactable";
+    return "blocked by a CanvasGroup";
+}
+
+class Session {
+public:
+    Session(const ScenarioOptions& options, std::string file, fs::path baseDir, std::ostream& out, std::ostream& err)
+        : options_(options), file_(std::move(file)), baseDir_(std::move(baseDir)), out_(out), err_(err) {
+        dt_ = 1.0 / options_.fps;
+        seed_ = options_.seed.value_or(0);
+    }
+    ~Session() { stopEngine(); }
+
+    FileResult run(std::string_view text) {
+        auto wallStart = std::chrono::steady_clock::now();
+        if (options_.dataDir) {
+            dataDir_ = *options_.dataDir;
+        } else {
+            temp_ = std::make_unique<TemporaryDirectory>();
+            dataDir_ = temp_->path();
+            if (dataDir_.empty()) {
+                error(0, "cannot make a temporary data directory");
+                return finish(wallStart);
+            }
+        }
+        startEngine();
+        std::istringstream in{std::string(text)};
+        std::string lineText;
+        int number = 0;
+        while (std::getline(in, lineText)) {
+            ++number;
+            line_ = number;
+            LexedLine lexed = lexLine(lineText);
+            if (!lexed.error.empty()) {
+                error(number, lexed.error);
+                break;
+            }
+            if (lexed.tokens.empty())
+                continue;
+            try {
+                command(lexed.tokens);
+            } catch (const ScenarioError& e) {
+                error(number, e.what());
+                break;
+            } catch (const std::exception& e) {
+                error(number, fmt::format("the game failed while running this line: {}", e.what()));
+                break;
+            }
+        }
+        stopEngine();
+        temp_.reset();
+        return finish(wallStart);
+    }
+
+private:
+    // ---------------------------------------------------------------- reporting
+
+    FileResult finish(std::chrono::steady_clock::time_point wallStart) {
+        result_.frames = frames_;
+        result_.simulatedSeconds = static_cast<double>(frames_) * dt_;
+        result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        return result_;
+    }
+
+    void fail(const std::string& expected, const std::string& got) {
+        ++result_.failed;
+        err_.flush();
+        out_ << file_ << ":" << line_ << ": expected " << expected << ", got " << got << "\n";
+        out_.flush();
+    }
+
+    void pass() { ++result_.passed; }
+
+    void error(int line, const std::string& message) {
+        ++result_.failed;
+        result_.erred = true;
+        out_.flush();
+        err_ << file_ << ":" << line << ": error: " << message << "\n";
+        err_.flush();
+    }
+
+    void trace(const std::string& what) {
+        if (!options_.trace)
+            return;
+        double t = engine_ ? engine_->time().unscaledTime : 0.0;
+        out_ << fmt::format("trace {:9.3f} {}\n", t, what);
+        out_.flush();
+    }
+
+    // ---------------------------------------------------------------- the game
+
+    void startEngine() {
+        engine::EngineConfig config;
+        config.contentDir = options_.contentDir;
+        config.dataDir = dataDir_;
+        config.seed = seed_;
+        config.echoLog = false;
+        engine_ = makeEngine(std::move(config));
+        booted_ = false;
+        for (const auto& l : engine_->log().lines()) noteLog(l);
+        engine_->log().setListener([this](const engine::LogLine& l) { noteLog(l); });
+        player_ = std::make_unique<Player>(
+            *engine_, framesFor(1.0), [this] { frame(); }, [this](const std::string& s) { trace(s); });
+        if (!options_.trace)
+            return;
+        engine_->onBoundCall = [this](const engine::Object& target, const engine::MethodInfo& method, const engine::Arg& arg) {
+            std::string where, type = "GameObject";
+            if (auto* c = dynamic_cast<const engine::Component*>(&target)) {
+                where = c->gameObject().path();
+                type = c->typeName();
+            } else if (auto* g = dynamic_cast<const engine::GameObject*>(&target)) {
+                where = g->path();
+            }
+            std::string a = argumentText(arg);
+            trace(fmt::format("call {}.{}({}) on {}", type, method.name, a, where));
+        };
+        engine_->scheduler().onSequenceStart = [this](const engine::Behaviour& b, std::string_view name) {
+            trace(fmt::format("sequence {}.{} on {}", b.typeName(), name.empty() ? "(unnamed)" : std::string(name),
+                              b.gameObject().path()));
+        };
+        engine_->scenes().onSceneLoaded = [this](int index, const std::string& name) {
+            trace(index >= 0 ? fmt::format("scene {} loaded ({})", index, inQuotes(name))
+                             : fmt::format("scene {} loaded (not in the build list)", inQuotes(name)));
+        };
+    }
+
+    void stopEngine() {
+        player_.reset();
+        engine_.reset();
+    }
+
+    void noteLog(const engine::LogLine& l) {
+        log_.add(l);
+        if (options_.trace)
+            trace(fmt::format("log [{}] {}", engine::logLevelName(l.level), l.text));
+    }
+
+    void frame() {
+        engine_->frame(dt_);
+        ++frames_;
+    }
+    void frames(long long n) {
+        for (long long i = 0; i < n; ++i) frame();
+    }
+    long long framesFor(double seconds) const { return std::llround(seconds * options_.fps); }
+
+    Lookup lookup() const { return Lookup(*engine_); }
+    const engine::Registry& registry() const { return engine_->registry(); }
+
+    // Error lines logged since `from`, joined for one message.
+    std::string errorsSince(std::size_t from) const {
+        std::string out;
+        for (std::size_t i = from; i < log_.lines.size(); ++i)
+            if (log_.lines[i].level == engine::LogLevel::Error)
+                out += (out.empty() ? "" : "; ") + log_.lines[i].text;
+        return out;
+    }
+
+    // ---------------------------------------------------------------- commands
+
+    void command(const std::vector<Token>& t) {
+        const Token& word = t.front();
+        const std::string& w = word.quoted ? std::string() : word.text;
+        if (w == "seed")
+            return seed(t);
+        if (w == "store")
+            return store(t);
+        if (w == "boot")
+            return arity(t, 1, 1, "boot"), boot();
+        if (w == "load")
+            return arity(t, 2, 2, "load N or load \"FILE\""), load(t[1]);
+        if (w == "run") {
+            arity(t, 2, 2, "run SECONDS");
+            double s = parseNumber(t[1], "the seconds to run");
+            if (s < 0)
+                throw ScenarioError("cannot run for less than 0 seconds");
+            return frames(framesFor(s));
+        }
+        if (w == "frames") {
+            arity(t, 2, 2, "frames N");
+            long long n = parseWhole(t[1], "the number of frames");
+            if (n < 0)
+                throw ScenarioError("cannot run fewer than 0 frames");
+            return frames(n);
+        }
+        if (w == "restart")
+            return arity(t, 1, 1, "restart"), relaunch(false);
+        if (w == "crash")
+            return arity(t, 1, 1, "crash"), relaunch(true);
+        if (w == "press")
+            return arity(t, 2, 2, "press TARGET"), press(t[1], false);
+        if (w == "try") {
+            if (t.size() < 2 || t[1].text != "press" || t[1].quoted)
+                throw ScenarioError("try goes with press: write try press TARGET");
+            return arity(t, 3, 3, "try press TARGET"), press(t[2], true);
+        }
+        if (w == "slide")
+            return arity(t, 3, 3, "slide TARGET VALUE"), slide(t[1], t[2]);
+        if (w == "type")
+            return arity(t, 3, 3, "type TARGET \"TEXT\""), type(t[1], t[2]);
+        if (w == "call")
+            return arity(t, 2, 3, "call Type.method [ARG]"), call(t);
+        if (w == "enter")
+            return arity(t, 2, 2, "enter TARGET"), enter(t[1]);
+        if (w == "leave")
+            return arity(t, 2, 2, "leave TARGET"), leave(t[1]);
+        if (w == "touch")
+            return arity(t, 2, 2, "touch TARGET"), touch(t[1]);
+        if (w == "drive")
+            return drive(t);
+        if (w == "expect")
+            return expect(t);
+        if (w == "until")
+            return until(t);
+        throw ScenarioError(fmt::format(
+            "unknown command {} (one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, "
+            "type, call, enter, leave, touch, drive, expect, until)",
+            word.raw));
+    }
+
+    void seed(const std::vector<Token>& t) {
+        arity(t, 2, 2, "seed N");
+        if (booted_)
+            throw ScenarioError("seed comes before boot (or after a restart or crash)");
+        long long n = parseWhole(t[1], "the seed");
+        if (n < 0)
+            throw ScenarioError("the seed cannot be below 0");
+        seed_ = static_cast<std::uint64_t>(n);
+        engine_->random().seed(seed_);
+    }
+
+    void store(const std::vector<Token>& t) {
+        static const char* usage = "store int|float|string KEY VALUE, store delete KEY or store clear";
+        if (t.size() < 2)
+            throw ScenarioError(fmt::format("too few words: write {}", usage));
+        const std::string& what = t[1].text;
+        engine::SavedStore& s = engine_->store();
+        if (what == "clear") {
+            arity(t, 2, 2, "store clear");
+            return s.deleteAll();
+        }
+        if (what == "delete") {
+            arity(t, 3, 3, "store delete KEY");
+            return s.deleteKey(t[2].text);
+        }
+        if (what == "int") {
+            arity(t, 4, 4, "store int KEY VALUE");
+            long long v = parseWhole(t[3], "an int value");
+            if (v < INT32_MIN || v > INT32_MAX)
+                throw ScenarioError(fmt::format("{} does not fit in an int", t[3].raw));
+            return s.setInt(t[2].text, static_cast<std::int32_t>(v));
+        }
+        if (what == "float") {
+            arity(t, 4, 4, "store float KEY VALUE");
+            return s.setFloat(t[2].text, static_cast<float>(parseNumber(t[3], "a float value")));
+        }
+        if (what == "string") {
+            arity(t, 4, 4, "store string KEY VALUE");
+            return s.setString(t[2].text, t[3].text);
+        }
+        throw ScenarioError(fmt::format("unknown store command {}: write {}", t[1].raw, usage));
+    }
+
+    void boot() {
+        fs::path scene0 = engine_->scenes().scenePath(0);
+        std::error_code ec;
+        if (!fs::exists(scene0, ec))
+            throw ScenarioError(fmt::format("cannot boot: there is no scene 0 ({} does not exist)", scene0.string()));
+        std::size_t mark = log_.lines.size();
+        if (!engine_->scenes().loadNow(0))
+            throw ScenarioError(fmt::format("cannot boot: {}", errorsSince(mark)));
+        booted_ = true;
+    }
+
+    void load(const Token& what) {
+        long long index = 0;
+        auto& scenes = engine_->scenes();
+        std::uint64_t before = engine_->sceneLoads();
+        std::size_t mark = log_.lines.size();
+        std::string shown;
+        if (!what.quoted && engine::parseIntText(what.text, index)) {
+            fs::path file = scenes.scenePath(static_cast<int>(std::clamp<long long>(index, -1, 1000)));
+            if (file.empty())
+                throw ScenarioError(fmt::format("there is no scene with build index {} (0 to {})", index,
+                                                engine::SceneManager::kBuildList.size() - 1));
+            std::error_code ec;
+            if (!fs::exists(file, ec))
+                throw ScenarioError(fmt::format("there is no scene {}: {} does not exist", index, file.string()));
+            shown = fmt::format("scene {}", index);
+            scenes.loadScene(static_cast<int>(index));
+        } else {
+            fs::path file = what.text;
+            if (file.is_relative())
+                file = baseDir_ / file;
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec))
+                throw ScenarioError(fmt::format("there is no scene file {} ({} does not exist)", inQuotes(what.text), file.string()));
+            shown = inQuotes(what.text);
+            scenes.loadSceneFile(fs::absolute(file, ec).lexically_normal());
+        }
+        // The new scene comes in at the end of a frame; a scene with mistakes never does.
+        for (long long i = 0, n = std::max<long long>(1, framesFor(1.0)); i < n && engine_->sceneLoads() == before; ++i) {
+            frame();
+            if (engine_->sceneLoads() == before && log_.errors > 0 && !errorsSince(mark).empty())
+                break;
+        }
+        if (engine_->sceneLoads() == before) {
+            std::string why = errorsSince(mark);
+            throw ScenarioError(fmt::format("cannot load {}: {}", shown, why.empty() ? "it never became the active scene" : why));
+        }
+        booted_ = true;
+    }
+
+    void relaunch(bool crash) {
+        trace(crash ? "crash" : "restart");
+        if (crash)
+            engine_->store().abandon();
+        stopEngine();
+        startEngine();
+    }
+
+    // ---------------------------------------------------------------- the player
+
+    void press(const Token& token, bool optional) {
+        TargetSpec target = parseTarget(token, true, registry());
+        Lookup look = lookup();
+        engine::Button* button = nullptr;
+        try {
+            if (target.kind == TargetSpec::Kind::Call) {
+                auto buttons = look.buttonsCalling(target);
+                if (buttons.empty()) {
+                    if (optional)
+                        return;
+                    throw LookupFailure(fmt::format("no button's click list calls {}", target.written));
+                }
+                button = buttons.front();
+                for (engine::Button* b : buttons)
+                    if (b->isPressable()) {
+                        button = b;
+                        break;
+                    }
+            } else {
+                Resolved r = look.resolve(target);
+                button = Lookup::componentOf<engine::Button>(r);
+                if (!button)
+                    throw LookupFailure(fmt::format("{} ({}) has no Button", target.written, Lookup::describe(r)));
+            }
+        } catch (const LookupFailure&) {
+            if (optional)
+                return;
+            throw;
+        }
+        if (!button->isPressable()) {
+            if (!optional)
+                fail(fmt::format("{} to be pressable", target.written), whyNotPressable(*button));
+            return;
+        }
+        trace(fmt::format("press {} ({})", target.written, button->gameObject().path()));
+        button->press();
+    }
+
+    // The widget of type W the player would use, or a failed command (null) when it takes no input.
+    template <class W>
+    W* widget(const Token& token, const char* kinds) {
+        TargetSpec target = parseTarget(token, false, registry());
+        Resolved r = lookup().resolve(target);
+        W* w = Lookup::componentOf<W>(r);
+        if (!w)
+            throw LookupFailure(fmt::format("{} ({}) has no {}", target.written, Lookup::describe(r), kinds));
+        return w;
+    }
+
+    bool takesInput(const engine::Selectable& s, const Token& token) {
+        if (s.isPressable())
+            return true;
+        fail(fmt::format("{} to take input", token.raw), whyNotPressable(s));
+        return false;
+    }
+
+    void slide(const Token& token, const Token& value) {
+        double v = parseNumber(value, "the value");
+        TargetSpec target = parseTarget(token, false, registry());
+        Resolved r = lookup().resolve(target);
+        if (auto* s = Lookup::componentOf<engine::Slider>(r)) {
+            if (takesInput(*s, token)) {
+                trace(fmt::format("slide {} to {}", target.written, engine::formatFloat(v)));
+                s->setValue(static_cast<float>(v));
+            }
+            return;
+        }
+        if (auto* b = Lookup::componentOf<engine::Scrollbar>(r)) {
+            if (takesInput(*b, token)) {
+                trace(fmt::format("slide {} to {}", target.written, engine::formatFloat(v)));
+                b->setValue(static_cast<float>(v));
+            }
+            return;
+        }
+        throw LookupFailure(fmt::format("{} ({}) has no Slider or Scrollbar", target.written, Lookup::describe(r)));
+    }
+
+    void type(const Token& token, const Token& text) {
+        auto* field = widget<engine::InputField>(token, "InputField");
+        if (!takesInput(*field, token))
+            return;
+        trace(fmt::format("type {} into {}", inQuotes(text.text), token.raw));
+        // The player types the whole text, then leaves the field.
+        field->setText(text.text);
+        field->submit();
+    }
+
+    void call(const std::vector<Token>& t) {
+        TargetSpec target = parseTarget(t[1], true, registry());
+        if (target.kind != TargetSpec::Kind::Call)
+            throw ScenarioError(fmt::format("call names a bound method: write call Type.method [ARG], got {}", t[1].raw));
+        if (target.arg && t.size() > 2)
+            throw ScenarioError("give the argument once: call Type.method ARG");
+        const engine::TypeInfo& type = lookup().type(target.name);
+        if (!type.isComponent)
+            throw ScenarioError(fmt::format("call needs a component type; {} is not one", target.name));
+        const engine::MethodInfo* method = type.findMethod(target.member);
+        std::optional<Token> argToken = target.arg;
+        if (t.size() > 2)
+            argToken = t[2];
+        engine::EventCall c;
+        c.method = method;
+        if (argToken) {
+            c.arg = lookup().argument(*argToken, *method);
+            c.hasArg = true;
+        } else if (method->arg != engine::ArgKind::None) {
+            throw ScenarioError(fmt::format("{} takes {}: write call {} ARG", target.written, engine::argKindName(method->arg),
+                                            target.written));
+        }
+        engine::Component* self = lookup().first(type);
+        if (!self)
+            throw LookupFailure(fmt::format("no {} component exists", target.name));
+        c.target = engine::Ref<engine::Object>(self);
+        // Through an event list, as a scene's bound call runs: under the fault guard.
+        engine::EventList list;
+        list.calls.push_back(c);
+        list.invoke();
+    }
+
+    void enter(const Token& token) {
+        TargetSpec target = parseTarget(token, false, registry());
+        Resolved r = lookup().resolve(target);
+        PlayerOutcome o = player_->enter(target.written, r);
+        if (!o.ok)
+            fail(o.expected, o.got);
+    }
+
+    void leave(const Token& token) {
+        TargetSpec target = parseTarget(token, false, registry());
+        Resolved r = lookup().resolve(target);
+        PlayerOutcome o = player_->leave(target.written, r);
+        if (!o.ok)
+            fail(o.expected, o.got);
+    }
+
+    void touch(const Token& token) {
+        TargetSpec target = parseTarget(token, false, registry());
+        Resolved r = lookup().resolve(target);
+        player_->touch(target.written, r);
+    }
+
+    void drive(const std::vector<Token>& t) {
+        static const char* usage = "drive throttle T [brake B] [steer S] [handbrake H] for SECONDS";
+        DriveInputs in;
+        bool haveFor = false, haveThrottle = false;
+        double seconds = 0;
+        std::size_t i = 1;
+        auto value = [&](const char* what, double lo, double hi) {
+            if (i + 1 >= t.size())
+                throw ScenarioError(fmt::format("{} needs a value: write {}", what, usage));
+            double v = parseNumber(t[i + 1], what);
+            if (v < lo || v > hi)
+                throw ScenarioError(fmt::format("{} must be between {} and {}, got {}", what, lo, hi, t[i + 1].raw));
+            i += 2;
+            return v;
+        };
+        while (i < t.size()) {
+            const std::string& k = t[i].text;
+            if (k == "throttle" && !haveThrottle) {
+                in.throttle = static_cast<float>(value("throttle", -1, 1));
+                haveThrottle = true;
+            } else if (k == "brake") {
+                in.brake = static_cast<float>(value("brake", 0, 1));
+            } else if (k == "steer") {
+                in.steer = static_cast<float>(value("steer", -1, 1));
+            } else if (k == "handbrake") {
+                in.handbrake = static_cast<float>(value("handbrake", 0, 1));
+            } else if (k == "for" && !haveFor) {
+                seconds = value("for", 0, 1e9);
+                haveFor = true;
+            } else {
+                throw ScenarioError(fmt::format("unexpected {}: write {}", t[i].raw, usage));
+            }
+        }
+        if (!haveThrottle || !haveFor)
+            throw ScenarioError(fmt::format("too few words: write {}", usage));
+        PlayerOutcome o = player_->drive(in, seconds);
+        if (!o.ok)
+            fail(o.expected, o.got);
+    }
+
+    // ---------------------------------------------------------------- checks
+
+    void expect(const std::vector<Token>& t) {
+        Check c = parseCheck(t, 1, t.size(), registry());
+        Outcome o = evaluate(c, *engine_, log_);
+        if (o.holds)
+            pass();
+        else
+            fail(o.expected, o.got);
+    }
+
+    void until(const std::vector<Token>& t) {
+        std::size_t end = t.size();
+        double seconds = 120;
+        if (end >= 4 && !t[end - 2].quoted && t[end - 2].text == "within") {
+            seconds = parseNumber(t[end - 1], "the seconds to wait");
+            if (seconds < 0)
+                throw ScenarioError("cannot wait less than 0 seconds");
+            end -= 2;
+        }
+        Check c = parseCheck(t, 1, end, registry());
+        std::string got;
+        const long long limit = framesFor(seconds);
+        for (long long i = 0;; ++i) {
+            try {
+                Outcome o = evaluate(c, *engine_, log_);
+                if (o.holds)
+                    return pass();
+                got = o.got;
+            } catch (const LookupFailure& e) {
+                got = e.what();  // it may yet appear
+            }
+            if (i >= limit)
+                break;
+            frame();
+        }
+        fail(fmt::format("{} within {} s", expectation(c), engine::formatFloat(seconds)), got);
+    }
+
+    const ScenarioOptions& options_;
+    std::string file_;
+    fs::path baseDir_;
+    std::ostream& out_;
+    std::ostream& err_;
+    double dt_ = 1.0 / 60.0;
+    std::uint64_t seed_ = 0;
+
+    std::unique_ptr<TemporaryDirectory> temp_;
+    fs::path dataDir_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<Player> player_;
+    bool booted_ = false;
+    int line_ = 0;
+    long long frames_ = 0;
+    LogHistory log_;
+    FileResult result_;
+};
+
+}  // namespace
+
+FileResult runScenarioText(std::string_view text, const std::string& file, const fs::path& baseDir,
+                           const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
+    Session s(options, file, baseDir, out, err);
+    return s.run(text);
+}
+
+FileResult runScenarioFile(const fs::path& path, const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!in || fs::is_directory(path, ec)) {
+        err << path.string() << ": error: cannot read the file\n";
+        err.flush();
+        FileResult r;
+        r.failed = 1;
+        r.erred = true;
+        return r;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::path base = path.parent_path();
+    if (base.empty())
+        base = ".";
+    return runScenarioText(text.str(), path.string(), base, options, out, err);
+}
+
+int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
+    FileResult total;
+    for (const auto& f : files) {
+        FileResult r = runScenarioFile(f, options, out, err);
+        total.passed += r.passed;
+        total.failed += r.failed;
+        total.erred = total.erred || r.erred;
+        total.frames += r.frames;
+        total.simulatedSeconds += r.simulatedSeconds;
+        total.wallSeconds += r.wallSeconds;
+        if (options.stats)
+            out << fmt::format("stats {}: {} frames, {:.3f} s simulated, {:.3f} s wall, {:.1f}x real time\n", f, r.frames,
+                               r.simulatedSeconds, r.wallSeconds, r.simulatedSeconds / std::max(r.wallSeconds, 1e-9));
+    }
+    if (options.stats && files.size() > 1)
+        out << fmt::format("stats total: {} frames, {:.3f} s simulated, {:.3f} s wall, {:.1f}x real time\n", total.frames,
+                           total.simulatedSeconds, total.wallSeconds,
+                           total.simulatedSeconds / std::max(total.wallSeconds, 1e-9));
+    err.flush();
+    out << total.passed << " passed, " << total.failed << " failed\n";
+    out.flush();
+    return total.failed == 0 && !total.erred ? 0 : 1;
+}
+
+}  // namespace app::headless

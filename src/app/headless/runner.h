@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The scenario runner: plays scenario files against a fresh game each and reports what they
+// checked. The language is described in tests/scenarios/README.md.
+namespace app::headless {
+
+struct ScenarioOptions {
+    std::filesystem::path contentDir;                // scenes, resources and assets
+    std::optional<std::filesystem::path> dataDir;    // shared by every file; else a fresh temporary one each
+    std::optional<std::uint64_t> seed;               // default 0
+    double fps = 60;                                 // frames advance by 1/fps real seconds
+    bool trace = false;
+    bool stats = false;
+};
+
+struct FileResult {
+    int passed = 0;
+    int failed = 0;  // failed checks and commands, and the error that ended the file
+    bool erred = false;
+    long long frames = 0;
+    double simulatedSeconds = 0;
+    double wallSeconds = 0;
+};
+
+// Runs one scenario, given as text. `file` is how messages name it; `baseDir` is where
+// `load "FILE"` looks. Failed checks and the trace go to `out`, errors to `err`.
+FileResult runScenarioText(std::string_view text, const std::string& file, const std::filesystem::path& baseDir,
+                           const ScenarioOptions& options, std::ostream& out, std::ostream& err);
+FileResult runScenarioFile(const std::filesystem::path& path, const ScenarioOptions& options, std::ostream& out,
+                           std::ostream& err);
+
+// `busline scenario FILE...`: every file, then `N passed, N failed` as the last line.
+// Answers the exit code: 0 only when nothing failed or erred.
+int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace app::headless
