@@ -1,6 +1,7 @@
 #include "platform/components/physics.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -333,6 +334,27 @@ TEST_F(PhysicsTest, ThrowingHookIsLoggedAndEveryoneElseStillHears) {
     EXPECT_TRUE(e().log().contains("onTriggerEnter"));
     EXPECT_EQ(busSeen.kinds(), (std::vector<std::string>{"enter", "stay"}));
     EXPECT_EQ(zoneSeen.kinds(), (std::vector<std::string>{"enter", "stay"}));
+}
+
+TEST_F(PhysicsTest, NumbersThatArentFiniteGiveOneLineEachAndSpoilNothingElse) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto& lost = volume("lost", {}, {2, 2, 2});
+    lost.transform().setLocalPosition({nan, 0, 0});
+    auto& runaway = mover("runaway", {20, 0, 0}, {nan, 0, 0});
+    auto& zone = volume("zone", {}, {2, 2, 2});
+    auto& busSeen = mover("bus", {}).gameObject().addComponent<Recorder>();
+
+    step(5);
+
+    auto lines = [&](const char* fragment) {
+        return std::count_if(e().log().lines().begin(), e().log().lines().end(),
+                             [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+    };
+    EXPECT_EQ(lines("/lost"), 1);
+    EXPECT_EQ(lines("/runaway"), 1);
+    EXPECT_EQ(runaway.position(), (Vector3{20, 0, 0})) << "stopped where it was";
+    EXPECT_EQ(busSeen.kinds(false), std::vector<std::string>{"enter"});
+    EXPECT_TRUE(physics().overlapping(zone, *busSeen.getComponent<Collider>()));
 }
 
 TEST_F(PhysicsTest, BroadPhaseFindsExactlyThePairsThatEveryPairTestingFinds) {
