@@ -52,7 +52,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vector3 center;               // in the object's own space
+    Vector3 center;                 // in the object's own space
     Vector3 size = Vector3::one();  // before the object's scale
 
     OrientedBox worldBox() const override;

@@ -246,8 +246,8 @@ void Physics::findOverlaps() {
     // trimmed only when a body walks it, which keeps the sweep linear in its length.
     std::vector<std::size_t> bodies, statics;
     auto overlapsOther = [&](const Proxy& p, const Proxy& q) {
-        return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y &&
-               p.min.z <= q.max.z && q.min.z <= p.max.z;
+        return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y && p.min.z <= q.max.z &&
+               q.min.z <= p.max.z;
     };
     for (std::size_t idx : order_) {
         const Proxy& p = proxies_[idx];
@@ -321,11 +321,16 @@ void Physics::updatePairs(std::vector<Pending>& events) {
             if (trigger)
                 events.push_back(pending(ContactEvent::Kind::Stay, *pa.collider, *pb.collider));
         } else {
-            Pair p{Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), pa.collider->enableCount(),
-                   pb.collider->enableCount(), trigger, false, step_};
+            Pair p{Ref<Collider>(pa.collider),
+                   Ref<Collider>(pb.collider),
+                   pa.collider->enableCount(),
+                   pb.collider->enableCount(),
+                   trigger,
+                   false,
+                   step_};
             pairs_[key] = p;
-            events.push_back(pending(trigger ? ContactEvent::Kind::Enter : ContactEvent::Kind::Collision, *pa.collider,
-                                     *pb.collider));
+            events.push_back(
+                pending(trigger ? ContactEvent::Kind::Enter : ContactEvent::Kind::Collision, *pa.collider, *pb.collider));
         }
         if (!trigger && o.contact.depth > 0)
             solids.emplace_back(pa.collider, pb.collider);
@@ -448,8 +453,8 @@ void Physics::deliverSide(ContactEvent::Kind kind, Collider& self, Collider& oth
 
 void Physics::reportTriggerEnter(Collider& a, Collider& b) {
     if (&a == &b || !live(a) || !live(b)) {
-        engine_.log().warning("physics: reportTriggerEnter needs two different live colliders (" + a.gameObject().path() +
-                              ", " + b.gameObject().path() + ")");
+        engine_.log().warning("physics: reportTriggerEnter needs two different live colliders (" + a.gameObject().path() + ", " +
+                              b.gameObject().path() + ")");
         return;
     }
     const PairKey key = keyOf(a, b);
@@ -461,8 +466,8 @@ void Physics::reportTriggerEnter(Collider& a, Collider& b) {
 
 void Physics::reportTriggerExit(Collider& a, Collider& b) {
     if (&a == &b || !live(a) || !live(b)) {
-        engine_.log().warning("physics: reportTriggerExit needs two different live colliders (" + a.gameObject().path() +
-                              ", " + b.gameObject().path() + ")");
+        engine_.log().warning("physics: reportTriggerExit needs two different live colliders (" + a.gameObject().path() + ", " +
+                              b.gameObject().path() + ")");
         return;
     }
     pairs_.erase(keyOf(a, b));
@@ -471,8 +476,8 @@ void Physics::reportTriggerExit(Collider& a, Collider& b) {
 
 void Physics::reportCollision(Collider& a, Collider& b) {
     if (&a == &b || !live(a) || !live(b)) {
-        engine_.log().warning("physics: reportCollision needs two different live colliders (" + a.gameObject().path() +
-                              ", " + b.gameObject().path() + ")");
+        engine_.log().warning("physics: reportCollision needs two different live colliders (" + a.gameObject().path() + ", " +
+                              b.gameObject().path() + ")");
         return;
     }
     const PairKey key = keyOf(a, b);

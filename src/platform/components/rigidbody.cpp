@@ -25,7 +25,8 @@ void Rigidbody::addForce(const Vector3& force) {
 
 void Rigidbody::movePosition(const Vector3& position) {
     if (!finite(position)) {
-        Engine::current().log().warning("Rigidbody on " + gameObject().path() + ": movePosition ignores a point that isn't finite");
+        Engine::current().log().warning("Rigidbody on " + gameObject().path() +
+                                        ": movePosition ignores a point that isn't finite");
         return;
     }
     pendingPosition_ = position;

@@ -84,9 +84,7 @@ protected:
         return g;
     }
     // A static trigger volume.
-    BoxCollider& volume(const std::string& name, Vector3 at, Vector3 size) {
-        return box(placed(name, at), size, true);
-    }
+    BoxCollider& volume(const std::string& name, Vector3 at, Vector3 size) { return box(placed(name, at), size, true); }
     // A unit box on a dynamic body.
     Rigidbody& mover(const std::string& name, Vector3 at, Vector3 velocity = {}) {
         GameObject& g = placed(name, at);
@@ -300,9 +298,9 @@ TEST_F(PhysicsTest, ConstraintsHoldTheFrozenPartsWhateverTheVelocity) {
         RigidbodyConstraints constraints;
         bool moves, turns;
     };
-    for (Case c : {Case{RigidbodyConstraints::None, true, true}, Case{RigidbodyConstraints::FreezePosition, false, true},
-                   Case{RigidbodyConstraints::FreezeRotation, true, false},
-                   Case{RigidbodyConstraints::FreezeAll, false, false}}) {
+    for (Case c :
+         {Case{RigidbodyConstraints::None, true, true}, Case{RigidbodyConstraints::FreezePosition, false, true},
+          Case{RigidbodyConstraints::FreezeRotation, true, false}, Case{RigidbodyConstraints::FreezeAll, false, false}}) {
         restart();
         installPhysics(e());
         auto& rb = mover("body", {1, 0, 0}, {2, 0, 0});
@@ -371,8 +369,8 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyThePairsThatEveryPairTestingFinds) {
     all.push_back(&volume("road", {0, 0, 0}, {420, 1, 2}));
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 40; ++i) {
-        auto& rb = mover("body" + std::to_string(i), {spread(rng), 0, spread(rng) * 0.3f},
-                         {spread(rng) * 0.2f, 0, spread(rng) * 0.2f});
+        auto& rb =
+            mover("body" + std::to_string(i), {spread(rng), 0, spread(rng) * 0.3f}, {spread(rng) * 0.2f, 0, spread(rng) * 0.2f});
         // Nothing here is ever pushed, so every pair can be checked after the step: free
         // bodies carry triggers, kinematic ones either kind.
         rb.isKinematic = i % 2 == 0;
@@ -417,8 +415,7 @@ TEST_F(PhysicsTest, ReportedContactsReachBothSidesAndTheObserver) {
     auto& busSeen = rb.gameObject().addComponent<Recorder>();
     std::vector<std::string> observed;
     physics().onContact = [&](const ContactEvent& ev) {
-        observed.push_back(std::string(contactKindName(ev.kind)) + " " + ev.a->gameObject().name + " " +
-                           ev.b->gameObject().name);
+        observed.push_back(std::string(contactKindName(ev.kind)) + " " + ev.a->gameObject().name + " " + ev.b->gameObject().name);
     };
 
     physics().reportTriggerEnter(bus, stop);
