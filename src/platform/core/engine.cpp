@@ -102,7 +102,7 @@ void Engine::frame(double realSeconds) {
         ++steps;
         time_.deltaTime = step;
         runFixedUpdates();
-        for (auto& s : systems_) s->fixedStep(step);
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(step);
     }
     if (steps == kMaxPhysicsStepsPerFrame)
         physicsAccumulator_ = 0;
@@ -111,7 +111,7 @@ void Engine::frame(double realSeconds) {
     // 3. starts, then updates
     runStarts();
     runUpdates();
-    for (auto& s : systems_) s->afterUpdate();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
 
     // 4. sequences and delayed calls
     scheduler_.runDue(time_);
@@ -123,7 +123,7 @@ void Engine::frame(double realSeconds) {
         callbacks.swap(mainThreadQueue_);
     }
     for (auto& f : callbacks) guard(nullptr, "main-thread callback", f);
-    for (auto& s : systems_) s->serviceStep();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->serviceStep();
 
     // 6. scene change
     scenes_->step();
