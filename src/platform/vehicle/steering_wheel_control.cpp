@@ -1,0 +1,43 @@
+#include "platform/vehicle/steering_wheel_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void SteeringWheelControl::setInput(float value) {
+    held = true;
+    input = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
+void SteeringWheelControl::update() {
+    input = std::isfinite(input) ? std::clamp(input, -1.0f, 1.0f) : 0.0f;
+    if (!held) {
+        const float dt = static_cast<float>(Engine::current().time().unscaledDeltaTime);
+        if (returnSpeed <= 0 || !std::isfinite(returnSpeed))
+            input = 0;
+        else if (input > 0)
+            input = std::max(0.0f, input - returnSpeed * dt);
+        else
+            input = std::min(0.0f, input + returnSpeed * dt);
+    }
+    // Screen space: a wheel turned right turns clockwise, which is negative about z.
+    transform().setLocalEulerAngles({0, 0, -input * maxAngle});
+}
+
+void SteeringWheelControl::onDisable() {
+    held = false;
+    input = 0;
+    transform().setLocalEulerAngles({0, 0, 0});
+}
+
+void SteeringWheelControl::describe(TypeBuilder<SteeringWheelControl>& t) {
+    t.field("input", &SteeringWheelControl::input)
+        .field("held", &SteeringWheelControl::held)
+        .field("maxAngle", &SteeringWheelControl::maxAngle)
+        .field("returnSpeed", &SteeringWheelControl::returnSpeed)
+        .method("setInput", &SteeringWheelControl::setInput)
+        .method("release", &SteeringWheelControl::release);
+}
+
+}  // namespace engine
