@@ -304,7 +304,7 @@ std::string expectation(const Check& c) {
         case Check::Kind::NoLog:
             return fmt::format("no log line containing {}", inQuotes(c.text));
         case Check::Kind::Errors:
-            return fmt::format("{} errors", num(c.number));
+            return fmt::format("{} {}", num(c.number), c.number == 1 ? "error" : "errors");
         case Check::Kind::Link:
             return fmt::format("link {}", inQuotes(c.text));
     }
@@ -480,7 +480,8 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log) {
                 }
             if (c.kind == Check::Kind::Log) {
                 o.holds = found != nullptr;
-                o.got = found ? inQuotes(found->text) : fmt::format("none in {} lines", log.lines.size());
+                o.got = found ? inQuotes(found->text)
+                              : fmt::format("none in {} {}", log.lines.size(), log.lines.size() == 1 ? "line" : "lines");
             } else {
                 o.holds = found == nullptr;
                 o.got = found ? inQuotes(found->text) : "none";

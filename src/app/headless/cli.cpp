@@ -15,6 +15,28 @@ namespace app::headless {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Absolute and without a trailing separator, so that messages can show paths relative to it.
+fs::path directory(const std::string& dir) {
+    std::error_code ec;
+    fs::path p = fs::absolute(dir, ec).lexically_normal();
+    if (p.filename().empty() && p.has_parent_path())
+        p = p.parent_path();
+    return p;
+}
+}  // namespace
+
+std::string shownPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec || !path.is_absolute())
+        return path.string();
+    fs::path rel = path.lexically_relative(cwd);
+    if (rel.empty() || *rel.begin() == "..")
+        return path.string();
+    return rel.string();
+}
+
 int runCommandLine(int argc, char** argv) {
     CLI::App cli{"busline: a bus-driving game. Without a window yet, it runs headless.", "busline"};
     cli.set_version_flag("--version", std::string("busline ") + BUSLINE_VERSION, "Print the version and exit");
@@ -63,7 +85,7 @@ int runCommandLine(int argc, char** argv) {
 
     try {
         if (*runCmd) {
-            run.contentDir = runContent;
+            run.contentDir = directory(runContent);
             if (*runData)
                 run.dataDir = fs::path(runDataDir);
             if (*runSeedOpt)
@@ -71,7 +93,7 @@ int runCommandLine(int argc, char** argv) {
             return runGame(run, std::cout, std::cerr);
         }
         if (*scnCmd) {
-            scenario.contentDir = scnContent;
+            scenario.contentDir = directory(scnContent);
             if (*scnData)
                 scenario.dataDir = fs::path(scnDataDir);
             if (*scnSeedOpt)

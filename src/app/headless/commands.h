@@ -26,6 +26,9 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err);
 // (and the assets they name) and prints one line per problem. Answers 1 if there is any.
 int checkScenes(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
+// How messages show a path: relative to the working directory when it lies inside it.
+std::string shownPath(const std::filesystem::path& path);
+
 // The whole command line; answers the exit code.
 int runCommandLine(int argc, char** argv);
 

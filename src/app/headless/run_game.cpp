@@ -18,7 +18,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     fs::path scene0 = options.contentDir / "scenes" / engine::SceneManager::kBuildList[0];
     std::error_code ec;
     if (!fs::is_regular_file(scene0, ec)) {
-        err << fmt::format("busline run: there is no scene 0 to launch ({} does not exist)\n", scene0.string());
+        err << fmt::format("busline run: there is no scene 0 to launch ({} does not exist)\n", shownPath(scene0));
         return 1;
     }
     engine::EngineConfig config;
@@ -34,7 +34,7 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     if (!game->scenes().loadNow(0)) {
         out.flush();
-        err << fmt::format("busline run: scene 0 ({}) cannot be loaded; its problems are listed above\n", scene0.string());
+        err << fmt::format("busline run: scene 0 ({}) cannot be loaded; its problems are listed above\n", shownPath(scene0));
         return 1;
     }
 

@@ -5,15 +5,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "app/engine_factory.h"
 #include "app/headless/checks.h"
+#include "app/headless/commands.h"
 #include "app/headless/lexer.h"
 #include "app/headless/player.h"
 #include "app/headless/targets.h"
+#include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
@@ -341,11 +344,35 @@ private:
         throw ScenarioError(fmt::format("unknown store command {}: write {}", t[1].raw, usage));
     }
 
+    // Problems of a scene file, read the way the scene manager will read it; each file
+    // that reads well is read only once.
+    void checkScene(const fs::path& file, const std::string& shown, const std::string& what) {
+        std::error_code ec;
+        fs::path key = fs::absolute(file, ec).lexically_normal();
+        if (checkedScenes_.count(key.string()))
+            return;
+        std::vector<std::string> problems;
+        engine::readSceneFile(file, shown, registry(), engine_->assets(), problems);
+        if (problems.empty()) {
+            checkedScenes_.insert(key.string());
+            return;
+        }
+        std::string list;
+        for (auto p : problems) {
+            if (p.rfind(shown + ": ", 0) == 0)
+                p = p.substr(shown.size() + 2);
+            list += (list.empty() ? "" : "; ") + p;
+        }
+        throw ScenarioError(fmt::format("cannot {} {}: {} {}: {}", what, shown, problems.size(),
+                                        problems.size() == 1 ? "problem" : "problems", list));
+    }
+
     void boot() {
         fs::path scene0 = engine_->scenes().scenePath(0);
         std::error_code ec;
         if (!fs::exists(scene0, ec))
-            throw ScenarioError(fmt::format("cannot boot: there is no scene 0 ({} does not exist)", scene0.string()));
+            throw ScenarioError(fmt::format("cannot boot: there is no scene 0 ({} does not exist)", shownPath(scene0)));
+        checkScene(scene0, fmt::format("scenes/{}", engine::SceneManager::kBuildList[0]), "boot");
         std::size_t mark = log_.lines.size();
         if (!engine_->scenes().loadNow(0))
             throw ScenarioError(fmt::format("cannot boot: {}", errorsSince(mark)));
@@ -365,8 +392,9 @@ private:
                                                 engine::SceneManager::kBuildList.size() - 1));
             std::error_code ec;
             if (!fs::exists(file, ec))
-                throw ScenarioError(fmt::format("there is no scene {}: {} does not exist", index, file.string()));
+                throw ScenarioError(fmt::format("there is no scene {}: {} does not exist", index, shownPath(file)));
             shown = fmt::format("scene {}", index);
+            checkScene(file, fmt::format("scenes/{}", file.filename().string()), "load");
             scenes.loadScene(static_cast<int>(index));
         } else {
             fs::path file = what.text;
@@ -374,8 +402,9 @@ private:
                 file = baseDir_ / file;
             std::error_code ec;
             if (!fs::is_regular_file(file, ec))
-                throw ScenarioError(fmt::format("there is no scene file {} ({} does not exist)", inQuotes(what.text), file.string()));
+                throw ScenarioError(fmt::format("there is no scene file {} ({} does not exist)", inQuotes(what.text), shownPath(file)));
             shown = inQuotes(what.text);
+            checkScene(file, what.text, "load");
             scenes.loadSceneFile(fs::absolute(file, ec).lexically_normal());
         }
         // The new scene comes in at the end of a frame; a scene with mistakes never does.
@@ -435,7 +464,8 @@ private:
                 fail(fmt::format("{} to be pressable", target.written), whyNotPressable(*button));
             return;
         }
-        trace(fmt::format("press {} ({})", target.written, button->gameObject().path()));
+        std::string path = button->gameObject().path();
+        trace(path == target.written ? fmt::format("press {}", path) : fmt::format("press {} ({})", target.written, path));
         button->press();
     }
 
@@ -634,6 +664,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Player> player_;
     bool booted_ = false;
+    std::set<std::string> checkedScenes_;
     int line_ = 0;
     long long frames_ = 0;
     LogHistory log_;

@@ -1,0 +1,33 @@
+# Runs one scenario file (SCENARIO) or one command-line case (CASE, from cli/CASE.args)
+# with PROGRAM in WORKDIR, and compares its output and exit code with the expected file
+# when there is one (else the run must succeed).
+if(DEFINED SCENARIO)
+  get_filename_component(name "${SCENARIO}" NAME_WE)
+  set(expected_file "${WORKDIR}/${name}.expected")
+  file(STRINGS "${WORKDIR}/${SCENARIO}" first_line LIMIT_COUNT 1)
+  set(extra "")
+  if(first_line MATCHES "^# busline-args: (.*)$")
+    separate_arguments(extra UNIX_COMMAND "${CMAKE_MATCH_1}")
+  endif()
+  set(arguments scenario --content . ${extra} ${SCENARIO})
+else()
+  set(expected_file "${WORKDIR}/cli/${CASE}.expected")
+  file(READ "${WORKDIR}/cli/${CASE}.args" args_text)
+  string(STRIP "${args_text}" args_text)
+  separate_arguments(arguments UNIX_COMMAND "${args_text}")
+endif()
+
+# One pipe for both streams keeps their lines in the order they were written.
+execute_process(COMMAND sh -c "\"$0\" \"$@\" 2>&1" "${PROGRAM}" ${arguments}
+                WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE output RESULT_VARIABLE code)
+set(actual "${output}exit ${code}\n")
+
+if(EXISTS "${expected_file}")
+  file(READ "${expected_file}" expected)
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "output differs from ${expected_file}\n--- expected\n${expected}--- actual\n${actual}")
+  endif()
+elseif(NOT code EQUAL 0)
+  message(FATAL_ERROR "exit code ${code}\n${output}")
+endif()
+message(STATUS "${actual}")
