@@ -29,8 +29,7 @@ Quaternion rotateTowards(const Quaternion& from, Quaternion to, float maxDegrees
     float s = std::sin(theta);
     float a = std::sin((1 - t) * theta) / s;
     float b = std::sin(t * theta) / s;
-    return Quaternion{a * from.x + b * to.x, a * from.y + b * to.y, a * from.z + b * to.z, a * from.w + b * to.w}
-        .normalized();
+    return Quaternion{a * from.x + b * to.x, a * from.y + b * to.y, a * from.z + b * to.z, a * from.w + b * to.w}.normalized();
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ class WaypointMover : public Behaviour {
 public:
     Ref<WaypointPath> path;
     std::int32_t currentWaypoint = 0;
-    float speed = 5;         // metres per second
-    float turnSpeed = 360;   // degrees per second; 0 faces the new way at once
+    float speed = 5;        // metres per second
+    float turnSpeed = 360;  // degrees per second; 0 faces the new way at once
     bool loop = false;
     bool reachedEnd = false;
     EventList onReachedEnd;  // once, when the last point is reached

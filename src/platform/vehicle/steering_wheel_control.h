@@ -9,7 +9,7 @@ namespace engine {
 // turned by input × maxAngle.
 class SteeringWheelControl : public Behaviour {
 public:
-    float input = 0;           // -1 (full left) .. 1 (full right)
+    float input = 0;  // -1 (full left) .. 1 (full right)
     bool held = false;
     float maxAngle = 270;      // degrees the picture turns at full lock
     float returnSpeed = 2.5f;  // input per second back to straight when let go; 0 snaps

@@ -28,9 +28,9 @@ class VehicleCamera : public Behaviour {
 public:
     Ref<VehicleController> playerVehicle;
     CameraMode cameraMode = CameraMode::TPS;
-    float tpsDistance = 12;    // m behind
-    float tpsHeight = 4.5f;    // m above
-    float tpsLookHeight = 1.5f;  // m above the bus's origin the camera aims at
+    float tpsDistance = 12;            // m behind
+    float tpsHeight = 4.5f;            // m above
+    float tpsLookHeight = 1.5f;        // m above the bus's origin the camera aims at
     Vector3 fpsOffset{0, 2.2f, 4.0f};  // the driver's eyes, in the bus's own space
     float topHeight = 30;
     float cinematicDistance = 18;

@@ -190,8 +190,7 @@ void VehicleController::automaticGears(const DriveInputs& in) {
             brakedWhileMoving_ = false;
         else if (speed_ >= kStandstill)
             brakedWhileMoving_ = true;
-        if (currentGear >= 0 && in.brake > kPressed && in.throttle < kPressed && speed_ < kStandstill &&
-            !brakedWhileMoving_)
+        if (currentGear >= 0 && in.brake > kPressed && in.throttle < kPressed && speed_ < kStandstill && !brakedWhileMoving_)
             return changeGear(-1);
         if (currentGear < 0 && in.throttle > kPressed && speed_ > -kStandstill)
             return changeGear(0);
@@ -375,8 +374,8 @@ void VehicleController::drive(Rigidbody& body, const DriveInputs& in, float dt) 
     }
 
     const bool locked = !ABS && brake > 0.8f && std::fabs(v) > 3;
-    float slow = brake * brakeDeceleration * (locked ? 0.9f : 1.0f) + in.handbrake * handbrakeDeceleration +
-                 rollingResistance + airDrag * v * v;
+    float slow = brake * brakeDeceleration * (locked ? 0.9f : 1.0f) + in.handbrake * handbrakeDeceleration + rollingResistance +
+                 airDrag * v * v;
     if (connected && throttle <= 0)
         slow += engineBraking;
     v = towardsZero(v, std::max(0.0f, slow) * dt);

@@ -29,12 +29,12 @@ inline std::span<const std::string_view> enumNames(RecordState) {
 
 // What the driver does with the controls in one physics step.
 struct DriveInputs {
-    float throttle = 0;   // 0..1
-    float brake = 0;      // 0..1
-    float steer = 0;      // -1 (left) .. 1 (right)
-    float handbrake = 0;  // 0..1
-    float clutch = 0;     // 0..1; above one half no power reaches the wheels
-    float boost = 0;      // 0..1; a little extra pull
+    float throttle = 0;     // 0..1
+    float brake = 0;        // 0..1
+    float steer = 0;        // -1 (left) .. 1 (right)
+    float handbrake = 0;    // 0..1
+    float clutch = 0;       // 0..1; above one half no power reaches the wheels
+    float boost = 0;        // 0..1; a little extra pull
     std::int32_t gear = 0;  // the gear engaged when these inputs were used (informational)
 
     // Values out of range are clamped and non-numbers read as 0.
@@ -61,10 +61,9 @@ struct DriveInputs {
 // Gears: -1 is reverse, 0 first, up to totalGears - 1. Forward gears follow the speed
 // by themselves. With semiAutomaticGear off the bus also picks the direction: the brake
 // pressed at a standstill engages reverse (and then drives backwards; a brake held
-// through a stop only stops), the throttle at a standstill in reverse engages first. With semiAutomaticGear on the direction is the
-// driver's: changeGear(-1) or changeGear(0), or shifting across them. A gear change
-// keeps the clutch in for gearShiftingDelay seconds; it is counted in physics steps so
-// that a replay changes gear at exactly the same step as the drive it replays.
+// through a stop only stops), the throttle at a standstill in reverse engages first. With semiAutomaticGear on the direction is
+// the driver's: changeGear(-1) or changeGear(0), or shifting across them. A gear change keeps the clutch in for gearShiftingDelay
+// seconds; it is counted in physics steps so that a replay changes gear at exactly the same step as the drive it replays.
 class VehicleController : public Behaviour {
 public:
     // ---- engine and sound ----
@@ -78,9 +77,9 @@ public:
     float maxEngineSoundVolume = 0.6f;
 
     // ---- driving ----
-    float maxspeed = 90;        // km/h
-    float maxReverseSpeed = 25;  // km/h, and never above maxspeed
-    bool canControl = true;      // off: the driver's inputs are ignored and the bus brakes to a stop
+    float maxspeed = 90;                 // km/h
+    float maxReverseSpeed = 25;          // km/h, and never above maxspeed
+    bool canControl = true;              // off: the driver's inputs are ignored and the bus brakes to a stop
     float acceleration = 3.0f;           // m/s² at full throttle in first gear
     float brakeDeceleration = 8.0f;      // m/s² at full brake
     float handbrakeDeceleration = 5.0f;  // m/s² at full handbrake
@@ -95,7 +94,7 @@ public:
     std::int32_t totalGears = 6;
     std::int32_t currentGear = 0;
     bool semiAutomaticGear = false;
-    bool NGear = false;  // neutral: the engine is disconnected
+    bool NGear = false;               // neutral: the engine is disconnected
     float gearShiftingDelay = 0.25f;  // scaled seconds with the clutch in
 
     // ---- lights ----

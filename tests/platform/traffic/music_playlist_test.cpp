@@ -1,3 +1,5 @@
+#include "platform/traffic/music_playlist.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "platform/components/audio.h"
 #include "platform/components/components_register.h"
-#include "platform/traffic/music_playlist.h"
 #include "platform/traffic/traffic_register.h"
 
 #include "support/engine_fixture.h"

@@ -1,10 +1,11 @@
+#include "platform/traffic/waypoint_mover.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/traffic/traffic_register.h"
-#include "platform/traffic/waypoint_mover.h"
 #include "platform/traffic/waypoint_path.h"
 
 #include "support/engine_fixture.h"

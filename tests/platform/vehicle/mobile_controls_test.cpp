@@ -1,9 +1,11 @@
+#include "platform/vehicle/mobile_controls.h"
+
 #include <string>
 
 #include "platform/vehicle/hold_control.h"
-#include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_settings.h"
+
 #include "vehicle_fixture.h"
 
 using namespace engine;

@@ -1,8 +1,10 @@
+#include "platform/vehicle/vehicle_camera.h"
+
 #include <cmath>
 
 #include "platform/components/camera.h"
-#include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_settings.h"
+
 #include "vehicle_fixture.h"
 
 using namespace engine;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/components/collider.h"
+
 #include "vehicle_fixture.h"
 
 using namespace engine;
