@@ -2,8 +2,11 @@
 
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"
+#include "platform/services/ads_services_register.h"
 #include "platform/services/services_register.h"
+#include "platform/traffic/traffic_register.h"
 #include "platform/ui/ui_register.h"
+#include "platform/vehicle/vehicle_register.h"
 
 namespace app {
 
@@ -15,6 +18,9 @@ void registerAllTypes() {
         engine::registerComponentTypes(registry);
         engine::registerUiTypes(registry);
         engine::registerServiceTypes(registry);
+        engine::registerAdServiceTypes(registry);
+        engine::registerVehicleTypes(registry);
+        engine::registerTrafficTypes(registry);
         // The game's own types go here, one call per layer, as they are written.
         return true;
     }();
@@ -29,6 +35,8 @@ std::unique_ptr<engine::Engine> makeEngine(engine::EngineConfig config) {
     engine::installComponentSystems(*e);
     engine::installUiSystems(*e);
     engine::installServices(*e);
+    engine::installAdServices(*e);
+    engine::installVehicleSystems(*e);
     return e;
 }
 

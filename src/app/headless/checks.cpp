@@ -29,7 +29,7 @@ bool near(double a, double b) {
 }
 
 std::string num(double v) {
-    return engine::formatFloat(v);
+    return numberText(v);
 }
 
 double number(const Token& t, const char* what) {
@@ -441,6 +441,8 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log) {
                 case engine::ScalarKind::Float: {
                     double v = 0;
                     o.holds = engine::parseFloatText(now, v) && near(v, c.number);
+                    if (slot.field->scalar == engine::ScalarKind::Float && std::isfinite(v))
+                        o.got = num(v);
                     break;
                 }
                 case engine::ScalarKind::String:

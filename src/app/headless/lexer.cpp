@@ -1,5 +1,7 @@
 #include "app/headless/lexer.h"
 
+#include <fmt/format.h>
+
 namespace app::headless {
 
 namespace {
@@ -60,6 +62,10 @@ LexedLine lexLine(std::string_view line) {
         out.tokens.push_back(std::move(t));
     }
     return out;
+}
+
+std::string numberText(double v) {
+    return fmt::format("{}", static_cast<float>(v));
 }
 
 std::string inQuotes(std::string_view text) {

@@ -29,6 +29,10 @@ LexedLine lexLine(std::string_view line);
 // `text` written so that lexLine reads it back as one token: quoted when it holds blanks,
 // quotes, backslashes or a leading '#', or is empty.
 std::string quoteToken(std::string_view text);
+// A number as messages show it: the shortest text that reads back as the same float
+// ("10", "0.1", "2.5").
+std::string numberText(double v);
+
 // `text` always in quotes, escaped: how messages show texts.
 std::string inQuotes(std::string_view text);
 

@@ -1,11 +1,13 @@
 #include "app/headless/player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
 #include "platform/components/collider.h"
 #include "platform/components/physics.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace app::headless {
 
@@ -19,9 +21,9 @@ std::string pathOf(const engine::Ref<Collider>& c) {
 }
 }  // namespace
 
-Player::Player(engine::Engine& engine, long long framesPerSecond, std::function<void()> frame,
+Player::Player(engine::Engine& engine, double framesPerSecond, std::function<void()> frame,
                std::function<void(const std::string&)> trace)
-    : engine_(engine), framesPerSecond_(std::max(1LL, framesPerSecond)), frame_(std::move(frame)), trace_(std::move(trace)) {
+    : engine_(engine), framesPerSecond_(framesPerSecond), frame_(std::move(frame)), trace_(std::move(trace)) {
     auto* physics = engine_.system<engine::Physics>();
     if (!physics)
         return;
@@ -86,7 +88,8 @@ bool Player::waitFor(int kind, engine::GameObject& bus, Collider& trigger) {
             return false;
         return (a == trig && isBusSide(*b, *bus)) || (b == trig && isBusSide(*a, *bus));
     };
-    for (long long i = 0; i < framesPerSecond_ && !seen_; ++i) frame_();
+    const long long limit = std::max(1LL, std::llround(framesPerSecond_));  // one second
+    for (long long i = 0; i < limit && !seen_; ++i) frame_();
     watch_ = nullptr;
     return seen_;
 }
@@ -161,12 +164,29 @@ void Player::touch(const std::string& written, const Resolved& target) {
 }
 
 PlayerOutcome Player::drive(const DriveInputs& inputs, double seconds) {
-    // The hook for the bus's vehicle controller: hold `inputs` on it (as the player's
-    // controls would) and run framesPerSecond_ * seconds frames. The controller comes with
-    // the vehicle package; until it is wired here, driving is an error.
-    (void)inputs;
-    (void)seconds;
-    throw ScenarioError("drive: no vehicle controller (the bus cannot be driven in this build yet)");
+    engine::GameObject& b = bus();
+    auto* controller = b.getComponent<engine::VehicleController>();
+    if (!controller)
+        controller = b.getComponentInChildren<engine::VehicleController>();
+    if (!controller)
+        throw LookupFailure(fmt::format("drive: no vehicle controller on the bus {}", b.path()));
+    trace_(fmt::format("drive throttle {} brake {} steer {} handbrake {} for {} s", numberText(inputs.throttle),
+                       numberText(inputs.brake), numberText(inputs.steer),
+                       numberText(inputs.handbrake), numberText(seconds)));
+    engine::Ref<engine::VehicleController> ref(controller);
+    // Held as the player's controls are, for every physics step of those frames.
+    controller->holdInputs(inputs.throttle, inputs.brake, inputs.steer, inputs.handbrake);
+    const long long frames = std::llround(seconds * framesPerSecond_);
+    for (long long i = 0; i < frames && ref; ++i) frame_();
+    if (auto* c = ref.get())
+        c->releaseHeldInputs();
+    PlayerOutcome o;
+    if (!ref) {
+        o.ok = false;
+        o.expected = fmt::format("the bus to drive for {} s", numberText(seconds));
+        o.got = "its vehicle controller was destroyed on the way";
+    }
+    return o;
 }
 
 }  // namespace app::headless

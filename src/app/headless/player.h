@@ -31,7 +31,7 @@ struct PlayerOutcome {
 class Player {
 public:
     // `frame` runs one frame of the game; `trace` prints a trace line (when tracing).
-    Player(engine::Engine& engine, long long framesPerSecond, std::function<void()> frame,
+    Player(engine::Engine& engine, double framesPerSecond, std::function<void()> frame,
            std::function<void(const std::string&)> trace);
     ~Player();
     Player(const Player&) = delete;
@@ -46,7 +46,7 @@ public:
     PlayerOutcome leave(const std::string& written, const Resolved& target);
     // Reports a collision between the bus and the target to both, moving nothing.
     void touch(const std::string& written, const Resolved& target);
-    // Holds the inputs on the bus's vehicle controller for `seconds`.
+    // Holds the inputs on the bus's vehicle controller for `seconds`, then lets go.
     PlayerOutcome drive(const DriveInputs& inputs, double seconds);
 
 private:
@@ -64,7 +64,7 @@ private:
     bool waitFor(int kind, engine::GameObject& bus, engine::Collider& trigger);
 
     engine::Engine& engine_;
-    long long framesPerSecond_;
+    double framesPerSecond_;
     std::function<void()> frame_;
     std::function<void(const std::string&)> trace_;
     std::function<void(const engine::ContactEvent&)> previous_;

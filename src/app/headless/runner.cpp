@@ -183,7 +183,7 @@ private:
         for (const auto& l : engine_->log().lines()) noteLog(l);
         engine_->log().setListener([this](const engine::LogLine& l) { noteLog(l); });
         player_ = std::make_unique<Player>(
-            *engine_, framesFor(1.0), [this] { frame(); }, [this](const std::string& s) { trace(s); });
+            *engine_, options_.fps, [this] { frame(); }, [this](const std::string& s) { trace(s); });
         if (!options_.trace)
             return;
         engine_->onBoundCall = [this](const engine::Object& target, const engine::MethodInfo& method, const engine::Arg& arg) {
@@ -493,14 +493,14 @@ private:
         Resolved r = lookup().resolve(target);
         if (auto* s = Lookup::componentOf<engine::Slider>(r)) {
             if (takesInput(*s, token)) {
-                trace(fmt::format("slide {} to {}", target.written, engine::formatFloat(v)));
+                trace(fmt::format("slide {} to {}", target.written, numberText(v)));
                 s->setValue(static_cast<float>(v));
             }
             return;
         }
         if (auto* b = Lookup::componentOf<engine::Scrollbar>(r)) {
             if (takesInput(*b, token)) {
-                trace(fmt::format("slide {} to {}", target.written, engine::formatFloat(v)));
+                trace(fmt::format("slide {} to {}", target.written, numberText(v)));
                 b->setValue(static_cast<float>(v));
             }
             return;
@@ -590,7 +590,7 @@ private:
         while (i < t.size()) {
             const std::string& k = t[i].text;
             if (k == "throttle" && !haveThrottle) {
-                in.throttle = static_cast<float>(value("throttle", -1, 1));
+                in.throttle = static_cast<float>(value("throttle", 0, 1));
                 haveThrottle = true;
             } else if (k == "brake") {
                 in.brake = static_cast<float>(value("brake", 0, 1));
@@ -648,7 +648,7 @@ private:
                 break;
             frame();
         }
-        fail(fmt::format("{} within {} s", expectation(c), engine::formatFloat(seconds)), got);
+        fail(fmt::format("{} within {} s", expectation(c), numberText(seconds)), got);
     }
 
     const ScenarioOptions& options_;

@@ -377,7 +377,7 @@ std::string argumentText(const Arg& a) {
     if (auto* i = std::get_if<int>(&a))
         return std::to_string(*i);
     if (auto* f = std::get_if<float>(&a))
-        return engine::formatFloat(*f);
+        return numberText(*f);
     if (auto* s = std::get_if<std::string>(&a))
         return inQuotes(*s);
     if (auto* r = std::get_if<engine::Ref<engine::Object>>(&a)) {
