@@ -329,8 +329,10 @@ float VehicleController::speed() const {
 // ---- the drive model ----
 
 void VehicleController::fixedUpdate() {
+    const float dt = static_cast<float>(Engine::current().time().fixedDeltaTime);
     Rigidbody* body = getComponent<Rigidbody>();
     if (!body) {
+        stepGearChange(dt);
         if (!warnedNoBody_)
             logWarning("VehicleController on " + gameObject().path() + ": there is no Rigidbody to drive");
         warnedNoBody_ = true;
@@ -343,9 +345,9 @@ void VehicleController::fixedUpdate() {
         body->angularVelocity = Vector3::zero();
         speed_ = 0;
         used_ = {};
+        stepGearChange(dt);  // the lever still works while the bus is held
         return;
     }
-    const float dt = static_cast<float>(Engine::current().time().fixedDeltaTime);
     Vector3 forward = transform().forward();
     speed_ = Vector3::dot(body->velocity, forward);
     DriveInputs in = nextInputs();

@@ -281,6 +281,11 @@ TEST_F(VehicleControllerTest, AGearChangeTakesItsDelayWithTheClutchIn) {
     e().time().timeScale = 1;
     runFor(0.3);
     EXPECT_EQ(bus->currentGear, 0);
+
+    body().isKinematic = true;  // held at a stop, the lever still works
+    bus->changeGear(-1);
+    runFor(0.3);
+    EXPECT_EQ(bus->currentGear, -1);
 }
 
 TEST_F(VehicleControllerTest, NeutralDisconnectsTheEngine) {
