@@ -258,7 +258,7 @@ std::string targetText(const Check& c) {
 }
 
 LookupFailure wrongKind(const Check& c, const Resolved& r, const char* wants) {
-    return LookupFailure(fmt::format("{} ({}) has no {}", targetText(c), Lookup::describe(r), wants));
+    return LookupFailure(fmt::format("{} has no {}", Lookup::describe(targetText(c), r), wants));
 }
 
 }  // namespace

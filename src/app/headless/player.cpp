@@ -65,7 +65,7 @@ Collider& Player::triggerOf(const std::string& written, const Resolved& target) 
     for (Collider* c : target.object->getComponents<Collider>())
         if (c->isTrigger)
             return *c;
-    throw LookupFailure(fmt::format("{} ({}) has no trigger collider", written, target.object->path()));
+    throw LookupFailure(fmt::format("{} has no trigger collider", Lookup::describe(written, target)));
 }
 
 bool Player::isBusSide(const Collider& c, const engine::GameObject& bus) const {
@@ -158,7 +158,7 @@ void Player::touch(const std::string& written, const Resolved& target) {
     if (!other)
         other = target.object->getComponent<Collider>();
     if (!other)
-        throw LookupFailure(fmt::format("{} ({}) has no collider", written, target.object->path()));
+        throw LookupFailure(fmt::format("{} has no collider", Lookup::describe(written, target)));
     trace_(fmt::format("touch {} (bus {})", written, b.path()));
     physics->reportCollision(mine, *other);
 }

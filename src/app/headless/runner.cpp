@@ -69,6 +69,18 @@ long long parseWhole(const Token& t, const char* what) {
     return v;
 }
 
+// The longest stretch of game time one command may ask for (a week).
+constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+
+double parseSeconds(const Token& t, const char* what) {
+    double v = parseNumber(t, what);
+    if (v < 0)
+        throw ScenarioError(fmt::format("{} cannot be below 0, got {}", what, t.raw));
+    if (v > kMaxSeconds)
+        throw ScenarioError(fmt::format("{} cannot be above a week ({} s), got {}", what, kMaxSeconds, t.raw));
+    return v;
+}
+
 void arity(const std::vector<Token>& tokens, std::size_t min, std::size_t max, const char* usage) {
     if (tokens.size() < min || tokens.size() > max)
         throw ScenarioError(fmt::format("{}: write {}", tokens.size() < min ? "too few words" : "too many words", usage));
@@ -165,7 +177,7 @@ private:
     void trace(const std::string& what) {
         if (!options_.trace)
             return;
-        double t = engine_ ? engine_->time().unscaledTime : 0.0;
+        double t = engine_ ? engine_->time().unscaledTime : lastTime_;
         out_ << fmt::format("trace {:9.3f} {}\n", t, what);
         out_.flush();
     }
@@ -208,6 +220,8 @@ private:
     }
 
     void stopEngine() {
+        if (engine_)
+            lastTime_ = engine_->time().unscaledTime;
         player_.reset();
         engine_.reset();
     }
@@ -254,16 +268,13 @@ private:
             return arity(t, 2, 2, "load N or load \"FILE\""), load(t[1]);
         if (w == "run") {
             arity(t, 2, 2, "run SECONDS");
-            double s = parseNumber(t[1], "the seconds to run");
-            if (s < 0)
-                throw ScenarioError("cannot run for less than 0 seconds");
-            return frames(framesFor(s));
+            return frames(framesFor(parseSeconds(t[1], "the seconds to run")));
         }
         if (w == "frames") {
             arity(t, 2, 2, "frames N");
             long long n = parseWhole(t[1], "the number of frames");
-            if (n < 0)
-                throw ScenarioError("cannot run fewer than 0 frames");
+            if (n < 0 || static_cast<double>(n) > kMaxSeconds * options_.fps)
+                throw ScenarioError(fmt::format("the number of frames must be between 0 and a week's worth, got {}", t[1].raw));
             return frames(n);
         }
         if (w == "restart")
@@ -452,7 +463,7 @@ private:
                 Resolved r = look.resolve(target);
                 button = Lookup::componentOf<engine::Button>(r);
                 if (!button)
-                    throw LookupFailure(fmt::format("{} ({}) has no Button", target.written, Lookup::describe(r)));
+                    throw LookupFailure(fmt::format("{} has no Button", Lookup::describe(target.written, r)));
             }
         } catch (const LookupFailure&) {
             if (optional)
@@ -476,7 +487,7 @@ private:
         Resolved r = lookup().resolve(target);
         W* w = Lookup::componentOf<W>(r);
         if (!w)
-            throw LookupFailure(fmt::format("{} ({}) has no {}", target.written, Lookup::describe(r), kinds));
+            throw LookupFailure(fmt::format("{} has no {}", Lookup::describe(target.written, r), kinds));
         return w;
     }
 
@@ -505,7 +516,7 @@ private:
             }
             return;
         }
-        throw LookupFailure(fmt::format("{} ({}) has no Slider or Scrollbar", target.written, Lookup::describe(r)));
+        throw LookupFailure(fmt::format("{} has no Slider or Scrollbar", Lookup::describe(target.written, r)));
     }
 
     void type(const Token& token, const Token& text) {
@@ -599,7 +610,7 @@ private:
             } else if (k == "handbrake") {
                 in.handbrake = static_cast<float>(value("handbrake", 0, 1));
             } else if (k == "for" && !haveFor) {
-                seconds = value("for", 0, 1e9);
+                seconds = value("for", 0, kMaxSeconds);
                 haveFor = true;
             } else {
                 throw ScenarioError(fmt::format("unexpected {}: write {}", t[i].raw, usage));
@@ -627,9 +638,7 @@ private:
         std::size_t end = t.size();
         double seconds = 120;
         if (end >= 4 && !t[end - 2].quoted && t[end - 2].text == "within") {
-            seconds = parseNumber(t[end - 1], "the seconds to wait");
-            if (seconds < 0)
-                throw ScenarioError("cannot wait less than 0 seconds");
+            seconds = parseSeconds(t[end - 1], "the seconds to wait");
             end -= 2;
         }
         Check c = parseCheck(t, 1, end, registry());
@@ -667,6 +676,7 @@ private:
     std::set<std::string> checkedScenes_;
     int line_ = 0;
     long long frames_ = 0;
+    double lastTime_ = 0;  // the clock of the game that ran last, for the trace between games
     LogHistory log_;
     FileResult result_;
 };

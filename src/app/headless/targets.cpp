@@ -279,6 +279,11 @@ std::string Lookup::describe(const Resolved& r) {
     return r.object->path();
 }
 
+std::string Lookup::describe(const std::string& written, const Resolved& r) {
+    std::string path = describe(r);
+    return path == written ? path : fmt::format("{} ({})", written, path);
+}
+
 // ---------------------------------------------------------------- bound calls
 
 Arg Lookup::argument(const Token& token, const engine::MethodInfo& method) const {

@@ -99,8 +99,10 @@ public:
     // The argument of a bound call, read for `method`. Throws when it doesn't fit.
     engine::Arg argument(const Token& token, const engine::MethodInfo& method) const;
 
-    // How messages show a resolved target.
+    // How messages show a resolved target: its path, after the target as written when
+    // that is something else.
     static std::string describe(const Resolved& r);
+    static std::string describe(const std::string& written, const Resolved& r);
 
 private:
     std::string explainMissingPath(const std::string& path) const;
