@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/core/engine.h"
+
+namespace busline {
+
+// Only marks an object of the scenes; it has no fields and does nothing.
+class ModeDayNight : public engine::Behaviour {
+public:
+    static void describe(engine::TypeBuilder<ModeDayNight>&) {}
+};
+
+}  // namespace busline
