@@ -76,6 +76,9 @@ public:
     void add(std::shared_ptr<Material> m) { materials_[m->name] = std::move(m); }
 
     const std::map<std::string, std::shared_ptr<Material>, std::less<>>& materials() const { return materials_; }
+    const std::map<std::string, std::shared_ptr<AudioClip>, std::less<>>& clips() const { return clips_; }
+    const std::map<std::string, std::shared_ptr<Texture>, std::less<>>& textures() const { return textures_; }
+    const std::map<std::string, std::shared_ptr<Sprite>, std::less<>>& sprites() const { return sprites_; }
 
 private:
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;

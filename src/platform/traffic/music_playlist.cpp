@@ -8,29 +8,6 @@
 
 namespace engine {
 
-std::vector<std::string> declaredAudioClipNames(const std::filesystem::path& contentDir, std::string_view prefix) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "assets", ec)) {
-        if (entry.path().extension() != ".json")
-            continue;
-        std::ifstream in(entry.path());
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object() || !doc.contains("audioClips") || !doc["audioClips"].is_array())
-            continue;  // the asset loader has already reported broken files
-        for (const auto& item : doc["audioClips"]) {
-            if (!item.is_object() || !item.contains("name") || !item["name"].is_string())
-                continue;
-            std::string name = item["name"];
-            if (name.starts_with(prefix))
-                names.push_back(std::move(name));
-        }
-    }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
-
 AudioSource* MusicPlaylist::output() const {
     if (AudioSource* s = source.get())
         return s;
@@ -40,9 +17,10 @@ AudioSource* MusicPlaylist::output() const {
 int MusicPlaylist::loadClipsFromResources() {
     Engine& e = Engine::current();
     int added = 0;
-    for (const std::string& name : declaredAudioClipNames(e.config().contentDir, kResourcePrefix))
-        if (auto clip = e.assets().find<AudioClip>(name)) {
-            clips.push_back(std::move(clip));
+    // The asset map is sorted by name, so the playlist order is stable.
+    for (const auto& [name, clip] : e.assets().clips())
+        if (name.starts_with(kResourcePrefix)) {
+            clips.push_back(clip);
             ++added;
         }
     return added;

@@ -55,9 +55,4 @@ private:
     bool warnedEmpty_ = false;
 };
 
-// Names of the audio clips declared in the content's asset files that start with
-// `prefix`, sorted. (The asset table itself can't be walked, so the declarations are
-// read back from the files the engine loaded them from.)
-std::vector<std::string> declaredAudioClipNames(const std::filesystem::path& contentDir, std::string_view prefix);
-
 }  // namespace engine
