@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+// The desktop front end: the game in a window (SDL2, OpenGL 3.3 core, Dear ImGui).
+// The command line lives elsewhere; it calls play() for `busline` / `busline play`, and
+// opens a Window on its own engine for scenarios run with `--window`.
+namespace app::desktop {
+
+struct PlayOptions {
+    std::filesystem::path contentDir;                 // empty: the engine's default content
+    std::optional<std::filesystem::path> dataDir;     // else the player's own data directory
+    std::optional<std::uint64_t> seed;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    // Write a PNG of the window after `screenshotAfter` seconds of play, then quit.
+    std::optional<std::filesystem::path> screenshot;
+    double screenshotAfter = 3.0;
+    // Stop after this many seconds of real time (0: play until the window is closed).
+    double seconds = 0;
+    bool echoLog = true;  // print the game's log to standard output
+};
+
+// True when a window can be opened here (a display is reachable). When not, `why`
+// gets one line for the player that points at the headless runner.
+bool available(std::string* why = nullptr);
+std::string noDisplayMessage();
+
+// Opens the window, launches the game at scene 0 and plays until the window closes,
+// the game quits, or the options say stop. Answers the process exit code; without a
+// display it prints noDisplayMessage() on standard error and answers 1.
+int play(const PlayOptions& options);
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool hidden = false;   // no window on screen; drawing and screenshots still work
+    bool audio = true;     // open the sound device (silently skipped when there is none)
+    std::string title = "busline";
+};
+
+// A window showing an engine that someone else runs (the scenario runner's `--window`):
+// between frames the owner calls pollEvents() and then present(); screenshot() writes what
+// the window shows. One window at a time.
+class Window {
+public:
+    // Null (and `error` set) when there is no display or no OpenGL 3.3.
+    static std::unique_ptr<Window> open(engine::Engine& engine, const WindowOptions& options, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Feeds the window's events (keys, mouse, resize) into the engine. False once the
+    // player has closed the window.
+    bool pollEvents();
+    // Draws the engine's current state and shows it.
+    void present();
+    // Draws the current state and writes it as a PNG; false (with a log line) on failure.
+    bool screenshot(const std::filesystem::path& file);
+    // Sleeps what is left of the frame by the game's target frame rate.
+    void pace();
+
+    int width() const;
+    int height() const;
+
+    struct Impl;
+
+private:
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app::desktop

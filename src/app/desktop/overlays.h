@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+// What the window draws over the game itself: the ads of the simulated network as they
+// would appear, the key help (F1), the front end's own pause and short notices.
+namespace app::desktop {
+
+class Overlays {
+public:
+    // A line shown for a few seconds at the bottom of the window.
+    void notice(std::string text);
+    void toggleHelp() { help_ = !help_; }
+    bool helpShown() const { return help_; }
+
+    // Draws everything for this frame (inside an ImGui frame); `w` x `h` in window points.
+    void draw(engine::Engine& engine, int w, int h, bool paused);
+    // A full-screen ad is up: the game underneath takes no pointer input.
+    bool adCoversScreen() const { return adShowing_; }
+
+private:
+    void drawAds(engine::Engine& engine, int w, int h);
+    void drawHelp(int w, int h);
+    void drawNotices(int w, int h);
+
+    struct Notice {
+        std::string text;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::vector<Notice> notices_;
+    bool help_ = false;
+    bool adShowing_ = false;
+    std::optional<std::chrono::steady_clock::time_point> adOpenedAt_;
+};
+
+}  // namespace app::desktop

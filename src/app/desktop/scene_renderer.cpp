@@ -1,0 +1,455 @@
+#include "app/desktop/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop/meshes.h"
+#include "platform/components/camera.h"
+#include "platform/components/particle_system.h"
+#include "platform/components/renderer.h"
+#include "platform/core/transform.h"
+
+#if __has_include("platform/vehicle/vehicle_controller.h")
+#include "platform/vehicle/vehicle_controller.h"
+#define BUSLINE_DESKTOP_HAS_VEHICLE 1
+#endif
+
+namespace app::desktop {
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
+    vNormal = uNormal * aNormal;
+    gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec4 uLamp;      // headlamp position, w = 0 when off
+uniform vec3 uLampDir;
+uniform vec3 uLampColor;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toEye = uEye - vWorld;
+    // Two-sided: a plane is lit from whichever side it is seen.
+    if (dot(n, toEye) < 0.0) n = -n;
+    float sun = max(dot(n, -uSunDir), 0.0);
+    vec3 light = uAmbient + uSunColor * sun;
+    if (uLamp.w > 0.0) {
+        vec3 toFrag = vWorld - uLamp.xyz;
+        float dist = length(toFrag);
+        vec3 l = toFrag / max(dist, 0.001);
+        float cone = smoothstep(0.80, 0.95, dot(l, uLampDir));
+        float fall = clamp(1.0 - dist / uLamp.w, 0.0, 1.0);
+        light += uLampColor * cone * fall * (0.35 + 0.65 * max(dot(n, -l), 0.0));
+    }
+    vec3 c = uColor.rgb * light;
+    float d = length(toEye);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, f * f), uColor.a);
+}
+)";
+
+const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r > 1.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
+}
+)";
+
+GLuint compile(GLenum kind, const char* src, std::string* error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string* error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        if (v)
+            glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+Color times(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+float luminance(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+// The inverse transpose of the model's upper 3x3 (column-major), for normals under
+// non-uniform scale.
+std::array<float, 9> normalMatrix(const Mat4& m) {
+    float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+    float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+    float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+    float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-12f)
+        return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float k = 1.0f / det;
+    // inverse = adjugate / det and the adjugate is the cofactor matrix transposed, so the
+    // inverse transpose is the cofactor matrix over det, here written column by column.
+    return {A * k, D * k, G * k, B * k, E * k, H * k, C * k, F * k, I * k};
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& m : meshes_) {
+        if (m.vao)
+            glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo)
+            glDeleteBuffers(1, &m.vbo);
+        if (m.ibo)
+            glDeleteBuffers(1, &m.ibo);
+    }
+    if (spriteVao_)
+        glDeleteVertexArrays(1, &spriteVao_);
+    if (spriteVbo_)
+        glDeleteBuffers(1, &spriteVbo_);
+    if (litProgram_)
+        glDeleteProgram(litProgram_);
+    if (spriteProgram_)
+        glDeleteProgram(spriteProgram_);
+}
+
+bool SceneRenderer::init(std::string* error) {
+    litProgram_ = link(kLitVertex, kLitFragment, error);
+    spriteProgram_ = litProgram_ ? link(kSpriteVertex, kSpriteFragment, error) : 0;
+    if (!litProgram_ || !spriteProgram_)
+        return false;
+    uMvp_ = glGetUniformLocation(litProgram_, "uMvp");
+    uModel_ = glGetUniformLocation(litProgram_, "uModel");
+    uNormal_ = glGetUniformLocation(litProgram_, "uNormal");
+    uColor_ = glGetUniformLocation(litProgram_, "uColor");
+    uAmbient_ = glGetUniformLocation(litProgram_, "uAmbient");
+    uSunDir_ = glGetUniformLocation(litProgram_, "uSunDir");
+    uSunColor_ = glGetUniformLocation(litProgram_, "uSunColor");
+    uEye_ = glGetUniformLocation(litProgram_, "uEye");
+    uFogColor_ = glGetUniformLocation(litProgram_, "uFogColor");
+    uFog_ = glGetUniformLocation(litProgram_, "uFog");
+    uLamp_ = glGetUniformLocation(litProgram_, "uLamp");
+    uLampDir_ = glGetUniformLocation(litProgram_, "uLampDir");
+    uLampColor_ = glGetUniformLocation(litProgram_, "uLampColor");
+    uSpriteViewProj_ = glGetUniformLocation(spriteProgram_, "uViewProj");
+
+    for (int s = 0; s < 6; ++s) {
+        Mesh mesh = makeMesh(static_cast<engine::RenderShape>(s));
+        GpuMesh& g = meshes_.at(static_cast<std::size_t>(s));
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+        g.count = static_cast<GLsizei>(mesh.indices.size());
+    }
+    glGenVertexArrays(1, &spriteVao_);
+    glBindVertexArray(spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
+    stats_ = {};
+    glViewport(0, 0, width, height);
+    engine::Camera* cam = engine::Camera::main();
+    const Color ambient = engine::RenderSettings::ambientLight;
+    // The sun follows the ambient light, so a scene that dims its ambient for the night
+    // also loses its daylight (0.2 is the engine's default, daylight ambient).
+    const float daylight = std::clamp(luminance(ambient) / 0.2f, 0.0f, 1.25f);
+    if (!cam) {
+        glClearColor(0.08f, 0.08f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    stats_.hasCamera = true;
+    Color bg = cam->backgroundColor;
+    const float skyDim = std::clamp(0.15f + 0.85f * daylight, 0.15f, 1.0f);
+    Color sky{finiteOr(bg.r, 0) * skyDim, finiteOr(bg.g, 0) * skyDim, finiteOr(bg.b, 0) * skyDim, 1};
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    engine::Transform& ct = cam->transform();
+    const Vector3 eye = ct.position();
+    const engine::Quaternion rot = ct.rotation();
+    const float farPlane = std::max(finiteOr(cam->farClipPlane, 1000), 0.1f);
+    const float nearPlane = std::clamp(finiteOr(cam->nearClipPlane, 0.3f), 0.01f, farPlane * 0.5f);
+    const Mat4 view = viewMatrix(eye, rot);
+    const Mat4 proj = perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
+                                  nearPlane, farPlane);
+    const Mat4 viewProj = proj * view;
+    const Vector3 camFwd = rot * Vector3::forward();
+    std::array<float, 32> layerCull{};
+    {
+        auto v = cam->layerCullDistances();
+        for (std::size_t i = 0; i < layerCull.size() && i < v.size(); ++i) layerCull.at(i) = v.at(i);
+    }
+    const float halfFovY = std::clamp(finiteOr(cam->fieldOfView, 60), 1.0f, 179.0f) * 0.5f * engine::kDeg2Rad;
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const float tanY = std::tan(halfFovY), tanX = tanY * aspect;
+
+    opaque_.clear();
+    transparent_.clear();
+    engine.forEachObject([&](engine::GameObject& g) {
+        if (!g.activeInHierarchy())
+            return true;
+        for (const auto& c : g.components()) {
+            auto* r = dynamic_cast<engine::Renderer*>(c.get());
+            if (!r || !r->isActiveAndEnabled())
+                continue;
+            engine::Transform& t = g.transform();
+            const Vector3 pos = t.position();
+            const Vector3 scale = Vector3::scale(t.lossyScale(), r->size);
+            if (!std::isfinite(pos.x + pos.y + pos.z + scale.x + scale.y + scale.z)) {
+                ++stats_.culled;
+                continue;
+            }
+            const Vector3 rel = pos - eye;
+            const float dist = rel.magnitude();
+            const float radius = 0.5f * scale.magnitude();
+            // Distance culling is by the object's centre, as the game's cull distances are
+            // meant; the view test keeps anything that may reach into the picture.
+            if (dist > cullDistance(layerCull, g.layer, farPlane)) {
+                ++stats_.culled;
+                continue;
+            }
+            const float z = Vector3::dot(rel, camFwd);
+            const float x = Vector3::dot(rel, rot * Vector3::right());
+            const float y = Vector3::dot(rel, rot * Vector3::up());
+            if (z < -radius || std::fabs(x) > z * tanX + radius * 1.5f || std::fabs(y) > z * tanY + radius * 1.5f) {
+                ++stats_.culled;
+                continue;
+            }
+            Color col = r->color;
+            if (const engine::Material* m = r->drawnMaterial()) {
+                col = times(col, m->color);
+                if (m->mainTexture)
+                    col = times(col, m->mainTexture->color);
+            }
+            Item item;
+            item.shape = static_cast<int>(r->shape);
+            item.model = modelMatrix(pos, t.rotation(), scale);
+            item.normal = normalMatrix(item.model);
+            item.color[0] = std::clamp(finiteOr(col.r, 1), 0.0f, 4.0f);
+            item.color[1] = std::clamp(finiteOr(col.g, 1), 0.0f, 4.0f);
+            item.color[2] = std::clamp(finiteOr(col.b, 1), 0.0f, 4.0f);
+            item.color[3] = std::clamp(finiteOr(col.a, 1), 0.0f, 1.0f);
+            item.depth = z;
+            if (item.color[3] <= 0.001f)
+                continue;
+            (item.color[3] < 0.999f ? transparent_ : opaque_).push_back(item);
+        }
+        return true;
+    });
+
+    const Vector3 sunDir = Vector3{0.35f, -0.8f, 0.45f}.normalized();
+    const float sun = 0.85f * std::min(daylight, 1.0f);
+    const float fogStart = farPlane * 0.7f;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(litProgram_);
+    glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
+    glUniform3f(uSunDir_, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(uSunColor_, sun, sun * 0.97f, sun * 0.9f);
+    glUniform3f(uEye_, eye.x, eye.y, eye.z);
+    glUniform3f(uFogColor_, sky.r, sky.g, sky.b);
+    glUniform2f(uFog_, fogStart, farPlane);
+    glUniform4f(uLamp_, 0, 0, 0, 0);
+#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
+    // The player's headlamps light the road ahead once the daylight is gone.
+    if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle())
+        if (bus->lowBeamHeadlightsOn || bus->highBeamHeadlightsOn) {
+            engine::Transform& bt = bus->transform();
+            Vector3 f = bt.forward();
+            Vector3 p = bt.position() + f * 3.0f + Vector3{0, 1.2f, 0};
+            Vector3 dir = (f + Vector3{0, -0.12f, 0}).normalized();
+            float reach = bus->highBeamHeadlightsOn ? 70.0f : 40.0f;
+            glUniform4f(uLamp_, p.x, p.y, p.z, reach);
+            glUniform3f(uLampDir_, dir.x, dir.y, dir.z);
+            glUniform3f(uLampColor_, 1.0f, 0.95f, 0.8f);
+        }
+#endif
+    auto drawItem = [&](const Item& it) {
+        const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
+        Mat4 mvp = viewProj * it.model;
+        glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
+        glUniformMatrix4fv(uModel_, 1, GL_FALSE, it.model.m.data());
+        glUniformMatrix3fv(uNormal_, 1, GL_FALSE, it.normal.data());
+        glUniform4fv(uColor_, 1, it.color);
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    };
+    // Near to far, so the depth test throws away what is hidden before shading it.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+    for (const Item& it : opaque_) drawItem(it);
+    if (!transparent_.empty()) {
+        std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Item& it : transparent_) drawItem(it);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    stats_.drawn = static_cast<int>(opaque_.size() + transparent_.size());
+
+    drawParticles(engine, viewProj, rot * Vector3::right(), rot * Vector3::up(), eye, farPlane);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, const Vector3& right, const Vector3& up,
+                                  const Vector3& eye, float farPlane) {
+    constexpr std::size_t kMaxSprites = 20000;
+    spriteData_.clear();
+    std::size_t count = 0;
+    const Color ambient = engine::RenderSettings::ambientLight;
+    const float light = std::clamp(0.35f + luminance(ambient) * 3.0f, 0.3f, 1.0f);
+    engine.forEachObject([&](engine::GameObject& g) {
+        if (!g.activeInHierarchy())
+            return true;
+        for (const auto& c : g.components()) {
+            auto* ps = dynamic_cast<engine::ParticleSystem*>(c.get());
+            if (!ps || !ps->isActiveAndEnabled())
+                continue;
+            const float size = std::clamp(finiteOr(ps->startSize, 1), 0.01f, 50.0f) * 0.5f;
+            const Color base = ps->startColor;
+            for (const auto& p : ps->particles()) {
+                if (count >= kMaxSprites)
+                    return false;
+                if (!std::isfinite(p.position.x + p.position.y + p.position.z))
+                    continue;
+                if (Vector3::distance(p.position, eye) > farPlane)
+                    continue;
+                float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+                float alpha = std::clamp(finiteOr(base.a, 1), 0.0f, 1.0f) * (1.0f - life);
+                const Vector3 corners[4] = {p.position + (-right - up) * size, p.position + (right - up) * size,
+                                            p.position + (right + up) * size, p.position + (-right + up) * size};
+                const float uv[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                for (int k : {0, 1, 2, 0, 2, 3}) {
+                    const Vector3& v = corners[k];
+                    spriteData_.insert(spriteData_.end(), {v.x, v.y, v.z, uv[k][0], uv[k][1], base.r * light, base.g * light,
+                                                           base.b * light, alpha});
+                }
+                ++count;
+            }
+        }
+        return true;
+    });
+    stats_.particles = static_cast<int>(count);
+    if (count == 0)
+        return;
+    glUseProgram(spriteProgram_);
+    glUniformMatrix4fv(uSpriteViewProj_, 1, GL_FALSE, viewProj.m.data());
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteData_.size() * sizeof(float)), spriteData_.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 6));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace app::desktop

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/desktop/gl.h"
+#include "app/desktop/view_math.h"
+#include "platform/core/engine.h"
+
+// Draws the 3D scene from the main camera: every live renderer as its primitive shape, lit
+// by the scene's ambient light and a sun that fades with it, culled by the far plane and
+// the per-layer distances, and the particles as soft round sprites.
+namespace app::desktop {
+
+struct SceneStats {
+    int drawn = 0;      // renderers drawn
+    int culled = 0;     // renderers skipped by distance or view
+    int particles = 0;  // particles drawn
+    bool hasCamera = false;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Needs a current OpenGL 3.3 context. False (with `error`) when the shaders fail.
+    bool init(std::string* error);
+    // Clears the window and draws the scene into a `width` x `height` viewport.
+    void draw(engine::Engine& engine, int width, int height);
+    const SceneStats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct Item {
+        int shape = 0;
+        Mat4 model;
+        std::array<float, 9> normal{};
+        float color[4];
+        float depth = 0;
+    };
+    void drawParticles(engine::Engine& engine, const Mat4& viewProj, const engine::Vector3& right, const engine::Vector3& up,
+                       const engine::Vector3& eye, float farPlane);
+
+    GLuint litProgram_ = 0, spriteProgram_ = 0;
+    GLint uMvp_ = -1, uModel_ = -1, uNormal_ = -1, uColor_ = -1, uAmbient_ = -1, uSunDir_ = -1, uSunColor_ = -1, uEye_ = -1,
+          uFogColor_ = -1, uFog_ = -1, uLamp_ = -1, uLampDir_ = -1, uLampColor_ = -1;
+    GLint uSpriteViewProj_ = -1;
+    std::array<GpuMesh, 6> meshes_{};
+    GLuint spriteVao_ = 0, spriteVbo_ = 0;
+    std::vector<float> spriteData_;
+    std::vector<Item> opaque_, transparent_;
+    SceneStats stats_;
+};
+
+}  // namespace app::desktop

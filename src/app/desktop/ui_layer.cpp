@@ -1,0 +1,567 @@
+#include "app/desktop/ui_layer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+
+#include "app/desktop/view_math.h"
+#include "platform/core/transform.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace app::desktop {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+using engine::Vector2;
+
+ImU32 toImColor(const Color& c, float alpha = 1) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(std::clamp(std::isfinite(v) ? v : 1.0f, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha));
+}
+
+Color times(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A component of a type the front end knows only by its registered name (the driving
+// controls live in a package the window does not depend on).
+engine::Component* componentNamed(const GameObject& g, std::string_view typeName) {
+    const engine::Engine* e = engine::Engine::currentOrNull();
+    if (!e)
+        return nullptr;
+    const engine::TypeInfo* type = e->registry().find(typeName);
+    if (!type)
+        return nullptr;
+    for (const auto& c : g.components())
+        if (type->isInstance(*c)) {
+            auto* b = dynamic_cast<engine::Behaviour*>(c.get());
+            if (!b || b->isActiveAndEnabled())
+                return c.get();
+        }
+    return nullptr;
+}
+
+bool setField(engine::Component& c, std::string_view field, std::string_view text) {
+    const engine::TypeInfo* type = c.typeInfo();
+    const engine::FieldInfo* f = type ? type->findField(field) : nullptr;
+    if (!f || !f->setText)
+        return false;
+    return f->setText(static_cast<void*>(&c), text);
+}
+
+float fieldFloat(const engine::Component& c, std::string_view field) {
+    const engine::TypeInfo* type = c.typeInfo();
+    const engine::FieldInfo* f = type ? type->findField(field) : nullptr;
+    if (!f || !f->text)
+        return 0;
+    try {
+        return std::stof(f->text(static_cast<const void*>(&c)));
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool callMethod(engine::Component& c, std::string_view name, const engine::Arg& arg) {
+    const engine::TypeInfo* type = c.typeInfo();
+    const engine::MethodInfo* m = type ? type->findMethod(name) : nullptr;
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!m || !e)
+        return false;
+    e->guard(&c, name, [&] { m->call(c, arg); });
+    return true;
+}
+
+// The tint a selectable's graphic gets for the pointer's state.
+Color stateTint(const engine::Selectable& s, bool hovered, bool pressed) {
+    if (!s.isPressable())
+        return s.disabledColor;
+    if (pressed)
+        return s.pressedColor;
+    if (hovered)
+        return s.highlightedColor;
+    return s.normalColor;
+}
+
+struct Paint {
+    ImDrawList* list;
+    CanvasMapping map;
+    ImFont* small;
+    ImFont* large;
+    const engine::Selectable* hovered;
+    const engine::Selectable* pressed;
+    const GameObject* selected;
+    const engine::Text* caretText;  // the text of the input field being edited
+    bool caretOn;
+    std::map<const engine::Image*, const engine::Selectable*> targets;
+};
+
+void drawPie(ImDrawList* list, ImVec2 c, float radius, float start, float sweep, ImU32 col) {
+    const int steps = std::max(2, static_cast<int>(std::fabs(sweep) / 0.1f));
+    ImVec2 prev{c.x + std::cos(start) * radius, c.y + std::sin(start) * radius};
+    for (int i = 1; i <= steps; ++i) {
+        float a = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
+        ImVec2 p{c.x + std::cos(a) * radius, c.y + std::sin(a) * radius};
+        list->AddTriangleFilled(c, prev, p, col);
+        prev = p;
+    }
+}
+
+void drawImage(Paint& p, const engine::Image& img, const Rect& r, const Color& tint, float alpha) {
+    Color col = img.color;
+    if (img.sprite)
+        col = times(col, img.sprite->color);
+    col = times(col, tint);
+    ImU32 c = toImColor(col, alpha);
+    if ((c >> IM_COL32_A_SHIFT) == 0)
+        return;
+    Vector2 mn, mx;
+    p.map.toWindow(r, mn, mx);
+    if (img.type != engine::ImageType::Filled) {
+        p.list->AddRectFilled({mn.x, mn.y}, {mx.x, mx.y}, c);
+        return;
+    }
+    float amount = img.fillAmount();
+    if (amount <= 0)
+        return;
+    switch (img.fillMethod) {
+        case engine::FillMethod::Horizontal: {
+            float w = (mx.x - mn.x) * amount;
+            if (img.fillOrigin == 1)
+                p.list->AddRectFilled({mx.x - w, mn.y}, {mx.x, mx.y}, c);
+            else
+                p.list->AddRectFilled({mn.x, mn.y}, {mn.x + w, mx.y}, c);
+            return;
+        }
+        case engine::FillMethod::Vertical: {
+            float h = (mx.y - mn.y) * amount;
+            if (img.fillOrigin == 1)
+                p.list->AddRectFilled({mn.x, mn.y}, {mx.x, mn.y + h}, c);
+            else
+                p.list->AddRectFilled({mn.x, mx.y - h}, {mx.x, mx.y}, c);
+            return;
+        }
+        default: {
+            const float pi = static_cast<float>(engine::kPi);
+            float full = img.fillMethod == engine::FillMethod::Radial360   ? 2 * pi
+                         : img.fillMethod == engine::FillMethod::Radial180 ? pi
+                                                                           : pi / 2;
+            // Origins: bottom, right, top, left (window y points down).
+            static constexpr float starts[] = {0.5f, 0.0f, -0.5f, 1.0f};
+            float start = starts[std::clamp(img.fillOrigin, 0, 3)] * pi;
+            float sweep = full * amount * (img.fillClockwise ? 1.0f : -1.0f);
+            ImVec2 centre{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f};
+            float radius = std::hypot(mx.x - mn.x, mx.y - mn.y) * 0.5f;
+            p.list->PushClipRect({mn.x, mn.y}, {mx.x, mx.y}, true);
+            drawPie(p.list, centre, radius, start, sweep, c);
+            p.list->PopClipRect();
+            return;
+        }
+    }
+}
+
+void drawText(Paint& p, const std::string& raw, const engine::Text& t, const Rect& r, float alpha) {
+    std::string text = plainText(raw);
+    if (text.empty())
+        return;
+    const float size = std::clamp(static_cast<float>(t.fontSize), 1.0f, 300.0f) * p.map.scale;
+    ImFont* font = size > 26 && p.large ? p.large : (p.small ? p.small : ImGui::GetFont());
+    if (!font)
+        return;
+    Vector2 mn, mx;
+    p.map.toWindow(r, mn, mx);
+    const float width = std::max(mx.x - mn.x, 1.0f);
+    const float fontScale = size / font->FontSize;
+    // Break into lines that fit the rect, keeping explicit line breaks.
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* s = text.c_str();
+    const char* end = s + text.size();
+    while (s <= end) {
+        const char* nl = std::find(s, end, '\n');
+        const char* cur = s;
+        if (cur == nl)
+            lines.emplace_back(cur, cur);
+        while (cur < nl) {
+            const char* wrap = font->CalcWordWrapPositionA(fontScale, cur, nl, width);
+            if (wrap <= cur)
+                wrap = cur + 1;
+            lines.emplace_back(cur, wrap);
+            cur = wrap;
+            while (cur < nl && *cur == ' ') ++cur;
+        }
+        if (nl == end)
+            break;
+        s = nl + 1;
+    }
+    const float lineHeight = size * 1.15f;
+    const float total = lineHeight * static_cast<float>(lines.size());
+    const int a = static_cast<int>(t.alignment);
+    const int col = a % 3, row = a / 3;
+    float y = row == 0 ? mn.y : row == 1 ? (mn.y + mx.y - total) * 0.5f : mx.y - total;
+    ImU32 c = toImColor(t.color, alpha);
+    for (auto [b, e] : lines) {
+        float w = font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
+        float x = col == 0 ? mn.x : col == 1 ? (mn.x + mx.x - w) * 0.5f : mx.x - w;
+        p.list->AddText(font, size, {x, y}, c, b, e);
+        y += lineHeight;
+    }
+}
+
+void drawTrack(Paint& p, const Rect& r, int axis, bool reversed, float from, float to, const Color& tint, float alpha) {
+    Vector2 mn, mx;
+    p.map.toWindow(r, mn, mx);
+    p.list->AddRectFilled({mn.x, mn.y}, {mx.x, mx.y}, toImColor(times({0.2f, 0.2f, 0.22f, 0.85f}, tint), alpha), 4);
+    if (reversed) {
+        float f = 1 - to;
+        to = 1 - from;
+        from = f;
+    }
+    ImVec2 a, b;
+    if (axis == 0) {
+        a = {mn.x + (mx.x - mn.x) * from, mn.y};
+        b = {mn.x + (mx.x - mn.x) * to, mx.y};
+    } else {
+        a = {mn.x, mx.y - (mx.y - mn.y) * to};
+        b = {mx.x, mx.y - (mx.y - mn.y) * from};
+    }
+    p.list->AddRectFilled(a, b, toImColor(times({0.85f, 0.85f, 0.9f, 1}, tint), alpha), 4);
+}
+
+void drawObject(Paint& p, const GameObject& g) {
+    if (!g.activeInHierarchy())
+        return;
+    const float alpha = engine::groupAlpha(g);
+    if (auto* rt = g.getComponent<engine::RectTransform>(); rt && alpha > 0.001f) {
+        const Rect r = rt->drawRect();
+        auto* sel = g.getComponent<engine::Selectable>();
+        if (sel && !sel->isActiveAndEnabled())
+            sel = nullptr;
+        const Color selTint = sel ? stateTint(*sel, sel == p.hovered, sel == p.pressed) : Color::white();
+        auto* button = dynamic_cast<engine::Button*>(sel);
+        auto* img = g.getComponent<engine::Image>();
+        if (img && img->isActiveAndEnabled()) {
+            Color tint = Color::white();
+            if (auto it = p.targets.find(img); it != p.targets.end())
+                tint = stateTint(*it->second, it->second == p.hovered, it->second == p.pressed);
+            else if (sel && !(button && button->targetGraphic))
+                tint = selTint;
+            drawImage(p, *img, r, tint, alpha);
+        } else if (button && !button->targetGraphic) {
+            // A button with no picture still needs to show where it is.
+            Vector2 mn, mx;
+            p.map.toWindow(r, mn, mx);
+            p.list->AddRectFilled({mn.x, mn.y}, {mx.x, mx.y}, toImColor(times({0.9f, 0.9f, 0.92f, 1}, selTint), alpha), 6);
+        }
+        if (auto* slider = dynamic_cast<engine::Slider*>(sel); slider && !slider->fillRect && !slider->handleRect) {
+            drawTrack(p, r, engine::detail::axisOf(slider->direction), engine::detail::reversed(slider->direction), 0,
+                      slider->normalizedValue(), selTint, alpha);
+        }
+        if (auto* bar = dynamic_cast<engine::Scrollbar*>(sel); bar && !bar->handleRect) {
+            float size = bar->size();
+            float from = bar->value() * (1 - size);
+            drawTrack(p, r, engine::detail::axisOf(bar->direction), engine::detail::reversed(bar->direction), from, from + size,
+                      selTint, alpha);
+        }
+        if (auto* field = dynamic_cast<engine::InputField*>(sel)) {
+            Vector2 mn, mx;
+            p.map.toWindow(r, mn, mx);
+            if (!img || !img->isActiveAndEnabled())
+                p.list->AddRectFilled({mn.x, mn.y}, {mx.x, mx.y}, toImColor(times(Color::white(), selTint), alpha), 4);
+            if (!field->textComponent) {
+                engine::Text shown;
+                shown.fontSize = static_cast<int>(std::max(10.0f, r.height * 0.5f));
+                shown.alignment = engine::TextAnchor::MiddleLeft;
+                std::string s = field->displayText();
+                if (p.selected == &g && p.caretOn)
+                    s += "|";
+                Rect inner{r.x + 8, r.y, std::max(r.width - 16, 1.0f), r.height};
+                drawText(p, s, shown, inner, alpha);
+            }
+        }
+        auto* text = g.getComponent<engine::Text>();
+        if (text && text->isActiveAndEnabled()) {
+            if (text == p.caretText && p.caretOn)
+                drawText(p, text->text + "|", *text, r, alpha);
+            else
+                drawText(p, text->text, *text, r, alpha);
+        }
+        if (sel && p.selected == &g) {
+            // The keyboard focus.
+            Vector2 mn, mx;
+            p.map.toWindow(r, mn, mx);
+            p.list->AddRect({mn.x - 3, mn.y - 3}, {mx.x + 3, mx.y + 3}, IM_COL32(255, 210, 40, 230), 6, 0, 3);
+        }
+    }
+    for (engine::Transform* child : g.transform().children()) drawObject(p, child->gameObject());
+}
+
+engine::Canvas* liveCanvas(const GameObject& g) {
+    for (const auto& c : g.components())
+        if (auto* canvas = dynamic_cast<engine::Canvas*>(c.get()); canvas && canvas->isActiveAndEnabled())
+            return canvas;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<engine::Canvas*> canvasesInDrawOrder(engine::Engine& engine) {
+    std::vector<engine::Canvas*> out;
+    engine.forEachObject([&](GameObject& g) {
+        if (!g.activeInHierarchy())
+            return true;
+        if (engine::Canvas* c = liveCanvas(g); c && engine::rootCanvasOf(g) == c)
+            out.push_back(c);
+        return true;
+    });
+    std::stable_sort(out.begin(), out.end(), [](const engine::Canvas* a, const engine::Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    return out;
+}
+
+std::string plainText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            std::size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                std::string_view tag = text.substr(i + 1, close - i - 1);
+                if (tag.starts_with('/'))
+                    tag.remove_prefix(1);
+                static constexpr std::string_view known[] = {"b", "i", "color", "size", "material", "quad"};
+                bool isTag = std::any_of(std::begin(known), std::end(known), [&](std::string_view k) {
+                    return tag.starts_with(k) && (tag.size() == k.size() || tag[k.size()] == '=');
+                });
+                if (isTag) {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+UiLayer::Hit UiLayer::hitTest(engine::Engine& engine, float x, float y, int w, int h) const {
+    auto canvases = canvasesInDrawOrder(engine);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        engine::Canvas* canvas = *it;
+        CanvasMapping m = CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h));
+        Vector2 cp = m.toCanvas({x, y});
+        if (GameObject* hit = engine::EventSystem::raycast(*canvas, cp))
+            return {canvas, hit, cp};
+    }
+    return {};
+}
+
+bool UiLayer::mouseDown(engine::Engine& engine, float x, float y, int w, int h) {
+    Hit hit = hitTest(engine, x, y, w, h);
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (!hit.object) {
+        // A click on the open world takes the focus away from a text box.
+        if (es && es->currentSelected() && es->currentSelected()->getComponent<engine::InputField>())
+            es->clearSelection();
+        return false;
+    }
+    const GameObject& canvasObject = hit.canvas->gameObject();
+    for (GameObject* o = hit.object; o;) {
+        if (engine::Component* hold = componentNamed(*o, "HoldControl")) {
+            if (!callMethod(*hold, "setPressed", engine::Arg{true}))
+                setField(*hold, "pressed", "true");
+            hold_ = engine::Ref<engine::Component>(hold);
+            return true;
+        }
+        if (engine::Component* wheel = componentNamed(*o, "SteeringWheelControl")) {
+            setField(*wheel, "held", "true");
+            wheel_ = engine::Ref<engine::Component>(wheel);
+            wheelStartX_ = x;
+            wheelStartInput_ = fieldFloat(*wheel, "input");
+            return true;
+        }
+        if (auto* sel = o->getComponent<engine::Selectable>(); sel && sel->isActiveAndEnabled()) {
+            if (!sel->isPressable())
+                return true;
+            if (es)
+                es->setSelected(engine::Ref<GameObject>(o));
+            if (dynamic_cast<engine::Slider*>(sel) || dynamic_cast<engine::Scrollbar*>(sel)) {
+                dragging_ = engine::Ref<engine::Selectable>(sel);
+                pressedCanvas_ = engine::Ref<engine::Canvas>(hit.canvas);
+                dragTo(x, y, w, h);
+            } else if (dynamic_cast<engine::Button*>(sel)) {
+                pressed_ = engine::Ref<engine::Selectable>(sel);
+                pressedCanvas_ = engine::Ref<engine::Canvas>(hit.canvas);
+            }
+            return true;
+        }
+        if (o == &canvasObject)
+            break;
+        engine::Transform* parent = o->transform().parent();
+        o = parent ? &parent->gameObject() : nullptr;
+    }
+    return true;
+}
+
+void UiLayer::dragTo(float x, float y, int w, int h) {
+    engine::Selectable* sel = dragging_.get();
+    engine::Canvas* canvas = pressedCanvas_.get();
+    if (!sel || !canvas || !sel->isPressable())
+        return;
+    CanvasMapping m = CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h));
+    Vector2 cp = m.toCanvas({x, y});
+    Rect r = sel->rect();
+    if (auto* rt = sel->gameObject().getComponent<engine::RectTransform>())
+        r = rt->drawRect();
+    auto along = [&](engine::SliderDirection d) {
+        int axis = engine::detail::axisOf(d);
+        float t = axis == 0 ? (cp.x - r.x) / std::max(r.width, 1e-3f) : (cp.y - r.y) / std::max(r.height, 1e-3f);
+        t = std::clamp(t, 0.0f, 1.0f);
+        return engine::detail::reversed(d) ? 1 - t : t;
+    };
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (auto* slider = dynamic_cast<engine::Slider*>(sel)) {
+        float t = along(slider->direction);
+        if (e)
+            e->guard(slider, "onValueChanged", [&] { slider->setNormalizedValue(t); });
+    } else if (auto* bar = dynamic_cast<engine::Scrollbar*>(sel)) {
+        float t = along(bar->direction);
+        float size = bar->size();
+        float v = size < 1 ? std::clamp((t - size * 0.5f) / (1 - size), 0.0f, 1.0f) : 0.0f;
+        if (e)
+            e->guard(bar, "onValueChanged", [&] { bar->setValue(v); });
+    }
+}
+
+void UiLayer::mouseMove(engine::Engine& engine, float x, float y, int w, int h) {
+    if (dragging_) {
+        dragTo(x, y, w, h);
+        return;
+    }
+    if (engine::Component* wheel = wheel_.get()) {
+        float half = 120;
+        if (auto* rt = wheel->gameObject().getComponent<engine::RectTransform>()) {
+            CanvasMapping m = CanvasMapping::fit(pressedCanvas_ ? pressedCanvas_->referenceResolution
+                                                                : engine::kDefaultReferenceResolution,
+                                                 static_cast<float>(w), static_cast<float>(h));
+            half = std::max(rt->drawRect().width * 0.5f * m.scale, 10.0f);
+        }
+        float input = std::clamp(wheelStartInput_ + (x - wheelStartX_) / half, -1.0f, 1.0f);
+        callMethod(*wheel, "setInput", engine::Arg{input});
+        return;
+    }
+    hovered_.reset();
+    Hit hit = hitTest(engine, x, y, w, h);
+    for (GameObject* o = hit.object; o;) {
+        if (auto* sel = o->getComponent<engine::Selectable>(); sel && sel->isActiveAndEnabled()) {
+            hovered_ = engine::Ref<engine::Selectable>(sel);
+            break;
+        }
+        if (hit.canvas && o == &hit.canvas->gameObject())
+            break;
+        engine::Transform* parent = o->transform().parent();
+        o = parent ? &parent->gameObject() : nullptr;
+    }
+}
+
+void UiLayer::mouseUp(engine::Engine& engine, float x, float y, int w, int h) {
+    engine::Selectable* pressed = pressed_.get();
+    engine::Canvas* canvas = pressedCanvas_.get();
+    releaseAll(engine);
+    if (!pressed || !canvas)
+        return;
+    // A click counts where it ends on the same button, as players expect.
+    Hit hit = hitTest(engine, x, y, w, h);
+    bool over = false;
+    for (GameObject* o = hit.object; o && !over;) {
+        over = o == &pressed->gameObject();
+        engine::Transform* parent = o->transform().parent();
+        o = parent ? &parent->gameObject() : nullptr;
+    }
+    if (!over)
+        return;
+    if (engine::EventSystem* es = engine::EventSystem::current(); es && hit.canvas == canvas)
+        es->click(*canvas, hit.point);
+    else if (auto* b = dynamic_cast<engine::Button*>(pressed))
+        b->press();
+}
+
+void UiLayer::releaseAll(engine::Engine&) {
+    if (engine::Component* hold = hold_.get())
+        if (!callMethod(*hold, "setPressed", engine::Arg{false}))
+            setField(*hold, "pressed", "false");
+    if (engine::Component* wheel = wheel_.get())
+        if (!callMethod(*wheel, "release", engine::Arg{}))
+            setField(*wheel, "held", "false");
+    hold_.reset();
+    wheel_.reset();
+    dragging_.reset();
+    pressed_.reset();
+}
+
+namespace {
+engine::InputField* focusedField() {
+    engine::EventSystem* es = engine::EventSystem::current();
+    GameObject* g = es ? es->currentSelected() : nullptr;
+    auto* f = g ? g->getComponent<engine::InputField>() : nullptr;
+    return f && f->isPressable() ? f : nullptr;
+}
+}  // namespace
+
+bool UiLayer::editing() const {
+    return focusedField() != nullptr;
+}
+
+bool UiLayer::typeText(std::string_view utf8) {
+    engine::InputField* f = focusedField();
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!f || !e)
+        return false;
+    e->guard(f, "onValueChanged", [&] { f->appendText(utf8); });
+    return true;
+}
+
+bool UiLayer::backspace() {
+    engine::InputField* f = focusedField();
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!f || !e)
+        return false;
+    e->guard(f, "onValueChanged", [&] { f->backspace(); });
+    return true;
+}
+
+void UiLayer::draw(engine::Engine& engine, ImDrawList* list, int w, int h) {
+    engine::EventSystem* es = engine::EventSystem::current();
+    engine::InputField* field = focusedField();
+    for (engine::Canvas* canvas : canvasesInDrawOrder(engine)) {
+        Paint p{list,
+                CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h)),
+                small_,
+                large_,
+                hovered_.get(),
+                pressed_ ? pressed_.get() : dragging_.get(),
+                es ? es->currentSelected() : nullptr,
+                field ? field->textComponent.get() : nullptr,
+                std::fmod(engine.time().unscaledTime, 1.0) < 0.5,
+                {}};
+        for (engine::Button* b : canvas->gameObject().getComponentsInChildren<engine::Button>())
+            if (engine::Image* target = b->targetGraphic.get())
+                p.targets.emplace(target, b);
+        drawObject(p, canvas->gameObject());
+    }
+}
+
+}  // namespace app::desktop

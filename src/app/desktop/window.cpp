@@ -1,0 +1,408 @@
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "app/desktop/audio_out.h"
+#include "app/desktop/desktop.h"
+#include "app/desktop/gl.h"
+#include "app/desktop/key_map.h"
+#include "app/desktop/links.h"
+#include "app/desktop/overlays.h"
+#include "app/desktop/png.h"
+#include "app/desktop/scene_renderer.h"
+#include "app/desktop/ui_layer.h"
+#include "platform/components/audio.h"
+#include "platform/services/android_bridge.h"
+#include "platform/services/application.h"
+#include "platform/ui/event_system.h"
+
+#if __has_include("platform/vehicle/vehicle_controller.h") && __has_include("platform/vehicle/vehicle_camera.h")
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#define BUSLINE_DESKTOP_HAS_VEHICLE 1
+#endif
+
+namespace app::desktop {
+
+namespace {
+
+bool windowOpen = false;
+
+const char* fontPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+
+}  // namespace
+
+struct Window::Impl {
+    engine::Engine& engine;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false;
+    std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
+    UiLayer ui;
+    Overlays overlays;
+    AudioOut audio;
+    bool closed = false;
+    bool frontPaused = false;  // the window's own pause, when the game binds none
+    double savedTimeScale = 1;
+    int swapInterval = -99;
+    std::set<engine::Key> pressedThisPoll, releaseNextPoll;
+    std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
+
+    explicit Impl(engine::Engine& e) : engine(e) {}
+    ~Impl() {
+        if (auto* app = engine.system<engine::Application>())
+            app->onOpenLink = nullptr;
+        if (auto* bridge = engine.system<engine::AndroidBridge>())
+            bridge->onShare = nullptr;
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        // The renderer's GL objects go while the context is still there.
+        scene.reset();
+        if (gl)
+            SDL_GL_DeleteContext(gl);
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        windowOpen = false;
+    }
+
+    void size(int& w, int& h) const { SDL_GetWindowSize(window, &w, &h); }
+
+    void keyDown(engine::Key k, bool shift);
+    void drive();
+    void togglePause();
+    void frame(const std::filesystem::path* shot, bool* shotOk);
+};
+
+void Window::Impl::togglePause() {
+    engine::Time& t = engine.time();
+    if (!frontPaused) {
+        savedTimeScale = t.timeScale;
+        t.timeScale = 0;
+        frontPaused = true;
+    } else {
+        t.timeScale = savedTimeScale;
+        frontPaused = false;
+    }
+}
+
+void Window::Impl::keyDown(engine::Key k, bool shift) {
+    const bool typing = ui.editing();
+    if (k == engine::Key::Backspace && typing) {
+        ui.backspace();
+        return;
+    }
+    for (const KeyBinding& b : keyBindings()) {
+        if (b.key != k)
+            continue;
+        const bool menuKey = b.action == KeyAction::Submit || b.action == KeyAction::NextSelectable ||
+                             b.action == KeyAction::Help || b.action == KeyAction::Pause;
+        if (typing && !menuKey)
+            continue;
+        if (!b.boundCall.empty() && callBound(engine, b.boundCall))
+            continue;
+        engine::EventSystem* es = engine::EventSystem::current();
+#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
+        engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle();
+#endif
+        switch (b.action) {
+            case KeyAction::Horn:
+                audio.playOnce("horn", engine::AudioListener::volume, 1, 0.6);
+                break;
+#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
+            case KeyAction::Lights:
+                if (bus)
+                    bus->setLowBeam(!bus->lowBeamHeadlightsOn);
+                break;
+            case KeyAction::IndicatorLeft:
+                if (bus)
+                    bus->setIndicators(bus->indicatorsOn == engine::IndicatorState::Left ? 0 : 2);
+                break;
+            case KeyAction::IndicatorRight:
+                if (bus)
+                    bus->setIndicators(bus->indicatorsOn == engine::IndicatorState::Right ? 0 : 1);
+                break;
+            case KeyAction::NextCamera:
+                if (auto* rig = engine.findObjectOfType<engine::VehicleCamera>())
+                    engine.guard(rig, "changeCamera", [&] { rig->changeCamera(); });
+                break;
+#endif
+            case KeyAction::Pause:
+                togglePause();
+                break;
+            case KeyAction::NextSelectable:
+                if (es)
+                    es->navigate(shift ? engine::NavDirection::Up : engine::NavDirection::Down);
+                break;
+            case KeyAction::Submit:
+                if (es)
+                    engine.guard(es, "submit", [&] { es->submit(); });
+                break;
+            case KeyAction::Help:
+                overlays.toggleHelp();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Window::Impl::drive() {
+#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
+    if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle()) {
+        DriveKeys keys = ui.editing() ? DriveKeys{} : driveKeys(engine.input());
+        engine::DriveInputs in;
+        in.throttle = keys.throttle;
+        in.brake = keys.brake;
+        in.steer = keys.steer;
+        in.handbrake = keys.handbrake;
+        bus->setKeyboardInputs(in);
+    }
+#endif
+}
+
+void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
+    audio.update(engine);
+    const int vsync = engine.time().vSyncCount > 0 ? 1 : 0;
+    if (vsync != swapInterval) {
+        SDL_GL_SetSwapInterval(vsync);
+        swapInterval = vsync;
+    }
+    int w = 0, h = 0, dw = 0, dh = 0;
+    size(w, h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ui.draw(engine, ImGui::GetBackgroundDrawList(), w, h);
+    overlays.draw(engine, w, h, frontPaused);
+    ImGui::Render();
+    scene->draw(engine, dw, dh);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (shot) {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // OpenGL's rows run bottom up; images run top down.
+        std::vector<std::uint8_t> flipped(pixels.size());
+        const std::size_t row = static_cast<std::size_t>(dw) * 4;
+        for (int y = 0; y < dh; ++y)
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(dh - 1 - y) * row),
+                        static_cast<std::ptrdiff_t>(row), flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+        for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+        *shotOk = writePng(*shot, dw, dh, flipped);
+        if (*shotOk)
+            engine.log().debug("screenshot written to " + shot->string());
+        else
+            engine.log().error("cannot write the screenshot " + shot->string());
+    }
+    SDL_GL_SwapWindow(window);
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions& options, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+        if (error)
+            *error = std::move(why);
+        return nullptr;
+    };
+    if (windowOpen)
+        return fail("a window is already open");
+    std::string why;
+    if (!available(&why))
+        return fail(why);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("cannot start the video system: ") + SDL_GetError());
+    windowOpen = true;
+    auto impl = std::make_unique<Impl>(engine);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    const int width = options.width > 0 ? options.width : 1280;
+    const int height = options.height > 0 ? options.height : 720;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!impl->window)
+        return fail(std::string("cannot open a window: ") + SDL_GetError());
+    impl->gl = SDL_GL_CreateContext(impl->window);
+    if (!impl->gl)
+        return fail(std::string("cannot get OpenGL 3.3: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(impl->window, impl->gl);
+    if (!impl->scene->init(&why))
+        return fail(why);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    impl->imgui = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImFont* small = nullptr;
+    ImFont* large = nullptr;
+    for (const char* path : fontPaths) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            continue;
+        small = io.Fonts->AddFontFromFileTTF(path, 18.0f);
+        large = io.Fonts->AddFontFromFileTTF(path, 48.0f);
+        break;
+    }
+    if (!small)
+        small = io.Fonts->AddFontDefault();
+    impl->ui.setFonts(small, large);
+    ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (options.audio)
+        impl->audio.open();
+
+    Impl* raw = impl.get();
+    if (auto* app = engine.system<engine::Application>())
+        app->onOpenLink = [raw](const std::string& url) {
+            std::string err;
+            if (openInBrowser(url, &err))
+                raw->overlays.notice("Opening " + url + " in the browser");
+            else
+                raw->engine.log().warning("link not opened: " + err);
+        };
+    if (auto* bridge = engine.system<engine::AndroidBridge>())
+        bridge->onShare = [raw](const engine::ShareRecord& share) {
+            SDL_SetClipboardText(share.text().c_str());
+            raw->overlays.notice("Copied to the clipboard: " + share.text());
+        };
+    SDL_StartTextInput();
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::pollEvents() {
+    Impl& s = *impl_;
+    engine::Input& input = s.engine.input();
+    // Keys tapped between two frames were held for one frame; they come up now.
+    for (engine::Key k : s.releaseNextPoll) input.release(k);
+    s.releaseNextPoll.clear();
+    s.pressedThisPoll.clear();
+    int w = 0, h = 0;
+    s.size(w, h);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        ImGui_ImplSDL2_ProcessEvent(&ev);
+        const bool pointerFree = !s.overlays.adCoversScreen() && !ImGui::GetIO().WantCaptureMouse;
+        switch (ev.type) {
+            case SDL_QUIT:
+                s.closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    input.releaseAll();
+                    s.ui.releaseAll(s.engine);
+                } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    s.closed = true;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                engine::Key k = keyFromScancode(ev.key.keysym.scancode);
+                if (k == engine::Key::None)
+                    break;
+                if (ev.key.repeat) {
+                    if (k == engine::Key::Backspace)
+                        s.ui.backspace();
+                    break;
+                }
+                input.press(k);
+                s.pressedThisPoll.insert(k);
+                s.releaseNextPoll.erase(k);
+                s.keyDown(k, input.getKey(engine::Key::LeftShift) || input.getKey(engine::Key::RightShift));
+                break;
+            }
+            case SDL_KEYUP: {
+                engine::Key k = keyFromScancode(ev.key.keysym.scancode);
+                if (k == engine::Key::None)
+                    break;
+                if (s.pressedThisPoll.count(k))
+                    s.releaseNextPoll.insert(k);
+                else
+                    input.release(k);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                s.ui.typeText(ev.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT && pointerFree)
+                    s.ui.mouseDown(s.engine, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y), w, h);
+                break;
+            case SDL_MOUSEMOTION:
+                if (pointerFree)
+                    s.ui.mouseMove(s.engine, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y), w, h);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT)
+                    s.ui.mouseUp(s.engine, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y), w, h);
+                break;
+            default:
+                break;
+        }
+    }
+    if (s.overlays.adCoversScreen())
+        s.ui.releaseAll(s.engine);
+    s.drive();
+    return !s.closed;
+}
+
+void Window::present() {
+    impl_->frame(nullptr, nullptr);
+}
+
+bool Window::screenshot(const std::filesystem::path& file) {
+    bool ok = false;
+    impl_->frame(&file, &ok);
+    return ok;
+}
+
+void Window::pace() {
+    Impl& s = *impl_;
+    const int target = s.engine.time().targetFrameRate;
+    auto now = std::chrono::steady_clock::now();
+    if (target > 0) {
+        auto next = s.lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / target));
+        if (next > now) {
+            std::this_thread::sleep_until(next);
+            now = next;
+        }
+    }
+    s.lastFrame = now;
+}
+
+int Window::width() const {
+    int w = 0, h = 0;
+    impl_->size(w, h);
+    return w;
+}
+
+int Window::height() const {
+    int w = 0, h = 0;
+    impl_->size(w, h);
+    return h;
+}
+
+}  // namespace app::desktop
