@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Runs one scenario file (SCENARIO) or one command-line case (CASE, from cli/CASE.args)
 # with PROGRAM in WORKDIR, and compares its output and exit code with the expected file
 # when there is one (else the run must succeed).
@@ -9,7 +10,11 @@ if(DEFINED SCENARIO)
   if(first_line MATCHES "^# busline-args: (.*)$")
     separate_arguments(extra UNIX_COMMAND "${CMAKE_MATCH_1}")
   endif()
-  set(arguments scenario --content . ${extra} ${SCENARIO})
+  if("--content" IN_LIST extra)
+    set(arguments scenario ${extra} ${SCENARIO})
+  else()
+    set(arguments scenario --content . ${extra} ${SCENARIO})
+  endif()
 else()
   set(expected_file "${WORKDIR}/cli/${CASE}.expected")
   file(READ "${WORKDIR}/cli/${CASE}.args" args_text)
