@@ -81,8 +81,25 @@ void Overlays::drawNotices(int w, int h) {
     ImGui::End();
 }
 
+bool Overlays::clickAd(float x, float y) {
+#ifdef BUSLINE_DESKTOP_HAS_ADS
+    engine::ads::AdNetwork* net = engine::ads::AdNetwork::current();
+    if (!net || !adShowing_ || !closeBox_)
+        return false;
+    const Box& b = *closeBox_;
+    if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1)
+        return false;
+    return net->closeShowing();
+#else
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
 void Overlays::drawAds(engine::Engine& engine, int w, int h) {
     adShowing_ = false;
+    closeBox_.reset();
 #ifdef BUSLINE_DESKTOP_HAS_ADS
     (void)engine;
     engine::ads::AdNetwork* net = engine::ads::AdNetwork::current();
@@ -174,9 +191,13 @@ void Overlays::drawAds(engine::Engine& engine, int w, int h) {
     }
     // The close control: at once for plain full-screen ads, after the countdown for rewarded ones.
     if (!rewarded || left <= 0) {
-        ImGui::SetCursorPos({w - 64.0f, 16.0f});
-        if (ImGui::Button("X##close-ad", {48, 48}))
-            net->closeShowing();
+        // Drawn and hit-tested by the window itself, so it works with any pointer.
+        Box b{w - 64.0f, 16.0f, w - 16.0f, 64.0f};
+        closeBox_ = b;
+        dl->AddRectFilled({b.x0, b.y0}, {b.x1, b.y1}, IM_COL32(235, 235, 240, 255), 8);
+        const float m = 14;
+        dl->AddLine({b.x0 + m, b.y0 + m}, {b.x1 - m, b.y1 - m}, IM_COL32(30, 30, 40, 255), 4);
+        dl->AddLine({b.x1 - m, b.y0 + m}, {b.x0 + m, b.y1 - m}, IM_COL32(30, 30, 40, 255), 4);
     }
     ImGui::End();
     ImGui::PopStyleColor();

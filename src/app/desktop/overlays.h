@@ -22,6 +22,9 @@ public:
     void draw(engine::Engine& engine, int w, int h, bool paused);
     // A full-screen ad is up: the game underneath takes no pointer input.
     bool adCoversScreen() const { return adShowing_; }
+    // A click (on release) at a window point while an ad covers the screen: closes the ad
+    // when it lands on its close control. True when it did.
+    bool clickAd(float x, float y);
 
 private:
     void drawAds(engine::Engine& engine, int w, int h);
@@ -36,6 +39,10 @@ private:
     bool help_ = false;
     bool adShowing_ = false;
     std::optional<std::chrono::steady_clock::time_point> adOpenedAt_;
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::optional<Box> closeBox_;  // the ad's close control, once it may be used
 };
 
 }  // namespace app::desktop

@@ -356,7 +356,9 @@ bool Window::pollEvents() {
                     s.ui.mouseMove(s.engine, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y), w, h);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT)
+                if (ev.button.button == SDL_BUTTON_LEFT && s.overlays.adCoversScreen())
+                    s.overlays.clickAd(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                else if (ev.button.button == SDL_BUTTON_LEFT)
                     s.ui.mouseUp(s.engine, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y), w, h);
                 break;
             default:

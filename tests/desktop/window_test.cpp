@@ -1,0 +1,392 @@
+// The window under a real (virtual) display: scenes drawn, screenshots written, clicks and
+// keys reaching the game. Run by ctest through xvfb-run.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "app/desktop/desktop.h"
+#include "app/engine_factory.h"
+#include "platform/components/renderer.h"
+#include "platform/core/scene_manager.h"
+#include "platform/services/ad_network.h"
+#include "platform/services/ad_sdk.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::desktop::Window;
+
+const fs::path kContent = BUSLINE_DESKTOP_TEST_CONTENT;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool ok() const { return width > 0 && !rgb.empty(); }
+    float luminance(std::size_t i) const { return 0.2126f * rgb[i] + 0.7152f * rgb[i + 1] + 0.0722f * rgb[i + 2]; }
+    float meanLuminance() const {
+        double s = 0;
+        for (std::size_t i = 0; i < rgb.size(); i += 3) s += luminance(i);
+        return static_cast<float>(s / static_cast<double>(rgb.size() / 3));
+    }
+    float luminanceSpread() const {
+        double m = meanLuminance(), s = 0;
+        for (std::size_t i = 0; i < rgb.size(); i += 3) s += (luminance(i) - m) * (luminance(i) - m);
+        return static_cast<float>(std::sqrt(s / static_cast<double>(rgb.size() / 3)));
+    }
+    // Colours that cover at least 0.1% of the picture, at 4 bits a channel.
+    int commonColours() const {
+        std::map<int, int> counts;
+        for (std::size_t i = 0; i < rgb.size(); i += 3) ++counts[(rgb[i] >> 4) << 8 | (rgb[i + 1] >> 4) << 4 | (rgb[i + 2] >> 4)];
+        int n = 0;
+        for (auto [c, k] : counts) n += k * 1000 >= width * height;
+        return n;
+    }
+};
+
+Picture readPng(const fs::path& file) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 3);
+    if (!data)
+        return {};
+    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// Mean absolute difference per channel, 0..255.
+float difference(const Picture& a, const Picture& b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty())
+        return 255;
+    double s = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) s += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return static_cast<float>(s / static_cast<double>(a.rgb.size()));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!app::desktop::available(&why))
+            GTEST_SKIP() << why;
+        out = fs::path(::testing::TempDir()) / "busline_desktop_test";
+        fs::create_directories(out);
+        engine::EngineConfig config;
+        config.contentDir = kContent;
+        config.echoLog = false;
+        game = app::makeEngine(config);
+        app::desktop::WindowOptions wo;
+        wo.audio = false;
+        window = Window::open(*game, wo, &why);
+        ASSERT_TRUE(window) << why;
+    }
+    void TearDown() override {
+        window.reset();
+        game.reset();
+    }
+
+    void load(int index) {
+        ASSERT_TRUE(game->scenes().loadNow(index)) << "scene " << index;
+        frames(5);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window->pollEvents();
+            game->frame(1.0 / 30);
+            window->present();
+        }
+    }
+    Picture shot(const std::string& name) {
+        fs::path file = out / (name + ".png");
+        EXPECT_TRUE(window->screenshot(file));
+        return readPng(file);
+    }
+
+    static void push(SDL_Event ev) { SDL_PushEvent(&ev); }
+    // A left click at a window point, as the mouse sends it.
+    void click(int x, int y) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        push(ev);
+        ev = {};
+        ev.type = SDL_MOUSEBUTTONDOWN;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.state = SDL_PRESSED;
+        ev.button.clicks = 1;
+        ev.button.x = x;
+        ev.button.y = y;
+        push(ev);
+        frames(1);
+        ev.type = SDL_MOUSEBUTTONUP;
+        ev.button.state = SDL_RELEASED;
+        push(ev);
+        frames(1);
+    }
+    void key(SDL_Scancode sc) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.state = SDL_PRESSED;
+        ev.key.keysym.scancode = sc;
+        push(ev);
+        frames(1);
+        ev.type = SDL_KEYUP;
+        ev.key.state = SDL_RELEASED;
+        push(ev);
+        frames(1);
+    }
+    void type(const char* text) {
+        SDL_Event ev{};
+        ev.type = SDL_TEXTINPUT;
+        SDL_strlcpy(ev.text.text, text, sizeof ev.text.text);
+        push(ev);
+        frames(1);
+    }
+    std::string status() {
+        engine::GameObject* g = game->findByPath("/Canvas/Status");
+        return g ? g->getComponent<engine::Text>()->text : "<no status>";
+    }
+
+    fs::path out;
+    std::unique_ptr<engine::Engine> game;
+    std::unique_ptr<Window> window;
+};
+
+TEST_F(WindowTest, EveryTestSceneDrawsAPictureOfItsOwn) {
+    // The ambient light is the game's to set per mode (its level script does it); here the
+    // test sets it as that script would.
+    struct Look {
+        int scene;
+        std::string name;
+        engine::Color ambient;
+    };
+    const Look looks[] = {{0, "boot", {0.2f, 0.2f, 0.2f, 1}},
+                          {1, "menu", {0.2f, 0.2f, 0.2f, 1}},
+                          {2, "day", {0.32f, 0.32f, 0.34f, 1}},
+                          {3, "snow_parking", {0.45f, 0.47f, 0.52f, 1}},
+                          {4, "night", {0.03f, 0.03f, 0.07f, 1}}};
+    std::map<std::string, Picture> pictures;
+    for (const auto& [index, name, ambient] : looks) {
+        load(index);
+        engine::RenderSettings::ambientLight = ambient;
+        frames(1);
+        Picture p = shot(name);
+        ASSERT_TRUE(p.ok()) << name;
+        EXPECT_EQ(p.width, window->width()) << name;
+        EXPECT_GT(p.luminanceSpread(), 12.0f) << name << " looks like one flat colour";
+        EXPECT_GE(p.commonColours(), 3) << name << " has too few colours to be a scene";
+        pictures[name] = std::move(p);
+    }
+    for (auto a = pictures.begin(); a != pictures.end(); ++a)
+        for (auto b = std::next(a); b != pictures.end(); ++b)
+            EXPECT_GT(difference(a->second, b->second), 8.0f) << a->first << " and " << b->first << " look the same";
+    // The same level by night is darker than by day, and the snow is the brightest.
+    EXPECT_LT(pictures["night"].meanLuminance() + 40, pictures["day"].meanLuminance());
+    EXPECT_GT(pictures["snow_parking"].meanLuminance(), pictures["day"].meanLuminance());
+}
+
+// Window points of the menu's widgets (a 1280x720 canvas in a 1280x720 window).
+constexpr int kPlay[2] = {340, 300};
+constexpr int kGarage[2] = {340, 400};
+constexpr int kShop[2] = {340, 500};
+
+TEST_F(WindowTest, AClickOnAMenuButtonRunsItsBoundCalls) {
+    load(1);
+    ASSERT_EQ(status(), "Ready");
+    ASSERT_TRUE(game->findByPath("/Canvas/NewBusBanner")->activeSelf());
+    // The button sits under a see-through overlay whose group lets the pointer pass.
+    click(kPlay[0], kPlay[1]);
+    EXPECT_EQ(status(), "Play pressed");
+    EXPECT_FALSE(game->findByPath("/Canvas/NewBusBanner")->activeSelf());
+}
+
+TEST_F(WindowTest, ButtonsThatCannotBePressedIgnoreTheMouse) {
+    struct Case {
+        const char* what;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"a button that is not interactable", kGarage[0], kGarage[1]},
+        {"a button in a canvas group that is not interactable", kShop[0], kShop[1]},
+        {"empty space", 900, 680},
+    };
+    load(1);
+    for (const Case& c : cases) {
+        click(c.x, c.y);
+        EXPECT_EQ(status(), "Ready") << c.what;
+    }
+}
+
+TEST_F(WindowTest, ButtonsThatCannotBePressedAreDrawnGreyed) {
+    load(1);
+    Picture p = shot("menu_buttons");
+    ASSERT_TRUE(p.ok());
+    auto at = [&](int x, int y) { return p.luminance((static_cast<std::size_t>(y) * p.width + x) * 3); };
+    // Left of the labels, where only the button's own colour shows.
+    EXPECT_LT(at(200, kGarage[1]) + 10, at(200, kPlay[1]));
+}
+
+TEST_F(WindowTest, DraggingASliderSetsItsValue) {
+    load(1);
+    auto* slider = game->findByPath("/Canvas/Volume")->getComponent<engine::Slider>();
+    ASSERT_NEAR(slider->value(), 0.25f, 1e-4);
+    // The slider spans x 690..1090 at y 300 in the window.
+    click(990, 300);
+    EXPECT_NEAR(slider->value(), 0.75f, 0.02f);
+}
+
+TEST_F(WindowTest, TypingIntoAFieldAndPressingEnterEndsTheEdit) {
+    load(1);
+    click(890, 450);  // the name field
+    type("Ann");
+    type("a");
+    key(SDL_SCANCODE_BACKSPACE);
+    auto* field = game->findByPath("/Canvas/NameField")->getComponent<engine::InputField>();
+    EXPECT_EQ(field->text(), "Ann");
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(status(), "Ann");
+}
+
+TEST_F(WindowTest, TabMovesTheKeyboardFocusAndEnterPressesIt) {
+    load(1);
+    engine::EventSystem* es = engine::EventSystem::current();
+    ASSERT_NE(es, nullptr);
+    engine::GameObject* play = game->findByPath("/Canvas/Play");
+    es->setSelected(engine::Ref<engine::GameObject>(play));
+    key(SDL_SCANCODE_TAB);
+    engine::GameObject* next = es->currentSelected();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, play);
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    push(ev);
+    key(SDL_SCANCODE_TAB);
+    ev.type = SDL_KEYUP;
+    push(ev);
+    frames(1);
+    EXPECT_NE(es->currentSelected(), next) << "Shift+Tab goes the other way";
+    es->setSelected(engine::Ref<engine::GameObject>(play));
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(status(), "Play pressed");
+}
+
+TEST_F(WindowTest, KeysReachTheGameBetweenFramesEvenWhenTapped) {
+    load(2);
+    // Pressed and released before the next frame: the game still sees it down once.
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.scancode = SDL_SCANCODE_H;
+    push(ev);
+    ev.type = SDL_KEYUP;
+    push(ev);
+    window->pollEvents();
+    EXPECT_TRUE(game->input().getKeyDown(engine::Key::H));
+    game->frame(1.0 / 30);
+    window->pollEvents();
+    EXPECT_FALSE(game->input().getKey(engine::Key::H));
+}
+
+TEST_F(WindowTest, EscapePausesTheGameWhenItHasNoPauseOfItsOwn) {
+    load(2);
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(game->time().timeScale, 0.0);
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(game->time().timeScale, 1.0);
+}
+
+TEST_F(WindowTest, AFullScreenAdCoversTheGameUntilItsCloseControlIsClicked) {
+    load(1);
+    auto* net = engine::ads::AdNetwork::current();
+    ASSERT_NE(net, nullptr);
+    net->latency(0);
+    net->autoClose(std::nullopt);
+    std::shared_ptr<engine::ads::InterstitialAd> ad;
+    engine::ads::InterstitialAd::load("desktop-test", {}, [&](std::shared_ptr<engine::ads::InterstitialAd> a, auto) { ad = a; });
+    frames(3);
+    ASSERT_TRUE(ad);
+    Picture before = shot("menu_before_ad");
+    ad->show();
+    frames(2);
+    ASSERT_EQ(net->showingName(), "interstitial");
+    EXPECT_GT(difference(before, shot("menu_interstitial")), 20.0f);
+    click(kPlay[0], kPlay[1]);
+    EXPECT_EQ(status(), "Ready") << "the game under the ad takes no clicks";
+    click(window->width() - 40, 40);  // the close control, top right
+    frames(2);
+    EXPECT_EQ(net->showingName(), "none");
+    click(kPlay[0], kPlay[1]);
+    EXPECT_EQ(status(), "Play pressed");
+}
+
+TEST_F(WindowTest, ABannerIsDrawnWhereTheGamePlacesIt) {
+    load(1);
+    auto* net = engine::ads::AdNetwork::current();
+    ASSERT_NE(net, nullptr);
+    net->latency(0);
+    Picture before = shot("menu_before_banner");
+    auto banner = engine::ads::BannerView::create("desktop-test", engine::ads::AdSize::banner(), engine::ads::AdPosition::Bottom);
+    banner->loadAd({});
+    frames(3);
+    ASSERT_TRUE(banner->isVisible());
+    Picture with = shot("menu_banner");
+    ASSERT_TRUE(with.ok());
+    auto at = [](const Picture& p, int x, int y) { return p.luminance((static_cast<std::size_t>(y) * p.width + x) * 3); };
+    const int bottom = with.height - 10, top = 10;
+    EXPECT_GT(at(with, with.width / 2, bottom), 200.0f) << "a light banner at the bottom centre";
+    EXPECT_LT(at(before, before.width / 2, bottom), 200.0f);
+    EXPECT_EQ(at(with, with.width / 2, top), at(before, before.width / 2, top)) << "and nothing at the top";
+    banner->hide();
+    frames(1);
+    EXPECT_LT(difference(before, shot("menu_banner_hidden")), 1.0f);
+}
+
+TEST(PlayTest, PlayLaunchesSceneZeroAndWritesTheScreenshotAsked) {
+    std::string why;
+    if (!app::desktop::available(&why))
+        GTEST_SKIP() << why;
+    fs::path dir = fs::path(::testing::TempDir()) / "busline_desktop_play";
+    fs::remove_all(dir);
+    app::desktop::PlayOptions o;
+    o.contentDir = kContent;
+    o.dataDir = dir / "data";
+    o.screenshot = dir / "boot.png";
+    o.screenshotAfter = 0.5;
+    o.echoLog = false;
+    ASSERT_EQ(app::desktop::play(o), 0);
+    Picture p = readPng(*o.screenshot);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.width, 1280);
+    EXPECT_EQ(p.height, 720);
+    EXPECT_GT(p.luminanceSpread(), 12.0f);
+}
+
+TEST(PlayTest, AMissingSceneZeroIsOneMessageNotACrash) {
+    std::string why;
+    if (!app::desktop::available(&why))
+        GTEST_SKIP() << why;
+    fs::path dir = fs::path(::testing::TempDir()) / "busline_desktop_empty";
+    fs::create_directories(dir / "scenes");
+    app::desktop::PlayOptions o;
+    o.contentDir = dir;
+    o.dataDir = dir / "data";
+    o.echoLog = false;
+    o.seconds = 1;
+    EXPECT_EQ(app::desktop::play(o), 1);
+}
+
+}  // namespace
