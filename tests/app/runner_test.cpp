@@ -129,15 +129,15 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
 }
 
 TEST_F(Runner, FailedChecksGoOnAndTryPressCountsNothing) {
-    Run r = run(
-        "boot\n"
-        "try press /Canvas/Off\n"
-        "try press /Canvas/Missing\n"
-        "expect active /Canvas/Panel\n"
-        "press /Canvas/Off\n"
-        "press GameObject.SetActive(true)\n"
-        "expect active /Canvas/Panel\n"
-        "expect text /Canvas/Panel \"Hello\"\n");
+    Run r =
+        run("boot\n"
+            "try press /Canvas/Off\n"
+            "try press /Canvas/Missing\n"
+            "expect active /Canvas/Panel\n"
+            "press /Canvas/Off\n"
+            "press GameObject.SetActive(true)\n"
+            "expect active /Canvas/Panel\n"
+            "expect text /Canvas/Panel \"Hello\"\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "t.scn:4: expected /Canvas/Panel active, got inactive\n"

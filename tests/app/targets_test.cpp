@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engine_factory.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+
+#include "app/engine_factory.h"
 
 namespace app::headless {
 namespace {

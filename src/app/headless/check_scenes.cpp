@@ -3,10 +3,11 @@
 
 #include <fmt/format.h>
 
-#include "app/engine_factory.h"
-#include "app/headless/commands.h"
 #include "platform/core/assets.h"
 #include "platform/core/scene_file.h"
+
+#include "app/engine_factory.h"
+#include "app/headless/commands.h"
 
 namespace app::headless {
 

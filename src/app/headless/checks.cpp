@@ -348,7 +348,8 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log) {
             o.got = storeValueText(it->second);
             const auto& v = it->second;
             if (c.storeType == "int")
-                o.holds = std::holds_alternative<std::int32_t>(v) && std::get<std::int32_t>(v) == static_cast<std::int32_t>(c.number);
+                o.holds =
+                    std::holds_alternative<std::int32_t>(v) && std::get<std::int32_t>(v) == static_cast<std::int32_t>(c.number);
             else if (c.storeType == "float")
                 o.holds = std::holds_alternative<float>(v) && near(std::get<float>(v), c.number);
             else

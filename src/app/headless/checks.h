@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/engine.h"
+
 #include "app/headless/lexer.h"
 #include "app/headless/targets.h"
-#include "platform/core/engine.h"
 
 // The checks of the scenario language: what `expect CHECK` and `until CHECK` test.
 namespace app::headless {

@@ -65,8 +65,8 @@ int runCommandLine(int argc, char** argv) {
     scnCmd->add_option("files", files, "Scenario files")->required();
     scnCmd->add_option("--content", scnContent, "Take the scenes and resources from DIR instead of the shipped content/")
         ->check(CLI::ExistingDirectory);
-    CLI::Option* scnData =
-        scnCmd->add_option("--data-dir", scnDataDir, "Use DIR as the data directory of every file (default: a fresh temporary one each)");
+    CLI::Option* scnData = scnCmd->add_option(
+        "--data-dir", scnDataDir, "Use DIR as the data directory of every file (default: a fresh temporary one each)");
     CLI::Option* scnSeedOpt = scnCmd->add_option("--seed", scnSeed, "Seed of the game's random numbers (default 0)");
     scnCmd->add_option("--fps", scenario.fps, "Frames per second (default 60)")->check(CLI::Range(1.0, 10000.0));
     scnCmd->add_flag("--trace", scenario.trace, "Print scene loads, clicks, bound calls, sequences and log lines as they happen");

@@ -13,9 +13,9 @@
 namespace app::headless {
 
 struct Token {
-    std::string text;     // with the quotes taken away and the escapes read
-    std::string raw;      // as written
-    bool quoted = false;  // some part of it was in quotes
+    std::string text;        // with the quotes taken away and the escapes read
+    std::string raw;         // as written
+    bool quoted = false;     // some part of it was in quotes
     std::size_t column = 0;  // 1-based, for messages
 };
 

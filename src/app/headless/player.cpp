@@ -171,8 +171,7 @@ PlayerOutcome Player::drive(const DriveInputs& inputs, double seconds) {
     if (!controller)
         throw LookupFailure(fmt::format("drive: no vehicle controller on the bus {}", b.path()));
     trace_(fmt::format("drive throttle {} brake {} steer {} handbrake {} for {} s", numberText(inputs.throttle),
-                       numberText(inputs.brake), numberText(inputs.steer),
-                       numberText(inputs.handbrake), numberText(seconds)));
+                       numberText(inputs.brake), numberText(inputs.steer), numberText(inputs.handbrake), numberText(seconds)));
     engine::Ref<engine::VehicleController> ref(controller);
     // Held as the player's controls are, for every physics step of those frames.
     controller->holdInputs(inputs.throttle, inputs.brake, inputs.steer, inputs.handbrake);

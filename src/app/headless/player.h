@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/headless/targets.h"
 #include "platform/core/engine.h"
+
+#include "app/headless/targets.h"
 
 namespace engine {
 class Collider;

@@ -4,11 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "app/engine_factory.h"
-#include "app/headless/commands.h"
 #include "platform/core/saved_store.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
+
+#include "app/engine_factory.h"
+#include "app/headless/commands.h"
 
 namespace app::headless {
 

@@ -10,18 +10,19 @@
 
 #include <fmt/format.h>
 
-#include "app/engine_factory.h"
-#include "app/headless/checks.h"
-#include "app/headless/commands.h"
-#include "app/headless/lexer.h"
-#include "app/headless/player.h"
-#include "app/headless/targets.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
+
+#include "app/engine_factory.h"
+#include "app/headless/checks.h"
+#include "app/headless/commands.h"
+#include "app/headless/lexer.h"
+#include "app/headless/player.h"
+#include "app/headless/targets.h"
 
 namespace app::headless {
 
@@ -413,7 +414,8 @@ private:
                 file = baseDir_ / file;
             std::error_code ec;
             if (!fs::is_regular_file(file, ec))
-                throw ScenarioError(fmt::format("there is no scene file {} ({} does not exist)", inQuotes(what.text), shownPath(file)));
+                throw ScenarioError(
+                    fmt::format("there is no scene file {} ({} does not exist)", inQuotes(what.text), shownPath(file)));
             shown = inQuotes(what.text);
             checkScene(file, what.text, "load");
             scenes.loadSceneFile(fs::absolute(file, ec).lexically_normal());
@@ -548,8 +550,8 @@ private:
             c.arg = lookup().argument(*argToken, *method);
             c.hasArg = true;
         } else if (method->arg != engine::ArgKind::None) {
-            throw ScenarioError(fmt::format("{} takes {}: write call {} ARG", target.written, engine::argKindName(method->arg),
-                                            target.written));
+            throw ScenarioError(
+                fmt::format("{} takes {}: write call {} ARG", target.written, engine::argKindName(method->arg), target.written));
         }
         engine::Component* self = lookup().first(type);
         if (!self)
@@ -724,8 +726,7 @@ int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& o
     }
     if (options.stats && files.size() > 1)
         out << fmt::format("stats total: {} frames, {:.3f} s simulated, {:.3f} s wall, {:.1f}x real time\n", total.frames,
-                           total.simulatedSeconds, total.wallSeconds,
-                           total.simulatedSeconds / std::max(total.wallSeconds, 1e-9));
+                           total.simulatedSeconds, total.wallSeconds, total.simulatedSeconds / std::max(total.wallSeconds, 1e-9));
     err.flush();
     out << total.passed << " passed, " << total.failed << " failed\n";
     out.flush();

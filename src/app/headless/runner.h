@@ -13,10 +13,10 @@
 namespace app::headless {
 
 struct ScenarioOptions {
-    std::filesystem::path contentDir;                // scenes, resources and assets
-    std::optional<std::filesystem::path> dataDir;    // shared by every file; else a fresh temporary one each
-    std::optional<std::uint64_t> seed;               // default 0
-    double fps = 60;                                 // frames advance by 1/fps real seconds
+    std::filesystem::path contentDir;              // scenes, resources and assets
+    std::optional<std::filesystem::path> dataDir;  // shared by every file; else a fresh temporary one each
+    std::optional<std::uint64_t> seed;             // default 0
+    double fps = 60;                               // frames advance by 1/fps real seconds
     bool trace = false;
     bool stats = false;
 };
@@ -39,7 +39,6 @@ FileResult runScenarioFile(const std::filesystem::path& path, const ScenarioOpti
 
 // `busline scenario FILE...`: every file, then `N passed, N failed` as the last line.
 // Answers the exit code: 0 only when nothing failed or erred.
-int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options, std::ostream& out,
-                 std::ostream& err);
+int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app::headless

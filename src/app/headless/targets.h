@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/headless/lexer.h"
 #include "platform/core/engine.h"
+
+#include "app/headless/lexer.h"
 
 namespace engine {
 class Button;

@@ -25,7 +25,7 @@ public:
     std::string label;
     bool flag = false;
     ProbeMode mode = ProbeMode::Idle;
-    std::string greeting;  // logged by awake when set
+    std::string greeting;     // logged by awake when set
     bool persistent = false;  // survives scene loads
     engine::Ref<engine::GameObject> panel;
     std::vector<engine::Ref<engine::GameObject>> targets;
