@@ -21,58 +21,73 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-const char* kLitVertex = R"(#version 330 core
+// Lighting is worked out per vertex: the game's shapes are flat-faced primitives, so it
+// looks the same, and a software rasteriser spends its time per pixel. The headlamp, which
+// must pool on large flat faces, is the one light done per pixel, in its own program.
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormal;
-out vec3 vNormal;
-out vec3 vWorld;
-void main() {
-    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-    vNormal = uNormal * aNormal;
-    gl_Position = uMvp * vec4(aPos, 1.0);
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec4 uLamp;      // headlamp position, w = 0 when off
-uniform vec3 uLampDir;
-uniform vec3 uLampColor;
-out vec4 fragColor;
+out vec4 vColor;
+out vec3 vToEye;
+#ifdef LAMP
+out vec3 vNormal;
+out vec3 vWorld;
+#endif
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 toEye = uEye - vWorld;
+    vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
+    vec3 n = normalize(uNormal * aNormal);
+    vec3 toEye = uEye - world;
     // Two-sided: a plane is lit from whichever side it is seen.
     if (dot(n, toEye) < 0.0) n = -n;
     float sun = max(dot(n, -uSunDir), 0.0);
-    vec3 light = uAmbient + uSunColor * sun;
-    if (uLamp.w > 0.0) {
-        vec3 toFrag = vWorld - uLamp.xyz;
-        float dist = length(toFrag);
-        vec3 l = toFrag / max(dist, 0.001);
-        float cone = smoothstep(0.80, 0.95, dot(l, uLampDir));
-        float fall = clamp(1.0 - dist / uLamp.w, 0.0, 1.0);
-        light += uLampColor * cone * fall * (0.35 + 0.65 * max(dot(n, -l), 0.0));
-    }
-    vec3 c = uColor.rgb * light;
-    float d = length(toEye);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f * f), uColor.a);
+    vColor = vec4(uColor.rgb * (uAmbient + uSunColor * sun), uColor.a);
+    vToEye = toEye;  // fog is per pixel: a large plane's corners are far when its middle is not
+#ifdef LAMP
+    vNormal = n;
+    vWorld = world;
+#endif
+    gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
-const char* kSpriteVertex = R"(#version 330 core
+const char* kLitFragment = R"(
+in vec4 vColor;
+in vec3 vToEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+#ifdef LAMP
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec4 uLamp;      // headlamp position and reach
+uniform vec3 uLampDir;
+uniform vec3 uLampColor;
+#endif
+out vec4 fragColor;
+void main() {
+    vec3 c = vColor.rgb;
+#ifdef LAMP
+    vec3 toFrag = vWorld - uLamp.xyz;
+    float dist = length(toFrag);
+    vec3 l = toFrag / max(dist, 0.001);
+    float cone = smoothstep(0.80, 0.95, dot(l, uLampDir));
+    float fall = clamp(1.0 - dist / uLamp.w, 0.0, 1.0);
+    c += uColor.rgb * uLampColor * cone * fall * (0.35 + 0.65 * max(dot(normalize(vNormal), -l), 0.0));
+#endif
+    float f = clamp((length(vToEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, f * f), vColor.a);
+}
+)";
+
+const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
@@ -86,7 +101,7 @@ void main() {
 }
 )";
 
-const char* kSpriteFragment = R"(#version 330 core
+const char* kSpriteFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
@@ -97,9 +112,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* src, std::string* error) {
+GLuint compile(GLenum kind, const char* src, std::string* error, const char* defines) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[] = {"#version 330 core\n", defines, src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -114,9 +130,9 @@ GLuint compile(GLenum kind, const char* src, std::string* error) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, std::string* error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+GLuint link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error, defines);
+    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error, defines) : 0;
     if (!v || !f) {
         if (v)
             glDeleteShader(v);
@@ -186,30 +202,39 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &spriteVao_);
     if (spriteVbo_)
         glDeleteBuffers(1, &spriteVbo_);
-    if (litProgram_)
-        glDeleteProgram(litProgram_);
+    for (GLuint p : {plain_.id, lamp_.id})
+        if (p)
+            glDeleteProgram(p);
     if (spriteProgram_)
         glDeleteProgram(spriteProgram_);
 }
 
-bool SceneRenderer::init(std::string* error) {
-    litProgram_ = link(kLitVertex, kLitFragment, error);
-    spriteProgram_ = litProgram_ ? link(kSpriteVertex, kSpriteFragment, error) : 0;
-    if (!litProgram_ || !spriteProgram_)
+bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
+    id = link(kLitVertex, kLitFragment, error, defines);
+    if (!id)
         return false;
-    uMvp_ = glGetUniformLocation(litProgram_, "uMvp");
-    uModel_ = glGetUniformLocation(litProgram_, "uModel");
-    uNormal_ = glGetUniformLocation(litProgram_, "uNormal");
-    uColor_ = glGetUniformLocation(litProgram_, "uColor");
-    uAmbient_ = glGetUniformLocation(litProgram_, "uAmbient");
-    uSunDir_ = glGetUniformLocation(litProgram_, "uSunDir");
-    uSunColor_ = glGetUniformLocation(litProgram_, "uSunColor");
-    uEye_ = glGetUniformLocation(litProgram_, "uEye");
-    uFogColor_ = glGetUniformLocation(litProgram_, "uFogColor");
-    uFog_ = glGetUniformLocation(litProgram_, "uFog");
-    uLamp_ = glGetUniformLocation(litProgram_, "uLamp");
-    uLampDir_ = glGetUniformLocation(litProgram_, "uLampDir");
-    uLampColor_ = glGetUniformLocation(litProgram_, "uLampColor");
+    mvp = glGetUniformLocation(id, "uMvp");
+    model = glGetUniformLocation(id, "uModel");
+    normal = glGetUniformLocation(id, "uNormal");
+    color = glGetUniformLocation(id, "uColor");
+    ambient = glGetUniformLocation(id, "uAmbient");
+    sunDir = glGetUniformLocation(id, "uSunDir");
+    sunColor = glGetUniformLocation(id, "uSunColor");
+    eye = glGetUniformLocation(id, "uEye");
+    fogColor = glGetUniformLocation(id, "uFogColor");
+    fog = glGetUniformLocation(id, "uFog");
+    lamp = glGetUniformLocation(id, "uLamp");
+    lampDir = glGetUniformLocation(id, "uLampDir");
+    lampColor = glGetUniformLocation(id, "uLampColor");
+    return true;
+}
+
+bool SceneRenderer::init(std::string* error) {
+    if (!plain_.load("", error) || !lamp_.load("#define LAMP 1\n", error))
+        return false;
+    spriteProgram_ = link(kSpriteVertex, kSpriteFragment, error);
+    if (!spriteProgram_)
+        return false;
     uSpriteViewProj_ = glGetUniformLocation(spriteProgram_, "uViewProj");
 
     for (int s = 0; s < 6; ++s) {
@@ -346,35 +371,40 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
-    glUseProgram(litProgram_);
-    glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
-    glUniform3f(uSunDir_, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(uSunColor_, sun, sun * 0.97f, sun * 0.9f);
-    glUniform3f(uEye_, eye.x, eye.y, eye.z);
-    glUniform3f(uFogColor_, sky.r, sky.g, sky.b);
-    glUniform2f(uFog_, fogStart, farPlane);
-    glUniform4f(uLamp_, 0, 0, 0, 0);
+    const LitProgram* prog = &plain_;
+    Vector3 lampPos, lampDir;
+    float lampReach = 0;
 #ifdef BUSLINE_DESKTOP_HAS_VEHICLE
-    // The player's headlamps light the road ahead once the daylight is gone.
+    // The player's headlamps light the road ahead; they matter once the daylight is gone.
     if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle())
         if (bus->lowBeamHeadlightsOn || bus->highBeamHeadlightsOn) {
             engine::Transform& bt = bus->transform();
             Vector3 f = bt.forward();
-            Vector3 p = bt.position() + f * 3.0f + Vector3{0, 1.2f, 0};
-            Vector3 dir = (f + Vector3{0, -0.12f, 0}).normalized();
-            float reach = bus->highBeamHeadlightsOn ? 70.0f : 40.0f;
-            glUniform4f(uLamp_, p.x, p.y, p.z, reach);
-            glUniform3f(uLampDir_, dir.x, dir.y, dir.z);
-            glUniform3f(uLampColor_, 1.0f, 0.95f, 0.8f);
+            lampPos = bt.position() + f * 3.0f + Vector3{0, 1.2f, 0};
+            lampDir = (f + Vector3{0, -0.12f, 0}).normalized();
+            lampReach = bus->highBeamHeadlightsOn ? 70.0f : 40.0f;
+            prog = &lamp_;
         }
 #endif
+    glUseProgram(prog->id);
+    glUniform3f(prog->ambient, ambient.r, ambient.g, ambient.b);
+    glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(prog->sunColor, sun, sun * 0.97f, sun * 0.9f);
+    glUniform3f(prog->eye, eye.x, eye.y, eye.z);
+    glUniform3f(prog->fogColor, sky.r, sky.g, sky.b);
+    glUniform2f(prog->fog, fogStart, farPlane);
+    if (lampReach > 0) {
+        glUniform4f(prog->lamp, lampPos.x, lampPos.y, lampPos.z, lampReach);
+        glUniform3f(prog->lampDir, lampDir.x, lampDir.y, lampDir.z);
+        glUniform3f(prog->lampColor, 1.0f, 0.95f, 0.8f);
+    }
     auto drawItem = [&](const Item& it) {
         const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
         Mat4 mvp = viewProj * it.model;
-        glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, it.model.m.data());
-        glUniformMatrix3fv(uNormal_, 1, GL_FALSE, it.normal.data());
-        glUniform4fv(uColor_, 1, it.color);
+        glUniformMatrix4fv(prog->mvp, 1, GL_FALSE, mvp.m.data());
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m.data());
+        glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normal.data());
+        glUniform4fv(prog->color, 1, it.color);
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     };

@@ -48,9 +48,14 @@ private:
     void drawParticles(engine::Engine& engine, const Mat4& viewProj, const engine::Vector3& right, const engine::Vector3& up,
                        const engine::Vector3& eye, float farPlane);
 
-    GLuint litProgram_ = 0, spriteProgram_ = 0;
-    GLint uMvp_ = -1, uModel_ = -1, uNormal_ = -1, uColor_ = -1, uAmbient_ = -1, uSunDir_ = -1, uSunColor_ = -1, uEye_ = -1,
-          uFogColor_ = -1, uFog_ = -1, uLamp_ = -1, uLampDir_ = -1, uLampColor_ = -1;
+    struct LitProgram {
+        GLuint id = 0;
+        GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1,
+              fogColor = -1, fog = -1, lamp = -1, lampDir = -1, lampColor = -1;
+        bool load(const char* defines, std::string* error);
+    };
+    LitProgram plain_, lamp_;  // without and with the headlamp
+    GLuint spriteProgram_ = 0;
     GLint uSpriteViewProj_ = -1;
     std::array<GpuMesh, 6> meshes_{};
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
