@@ -1,0 +1,448 @@
+// Level end: both complete sequences, the move to the next mode, failure, parking lives,
+// the extra minute, the reward multipliers, leaving the level, rate-us and paid refuelling.
+#include <cstdint>
+#include <string>
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
+#include "platform/components/rigidbody.h"
+#include "platform/core/scene_manager.h"
+#include "platform/services/application.h"
+#include "platform/services/device.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "state/dont_destry_on_load.h"
+#include "state/loading.h"
+#include "state/progress.h"
+#include "state/scene_switch_manager.h"
+#include "world/bus_collision_controller.h"
+#include "world/car_rigid_body.h"
+#include "world/time_manager.h"
+
+namespace busline {
+
+using namespace level;
+
+namespace {
+
+// Coin arithmetic wraps like the 32-bit counters it models rather than overflowing.
+std::int32_t wrap(std::int64_t v) {
+    return static_cast<std::int32_t>(v);
+}
+
+void setKinematic(engine::GameObject& bus, bool kinematic) {
+    if (auto* body = bus.getComponent<engine::Rigidbody>())
+        body->isKinematic = kinematic;
+}
+
+void markModeCompleted() {
+    if (auto* flags = dontDestryOnLoad::instance.get())
+        flags->comingFromGamePlayAfterCompletingMode = true;
+    else
+        engine::logWarning("GameManager: no cross-scene flags object to mark the mode as completed");
+}
+
+void loadScene(int buildIndex) {
+    engine::Engine::current().scenes().loadScene(buildIndex);
+}
+
+}  // namespace
+
+std::int32_t GameManager::addCash(std::int32_t amount) {
+    std::int32_t balance = wrap(static_cast<std::int64_t>(stored(keys::TotalCash)) + amount);
+    engine::store().setInt(keys::TotalCash, balance);
+    refreshCoinLabels();
+    return balance;
+}
+
+// ---------------------------------------------------------------- driving level complete
+
+void GameManager::LevelComplete() {
+    hide(drvcanvas);
+    startSequence(levelComplete(), "levelComplete");
+}
+
+engine::Sequence GameManager::levelComplete() {
+    setLevelTimerRunning(false);
+    setText(totalCashOnLevelComplete, std::to_string(addCash(200)));
+    const int level = levelIndex();
+    if (level == 2 || level == 5 || level == 8)
+        hide(pick(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
+    setKinematic(drivingBus(), true);
+    stopCarSound();
+    play(greatTurn);
+    hide(drvControls);
+    hide(drvCamera);
+    if (level == kLastLevelIndex)
+        hide(nextLevelButton);
+    co_await engine::seconds(5);
+    completebool = true;
+    show(adssssss);
+    co_await engine::seconds(0.1);
+    show(levelCompletePanel);
+    TimeManage(1);
+
+    const int mode = storedMode();
+    if (mode >= static_cast<int>(Mode::Day) && mode <= static_cast<int>(Mode::Night))
+        applyLevelProgress(engine::store(), static_cast<LevelSeries>(mode), levelIndex());
+
+    // After the last Day, Night or Autumn level the game moves on to the next mode:
+    // Day, Night, Autumn, Snow.
+    if (levelIndex() != kLastLevelIndex)
+        co_return;
+    int nextMode = -1;
+    if (mode == static_cast<int>(Mode::Day))
+        nextMode = static_cast<int>(Mode::Night);
+    else if (mode == static_cast<int>(Mode::Night))
+        nextMode = static_cast<int>(Mode::Autumn);
+    else if (mode == static_cast<int>(Mode::Autumn))
+        nextMode = static_cast<int>(Mode::Snow);
+    if (nextMode < 0)
+        co_return;
+    TimeManage(1);
+    hide(levelCompletePanel);
+    show(modeCompleteScreen);
+    co_await engine::seconds(2);
+    hide(modeCompleteScreen);
+    markModeCompleted();
+    engine::store().setInt(keys::ModeToPlay, nextMode);
+    loadScene(scenes::Boot);
+}
+
+// ---------------------------------------------------------------- parking level complete
+
+void GameManager::levelCompleteParking() {
+    startSequence(ParkinglevelComplete(), "ParkinglevelComplete");
+}
+
+engine::Sequence GameManager::ParkinglevelComplete() {
+    co_await engine::nextFrame();
+    setLevelTimerRunning(false);
+    setText(LevelFixedRewardText, std::to_string(LevelFixedReward));
+    setText(RemainingTimeText, std::to_string(RemainingTime) + "s");
+    levelTimeReward = wrap(static_cast<std::int64_t>(RemainingTime) * 7);
+    setText(levelRewardText, std::to_string(levelTimeReward));
+    setText(totalCashOnLevelComplete,
+            std::to_string(addCash(wrap(static_cast<std::int64_t>(levelTimeReward) + LevelFixedReward))));
+    hide(pick(parkingLevelCompleteCube, keys::ParkingLevelToPlay, "parkingLevelCompleteCube"));
+    hide(parkingLevelCompleteSlot);
+    freezeBus(currentLevelBus());
+    stopCarSound();
+    play(childerenYay);
+    hide(drvControls);
+    hide(drvCamera);
+    setChildActive(CurrentBus, "particles", true);
+    setChildActive(CurrentBus, "Bus Side Camera", true);
+    if (parkingIndex() == kLastLevelIndex)
+        hide(nextLevelButton);
+    co_await engine::seconds(10);
+    completebool = true;
+    show(adssssss);
+    co_await engine::seconds(0.2);
+    show(levelCompletePanel);
+    TimeManage(1);
+    applyLevelProgress(engine::store(), LevelSeries::Parking, parkingIndex());
+}
+
+// ---------------------------------------------------------------- failure and lives
+
+void GameManager::GameOver() {
+    startSequence(levelFailed(), "levelFailed");
+}
+
+engine::Sequence GameManager::levelFailed() {
+    // Set only at the end, so a second failure within the five seconds runs alongside.
+    if (isLevelFailed)
+        co_return;
+    setLevelTimerRunning(false);
+    stop(busReverseSound);
+    freezeBus(currentLevelBus());
+    setChildActive(CurrentBus, "Level Fail Camera", true);
+    hide(drvControls);
+    hide(drvCamera);
+    co_await engine::seconds(3);
+    stopCarSound();
+    failbool = true;
+    show(adssssss);
+    co_await engine::seconds(2);
+    show(levelFailedPanel);
+    isLevelFailed = true;
+    TimeManage(1);
+    stop(busReverseSound);
+}
+
+void GameManager::parkingCollision() {
+    startSequence(parkingCollisionManagement(), "parkingCollisionManagement");
+}
+
+engine::Sequence GameManager::parkingCollisionManagement() {
+    // A knock during the grace period costs nothing.
+    if (isCollided)
+        co_return;
+    lives -= 1;
+    if (engine::Engine::current().system<engine::Device>())
+        engine::device::vibrate();
+    play(carcolliision);
+    setText(livesText, std::to_string(lives));
+    if (lives == 1)
+        if (auto* heart = liveHeart.get())
+            heart->color = heartHalfDim;
+    // Only the step to exactly zero fails the level; later knocks count on below zero.
+    if (lives == 0) {
+        if (auto* heart = liveHeart.get())
+            heart->color = heartFullDim;
+        startSequence(levelFailed(), "levelFailed");
+    }
+    isCollided = true;
+    co_await engine::seconds(10);
+    isCollided = false;
+}
+
+// ---------------------------------------------------------------- the extra minute
+
+void GameManager::showExtraLifePanelFunction() {
+    startSequence(showExtraLifePanel(), "showExtraLifePanel");
+}
+
+engine::Sequence GameManager::showExtraLifePanel() {
+    setLevelTimerRunning(false);
+    freezeBus(drivingBus());
+    stopCarSound();
+    hide(drvControls);
+    hide(drvCamera);
+    setChildActive(CurrentBus, "Level Complete Camera", true);
+    co_await engine::seconds(1);
+    show(levelFailed60SecondPanel);
+}
+
+void GameManager::lifeAfterLevelFailed() {
+    if (isParking())
+        return;
+    if (auto* clock = TimeManager::instance.get()) {
+        clock->istimerstart = true;
+        clock->totalTime = 60;
+        if (auto* label = clock->timer.get())
+            label->color = colorAfterGivenLife;
+    } else {
+        engine::logWarning("GameManager: no level clock to give the extra minute to");
+    }
+    releaseBus(drivingBus());
+    playCarSounds();
+    show(drvControls);
+    show(drvCamera);
+    setChildActive(CurrentBus, "Level Complete Camera", false);
+    hide(levelFailed60SecondPanel);
+    isLevelFailed = false;
+}
+
+void GameManager::noButtonAtExtraLifeFunction() {
+    startSequence(noButtonAtExtraLife(), "noButtonAtExtraLife");
+}
+
+engine::Sequence GameManager::noButtonAtExtraLife() {
+    co_await engine::nextFrame();
+    show(adsLoadingScreen);
+    show(adsText);
+    hide(levelFailed60SecondPanel);
+    show(levelFailedPanel);
+    stop(busReverseSound);
+    co_await engine::seconds(0.1);
+    hide(adsLoadingScreen);
+}
+
+// ---------------------------------------------------------------- reward multipliers
+
+namespace {
+
+// No guard of their own: a second press multiplies and pays again.
+void payTimes(GameManager& gm, int factor) {
+    std::int32_t balance = GameManager::addCash(wrap(static_cast<std::int64_t>(gm.levelTimeReward) * factor));
+    setText(gm.totalCashOnLevelComplete, std::to_string(balance));
+    hide(gm.multipliersPanel);
+}
+
+void multiplyReward(GameManager& gm, int factor) {
+    gm.levelTimeReward = wrap(static_cast<std::int64_t>(gm.levelTimeReward) * factor);
+    setText(gm.levelRewardText, std::to_string(gm.levelTimeReward));
+    GameManager::LevelFixedReward = wrap(static_cast<std::int64_t>(GameManager::LevelFixedReward) * factor);
+    setText(gm.LevelFixedRewardText, std::to_string(GameManager::LevelFixedReward));
+    std::int32_t balance =
+        GameManager::addCash(wrap(static_cast<std::int64_t>(gm.levelTimeReward) + GameManager::LevelFixedReward));
+    setText(gm.totalCashOnLevelComplete, std::to_string(balance));
+}
+
+}  // namespace
+
+void GameManager::doubleCoinsOnRewardedAd() {
+    payTimes(*this, 2);
+}
+
+void GameManager::tripleCoinsOnRewardedAd() {
+    payTimes(*this, 3);
+}
+
+void GameManager::quadrupleCoinsOnRewardedAd() {
+    payTimes(*this, 4);
+}
+
+void GameManager::DoubleXRewardOnVedio() {
+    multiplyReward(*this, 2);
+    hide(levelCompleteInnterPanel);
+}
+
+void GameManager::TrippleXRewardOnVedio() {
+    multiplyReward(*this, 3);
+}
+
+void GameManager::FourXRewardOnVedio() {
+    multiplyReward(*this, 4);
+}
+
+void GameManager::DisableXRewardButton() {
+    if (auto* button = CurrentXRewardButton.get())
+        button->interactable = false;
+}
+
+// ---------------------------------------------------------------- leaving the level
+
+void GameManager::next() {
+    play(buttonclick);
+    nextbool = true;
+    show(adssssss);
+}
+
+void GameManager::restart() {
+    play(buttonclick);
+    restartbool = true;
+    show(adssssss);
+}
+
+void GameManager::home() {
+    play(buttonclick);
+    homebool = true;
+    show(adssssss);
+}
+
+void GameManager::onNextLevelButtonClick() {
+    engine::SavedStore& store = engine::store();
+    if (isParking())
+        store.setInt(keys::ParkingLevelToPlay, wrap(static_cast<std::int64_t>(parkingIndex()) + 1));
+    else
+        store.setInt(keys::LevelToPlay, wrap(static_cast<std::int64_t>(levelIndex()) + 1));
+    play(buttonclick);
+}
+
+void GameManager::hideNextLevelButton() {
+    const int level = levelIndex();
+    if (level == 9 || level == 19 || level == 29 || level == 39)
+        startSequence(modeCompleted(), "modeCompleted");
+    play(buttonclick);
+}
+
+engine::Sequence GameManager::modeCompleted() {
+    hide(levelCompletePanel);
+    show(modeCompleteScreen);
+    co_await engine::seconds(2);
+    hide(modeCompleteScreen);
+    markModeCompleted();
+    switch (stored(keys::LevelsCompleted)) {
+        case 9:
+            engine::store().setInt(keys::ModeToPlay, 1);
+            break;
+        case 19:
+            engine::store().setInt(keys::ModeToPlay, 2);
+            break;
+        case 29:
+            engine::store().setInt(keys::ModeToPlay, 3);
+            break;
+        default:
+            break;
+    }
+    loadScene(scenes::Boot);
+}
+
+void GameManager::onSelectModeButtonClick() {
+    loadScene(scenes::Menu);
+}
+
+void GameManager::sendMessageToMainScreen(int n) {
+    engine::store().setInt(keys::ScreenToOpenOnMainScreen, n);
+    const int screen = stored(keys::ScreenToOpenOnMainScreen);
+    if (screen != 0 && screen != 1)
+        return;
+    if (auto* flags = dontDestryOnLoad::instance.get())
+        flags->comingFromGamePlay = screen == 1;
+    else
+        engine::logWarning("GameManager: no cross-scene flags object for the menu's opening screen");
+}
+
+void GameManager::SkipLevel() {
+    const int mode = storedMode();
+    if (mode >= static_cast<int>(Mode::Day) && mode <= static_cast<int>(Mode::Night)) {
+        applyLevelProgress(engine::store(), static_cast<LevelSeries>(mode), levelIndex());
+        onNextLevelButtonClick();
+        if (auto* screen = loading::instance.get())
+            screen->load_screen(scenes::Driving);
+        else
+            engine::logWarning("GameManager: no loading screen to load the next level");
+    }
+    play(buttonclick);
+}
+
+// ---------------------------------------------------------------- rate-us and links
+
+void GameManager::onRateUsYesButtonClick() {
+    engine::application::openURL("https://play.google.com/store/apps/details?id=" + engine::application::identifier());
+    engine::store().setInt(keys::RateUsButtonClicked, 1);
+    hide(rateUsPanel);
+}
+
+void GameManager::onRateUsNoButtonClick() {
+    hide(rateUsPanel);
+}
+
+void GameManager::showRatingPanel() {
+    TimeManage(1);
+}
+
+void GameManager::linkOpener(std::string url) {
+    engine::application::openURL(std::move(url));
+    play(buttonclick);
+}
+
+// ---------------------------------------------------------------- paid refuelling
+
+void GameManager::RefillBtnClick() {
+    // A negative price passes the check and adds to the balance.
+    if (carRigidBody::G90 && stored(keys::TotalCash) >= carRigidBody::CashToPay) {
+        addCash(wrap(-static_cast<std::int64_t>(carRigidBody::CashToPay)));
+        BusCollisionController::fuelchk = true;
+        return;
+    }
+    startSequence(notEnoughCoinsWarning(), "notEnoughCoinsWarning");
+}
+
+engine::Sequence GameManager::notEnoughCoinsWarning() {
+    show(wariningPAnnal);
+    co_await engine::seconds(1);
+    hide(wariningPAnnal);
+}
+
+// ---------------------------------------------------------------- generic panel buttons
+
+void GameManager::openPanel(GameObjectRef panel) {
+    show(panel);
+}
+
+void GameManager::closePanel(GameObjectRef panel) {
+    hide(panel);
+    play(buttonclick);
+}
+
+void GameManager::playbuttonclick() {
+    play(buttonclick);
+}
+
+}  // namespace busline

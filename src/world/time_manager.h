@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "platform/components/audio.h"
+#include "platform/core/engine.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace busline {
+
+// The state of the level clock of driving levels: the seconds left and the run flag that
+// the level flow and the fuel pump switch. It also turns seconds into the clock label.
+// The counting itself is LevelClock's (level_clock.h).
+class TimeManager : public engine::Behaviour {
+public:
+    static inline engine::Ref<TimeManager> instance;
+
+    float totalTime = 0;
+    engine::Ref<engine::Text> timer;
+    bool istimerstart = false;
+    bool isSoundPlayed = false;
+    engine::Ref<engine::AudioSource> timeoutAudio;
+    engine::Ref<engine::Image> TimeSlider;
+
+    void awake() override;
+    void start() override;
+
+    // Minutes, a colon and two-digit seconds into `timer`; the bar turns red at 40 % or
+    // less; a clock standing at exactly zero credits ten seconds to the parking reward.
+    void UpdateLevelTimer(float totalSeconds);
+
+    // "mm:ss" as UpdateLevelTimer writes it.
+    static std::string formatClock(float totalSeconds);
+
+    static void describe(engine::TypeBuilder<TimeManager>& t);
+};
+
+// The level flow's way to start and stop the clock; a scene without a clock logs one
+// warning and the flow goes on.
+void setLevelTimerRunning(bool running);
+
+}  // namespace busline

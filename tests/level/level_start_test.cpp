@@ -1,0 +1,223 @@
+#include <algorithm>
+
+#include "level/level_fixture.h"
+#include "platform/traffic/waypoint_mover.h"
+#include "platform/components/animator.h"
+#include "platform/services/application.h"
+#include "platform/vehicle/vehicle_settings.h"
+
+using namespace level_testing;
+using busline::GameManager;
+namespace keys = busline::keys;
+
+namespace {
+
+class LevelStartTest : public LevelTest {};
+
+// Which opening a saved choice gets: a cut-scene shows its object and leaves the level
+// root to the timeline; a direct start shows the level root and the controls canvas; the
+// beach shows its level root and waits for its cut-scene manager.
+enum class Opening { CutScene, Direct, Beach };
+struct OpeningCase {
+    int mode, level;
+    Opening opening;
+};
+
+class OpeningTest : public LevelTest, public testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(OpeningTest, TheSavedChoicePicksTheOpening) {
+    const OpeningCase c = GetParam();
+    build();
+    choose(0, c.mode, c.level);
+    startLevel();
+    frames(1);
+    const bool cutSceneShown = c.level < 6 && active(gm->CUTSCENES.at(static_cast<std::size_t>(c.level)));
+    EXPECT_EQ(cutSceneShown, c.opening == Opening::CutScene);
+    EXPECT_EQ(active(gm->levels.at(static_cast<std::size_t>(c.level))), c.opening != Opening::CutScene);
+    EXPECT_EQ(active(gm->canvas), c.opening == Opening::Direct);
+    EXPECT_TRUE(active(gm->carToPlay.at(0)));
+    EXPECT_EQ(GameManager::CurrentBus.get(), &bus(0));
+    EXPECT_EQ(errorCount(), 0) << errorsText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, OpeningTest,
+                         testing::Values(OpeningCase{0, 0, Opening::CutScene}, OpeningCase{3, 4, Opening::CutScene},
+                                         OpeningCase{0, 5, Opening::Direct}, OpeningCase{2, 9, Opening::Direct},
+                                         OpeningCase{4, 0, Opening::Beach}, OpeningCase{4, 7, Opening::Beach}));
+
+TEST_F(LevelStartTest, ADrivingStartPlacesTheChosenBusAndResetsTheLevelStatics) {
+    build();
+    choose(0, 0, 6, 0, 1);
+    store().setFloat(keys::Volume, 0.25f);
+    GameManager::Payed = true;
+    GameManager::LevelFixedReward = 400;
+    GameManager::RemainingTime = 9;
+    startLevel();
+    frames(1);
+    EXPECT_EQ(bus(1).transform().position(), (engine::Vector3{160, 0, 5}));
+    EXPECT_TRUE(bus(1).activeSelf());
+    EXPECT_FALSE(bus(0).activeSelf());
+    EXPECT_EQ(gm->levelNumberText->text, "Level No 7");
+    EXPECT_EQ(engine::VehicleSettings::activePlayerVehicle.get(), &vehicle(bus(1)));
+    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_EQ(GameManager::LevelFixedReward, 50);
+    EXPECT_EQ(GameManager::RemainingTime, 0);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.25f);
+    EXPECT_FLOAT_EQ(gm->volumeSlider->value(), 0.25f);
+    EXPECT_TRUE(active(gm->DayEnv));
+    EXPECT_FALSE(active(gm->drvcanvas));  // the driving controls wait for the engine start
+}
+
+TEST_F(LevelStartTest, LevelFourHoldsItsCutSceneAtHalfSpeedForSixteenSeconds) {
+    build();
+    choose(0, 1, 3);
+    startLevel();
+    EXPECT_TRUE(active(gm->CUTSCENES.at(3)));
+    EXPECT_DOUBLE_EQ(gm->director.at(3)->rootSpeed(), 0.5);
+    EXPECT_FALSE(active(gm->drvCamera));
+    runFor(15.9);
+    EXPECT_FALSE(active(gm->levels.at(3)));
+    runFor(0.2);
+    EXPECT_TRUE(active(gm->levels.at(3)));
+    EXPECT_FALSE(active(gm->CUTSCENES.at(3)));
+    EXPECT_TRUE(active(gm->drvCamera));
+}
+
+TEST_F(LevelStartTest, ParkingStartsWithFourLivesNoClockAndASlowBus) {
+    build();
+    choose(1, 0, 0, 3, 1);
+    startLevel();
+    frames(2);
+    EXPECT_EQ(gm->lives, 4);
+    EXPECT_EQ(gm->livesText->text, "4");
+    EXPECT_TRUE(active(gm->livesPanel));
+    EXPECT_FALSE(active(gm->timerPanel));
+    EXPECT_TRUE(clock->istimerstart);
+    GameObject& parked = parkingBus(1);
+    EXPECT_TRUE(parked.activeSelf());
+    EXPECT_EQ(parked.transform().position(), (engine::Vector3{-70, 0, 5}));
+    EXPECT_FLOAT_EQ(vehicle(parked).maxspeed, 60);
+    EXPECT_TRUE(active(gm->parkingLevels.at(3)));
+    GameObject& camera = gm->drvCamera->transform().child(0)->child(0)->gameObject();
+    EXPECT_FLOAT_EQ(camera.getComponent<engine::Camera>()->farClipPlane, 500);
+    EXPECT_FALSE(camera.getComponent<busline::differentCameraFar>()->enabled());
+    const auto& floor = gm->parkingPlanes.at(3)->getComponent<engine::Renderer>()->sharedMaterial;
+    ASSERT_NE(floor, nullptr);
+    EXPECT_NE(std::find(gm->planeMaterials.begin(), gm->planeMaterials.end(), floor), gm->planeMaterials.end());
+    EXPECT_EQ(engine::application::sleepTimeout(), engine::Application::kNeverSleep);
+}
+
+// The four supported pairs of control side and steering, and one the layout ignores.
+TEST_F(LevelStartTest, TheControlLayoutFollowsTheSavedSideAndSteering) {
+    struct Case {
+        int side, steering;
+        int cluster;  // 0 arrows left, 1 arrows right, 2 wheel left, 3 wheel right, -1 none
+        engine::MobileController type;
+        int gas, brake, right, left, wheel, handbrake;
+    };
+    const Case cases[] = {
+        {0, 1, 0, engine::MobileController::TouchScreen, 0, 1, 2, 3, -1, 14},
+        {1, 1, 1, engine::MobileController::TouchScreen, 4, 5, 6, 7, -1, 15},
+        {0, 0, 2, engine::MobileController::SteeringWheel, 8, 9, -1, -1, 10, 16},
+        {1, 0, 3, engine::MobileController::SteeringWheel, 11, 12, -1, -1, 13, 17},
+        {2, 0, -1, engine::MobileController::Gyro, -1, -1, -1, -1, -1, -1},
+    };
+    build();
+    auto& controls = *gm->canvas->getComponent<engine::MobileControls>();
+    auto control = [&](int i) { return i < 0 ? Ref<GameObject>() : gm->controllableButtonsToAssign.at(i); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("side " + std::to_string(c.side) + " steering " + std::to_string(c.steering));
+        controls.gas = controls.brake = controls.left = controls.right = controls.steeringWheel = controls.handbrake = {};
+        engine::VehicleSettings::mobileController = engine::MobileController::Gyro;
+        store().setInt(keys::DriveModeToPlay, c.side);
+        store().setInt(keys::SteeringModeToPlay, c.steering);
+        gm->checkDrivingModePreference();
+        const Ref<GameObject> clusters[] = {gm->controllableButtonsLeft, gm->controllableButtonsRight,
+                                            gm->steeringModeLeft, gm->steeringModeRight};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(active(clusters[k]), k == c.cluster) << "cluster " << k;
+        EXPECT_EQ(engine::VehicleSettings::mobileController, c.type);
+        EXPECT_TRUE(controls.gas == control(c.gas));
+        EXPECT_TRUE(controls.brake == control(c.brake));
+        EXPECT_TRUE(controls.right == control(c.right));
+        EXPECT_TRUE(controls.left == control(c.left));
+        EXPECT_TRUE(controls.steeringWheel == control(c.wheel));
+        EXPECT_TRUE(controls.handbrake == control(c.handbrake));
+    }
+}
+
+class UnlimitedFuelTest : public LevelTest, public testing::WithParamInterface<int> {};
+
+TEST_P(UnlimitedFuelTest, UnlimitedFuelHidesThePumpsOfDrivingLevelsOnly) {
+    const int type = GetParam();
+    build();
+    choose(type, 0, 6);
+    store().setInt(keys::UnlimitedFuel, 1);
+    startLevel();
+    frames(2);
+    EXPECT_EQ(active(gm->FuelPumpsTriggers.at(0)), type == 1);
+    EXPECT_EQ(active(gm->FuelPumpsTriggers.at(1)), type == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DrivingAndParking, UnlimitedFuelTest, testing::Values(0, 1));
+
+// A stored bus index the scene has no bus for: one error naming the key, and the game
+// keeps running.
+TEST_F(LevelStartTest, ABusIndexOutsideTheSceneLogsOneErrorAndTheFrameGoesOn) {
+    build();
+    choose(0, 0, 6, 0, 7);
+    startLevel();
+    frames(30);
+    EXPECT_EQ(errorCount(), 1) << errorsText();
+    EXPECT_NE(errorsText().find("\"BusToPlayInGame\" = 7"), std::string::npos) << errorsText();
+    EXPECT_NE(errorsText().find("carToPlay"), std::string::npos) << errorsText();
+    EXPECT_EQ(store().getInt(keys::BusToPlayInGame), 7);  // the stored value is left alone
+}
+
+TEST_F(LevelStartTest, SkippingFollowsTheScriptedCarInSomeOpeningsAndHidesTheCutSceneInOthers) {
+    build();
+    GameObject& car = object("ScriptedCar", root.get());
+    auto& mover = car.addComponent<engine::WaypointMover>();
+    auto& animator = car.addComponent<engine::Animator>();
+    animator.setEnabled(false);
+    gm->carsc = &car;
+    gm->csrsourc = &car.addComponent<engine::AudioSource>();
+    gm->FadePanel = &object("Fade", root.get()).addComponent<engine::Animator>();
+    choose(0, 3, 0);
+    startLevel();
+    gm->SkipCs();
+    EXPECT_EQ(mover.currentWaypoint, 12);
+    EXPECT_TRUE(animator.enabled());
+    EXPECT_FALSE(gm->csrsourc->enabled());
+    EXPECT_TRUE(active(gm->CUTSCENES.at(0)));  // the car's cut-scene goes on
+    EXPECT_TRUE(active(gm->levels.at(0)));
+    EXPECT_TRUE(active(gm->drvCamera));
+    EXPECT_FALSE(kinematic(bus(0)));
+    EXPECT_TRUE(gm->FadePanel->gameObject().activeSelf());
+    runFor(2.1);
+    EXPECT_FALSE(gm->FadePanel->gameObject().activeSelf());
+
+    store().setInt(keys::ModeToPlay, 0);
+    store().setInt(keys::LevelToPlay, 2);
+    gm->CUTSCENES.at(2)->setActive(true);
+    gm->SkipCs();
+    EXPECT_FALSE(active(gm->CUTSCENES.at(2)));
+}
+
+TEST_F(LevelStartTest, TheEngineSoundProfilesWriteTheBusesSoundRange) {
+    build();
+    choose(0, 0, 6);
+    startLevel();
+    auto range = [&](GameObject& b) {
+        auto& v = vehicle(b);
+        return std::vector<float>{v.minEngineSoundPitch, v.maxEngineSoundPitch, v.minEngineSoundVolume,
+                                  v.maxEngineSoundVolume};
+    };
+    gm->playCarSounds();
+    EXPECT_EQ(range(bus(0)), (std::vector<float>{0.65f, 1.65f, 0.05f, 0.6f}));
+    gm->playDimCarSound();
+    EXPECT_EQ(range(bus(0)), (std::vector<float>{0.1625f, 0.4125f, 0.0125f, 0.15f}));
+    gm->stopCarSound();
+    EXPECT_EQ(range(bus(0)), (std::vector<float>{0, 0, 0, 0}));
+}
+
+}  // namespace
