@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_sdk.h"
 #include "platform/ui/event_system.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -307,6 +310,56 @@ TEST_F(WindowTest, EscapePausesTheGameWhenItHasNoPauseOfItsOwn) {
     EXPECT_EQ(game->time().timeScale, 0.0);
     key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(game->time().timeScale, 1.0);
+}
+
+TEST_F(WindowTest, TheBusIsDrivenAndSwitchedFromTheKeyboard) {
+    ASSERT_TRUE(game->scenes().loadFileNow(kContent / "scenes" / "drive_keys.json"));
+    frames(3);
+    auto* bus = game->findByPath("/Bus")->getComponent<engine::VehicleController>();
+    auto* rig = game->findByPath("/CameraRig")->getComponent<engine::VehicleCamera>();
+    ASSERT_EQ(engine::VehicleController::activePlayerVehicle(), bus);
+    const engine::Vector3 start = bus->transform().position();
+    auto hold = [&](SDL_Scancode sc, int n) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.scancode = sc;
+        push(ev);
+        frames(n);
+        ev.type = SDL_KEYUP;
+        push(ev);
+        frames(1);
+    };
+    hold(SDL_SCANCODE_UP, 45);
+    const engine::Vector3 ahead = bus->transform().position();
+    EXPECT_GT(ahead.z - start.z, 1.0f) << "the throttle drives the bus forward";
+    EXPECT_GT(bus->speed(), 1.0f);
+    hold(SDL_SCANCODE_S, 60);
+    EXPECT_LT(bus->speed(), 1.0f) << "the brake stops it";
+    hold(SDL_SCANCODE_W, 20);
+    hold(SDL_SCANCODE_D, 30);
+    EXPECT_GT(bus->transform().eulerAngles().y, 1.0f) << "steering right turns it right";
+
+    struct Case {
+        SDL_Scancode key;
+        const char* what;
+        std::function<bool()> happened;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_L, "L turns the headlights on", [&] { return bus->lowBeamHeadlightsOn; }},
+        {SDL_SCANCODE_Q, "Q sets the left indicator", [&] { return bus->indicatorsOn == engine::IndicatorState::Left; }},
+        {SDL_SCANCODE_E, "E sets the right indicator", [&] { return bus->indicatorsOn == engine::IndicatorState::Right; }},
+        {SDL_SCANCODE_C, "C changes the camera", [&] { return rig->cameraMode == engine::CameraMode::FPS; }},
+    };
+    for (const Case& c : cases) {
+        key(c.key);
+        EXPECT_TRUE(c.happened()) << c.what;
+    }
+    key(SDL_SCANCODE_E);
+    EXPECT_EQ(bus->indicatorsOn, engine::IndicatorState::Off) << "E again switches it off";
+    // The night look with the headlamps on still draws.
+    engine::RenderSettings::ambientLight = {0.03f, 0.03f, 0.07f, 1};
+    Picture p = shot("drive_keys_night_lights");
+    EXPECT_TRUE(p.ok());
 }
 
 TEST_F(WindowTest, AFullScreenAdCoversTheGameUntilItsCloseControlIsClicked) {
