@@ -5,6 +5,17 @@
 #include "world/different_camera_far.h"
 #include "world/level_clock.h"
 #include "world/time_manager.h"
+#include "world/audiobusarrive.h"
+#include "world/bus_stand_barrier.h"
+#include "world/car_collision_controller.h"
+#include "world/character_collision.h"
+#include "world/check_post.h"
+#include "world/cubetransfornn.h"
+#include "world/exit_characters.h"
+#include "world/gateworking.h"
+#include "world/tire_collision.h"
+#include "world/trigger_script.h"
+#include "world/tyre.h"
 
 namespace busline {
 
@@ -14,6 +25,17 @@ void registerWorldTypes(engine::Registry& registry) {
     registry.add<carRigidBody>("carRigidBody");
     registry.add<BusCollisionController>("BusCollisionController");
     registry.add<differentCameraFar>("differentCameraFar");
+    registry.add<CarCollisionController>("CarCollisionController");
+    registry.add<TriggerScript>("TriggerScript");
+    registry.add<CharacterCollision>("CharacterCollision");
+    registry.add<exitCharacters>("exitCharacters");
+    registry.add<TYRE>("TYRE");
+    registry.add<audiobusarrive>("audiobusarrive");
+    registry.add<BusStandBarrier>("BusStandBarrier");
+    registry.add<Gateworking>("Gateworking");
+    registry.add<Cubetransfornn>("Cubetransfornn");
+    registry.add<tireCollision>("tireCollision");
+    registry.add<CheckPost>("CheckPost");
 }
 
 }  // namespace busline

@@ -1,0 +1,47 @@
+#include "world/check_post.h"
+
+#include <cstdint>
+
+#include "platform/components/animator.h"
+#include "platform/components/collider.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
+
+namespace busline {
+
+void CheckPost::describe(engine::TypeBuilder<CheckPost>& t) {
+    t.field("BarrierAnimator", &CheckPost::BarrierAnimator)
+        .field("PayTollPanel", &CheckPost::PayTollPanel)
+        .field("ToolTax", &CheckPost::ToolTax);
+    t.sequence("tollSequence", &CheckPost::tollSequence);
+}
+
+void CheckPost::onTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().compareTag("Player") || GameManager::Payed)
+        return;
+    BarrierAnimator->setBool("Close", true);
+}
+
+void CheckPost::onTriggerExit(engine::Collider& other) {
+    if (!other.gameObject().compareTag("Player") || GameManager::Payed)
+        return;
+    // A bus with several colliders leaves several times; it pays once.
+    if (runningSequences() != 0)
+        return;
+    startSequence(tollSequence(), "tollSequence");
+}
+
+// The balance is not checked: a toll may take it below zero.
+engine::Sequence CheckPost::tollSequence() {
+    if (auto* barrier = BarrierAnimator.get())
+        barrier->setBool("Close", false);
+    co_await engine::seconds(kOpenToPanel);
+    GameManager::Payed = true;
+    level::show(PayTollPanel);
+    co_await engine::seconds(kPanelToCharge);
+    GameManager::addCash(static_cast<std::int32_t>(-static_cast<std::int64_t>(ToolTax)));
+    level::hide(PayTollPanel);
+}
+
+}  // namespace busline

@@ -1,0 +1,19 @@
+#include "world/tire_collision.h"
+
+#include "platform/components/audio.h"
+#include "platform/components/collider.h"
+
+#include "level/game_manager.h"
+
+namespace busline {
+
+void tireCollision::describe(engine::TypeBuilder<tireCollision>&) {}
+
+void tireCollision::onTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().compareTag("Spikes"))
+        return;
+    if (auto* sound = GameManager::instance->spikesSound.get())
+        sound->play();
+}
+
+}  // namespace busline
