@@ -1,0 +1,246 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/services/ad_sdk.h"
+
+namespace busline {
+
+// Which banner size a unit asks for.
+enum class BannerAdSize : std::int32_t {
+    Banner,
+    MediumRectangle,
+    IABBanner,
+    Leaderboard,
+    adaptiveSize,            // anchored adaptive, current orientation, full screen width
+    adaptiveCustomSize_500,  // anchored adaptive, current orientation, 500 wide
+};
+inline std::span<const std::string_view> enumNames(BannerAdSize) {
+    static constexpr std::string_view names[] = {"Banner",      "MediumRectangle", "IABBanner",
+                                                 "Leaderboard", "adaptiveSize",    "adaptiveCustomSize_500"};
+    return names;
+}
+
+// ---- ad unit records, filled in the scene; the manager never changes them ----
+
+struct _bannerAd {
+    std::string ANDROID;
+    std::string IOS;  // kept for the scene's sake; this build never reads it
+    engine::ads::AdPosition _AdPosition = engine::ads::AdPosition::Top;
+    BannerAdSize adSize = BannerAdSize::Banner;
+    engine::ads::AdSize _adsize;  // the size last computed from adSize
+
+    // Computes the size for adSize and caches it; an unknown value keeps the cached one.
+    engine::ads::AdSize _AdSize();
+
+    static void describeRecord(engine::RecordBuilder<_bannerAd>& r) {
+        r.field("ANDROID", &_bannerAd::ANDROID)
+            .field("IOS", &_bannerAd::IOS)
+            .field("_AdPosition", &_bannerAd::_AdPosition)
+            .field("adSize", &_bannerAd::adSize);
+    }
+};
+
+// The full-screen records hold only their ids.
+struct _InterstitialAd {
+    std::string ANDROID;
+    std::string IOS;
+    static void describeRecord(engine::RecordBuilder<_InterstitialAd>& r) {
+        r.field("ANDROID", &_InterstitialAd::ANDROID).field("IOS", &_InterstitialAd::IOS);
+    }
+};
+struct _RewardedAd {
+    std::string ANDROID;
+    std::string IOS;
+    static void describeRecord(engine::RecordBuilder<_RewardedAd>& r) {
+        r.field("ANDROID", &_RewardedAd::ANDROID).field("IOS", &_RewardedAd::IOS);
+    }
+};
+struct _RewardedInterstitalAd {
+    std::string ANDROID;
+    std::string IOS;
+    static void describeRecord(engine::RecordBuilder<_RewardedInterstitalAd>& r) {
+        r.field("ANDROID", &_RewardedInterstitalAd::ANDROID).field("IOS", &_RewardedInterstitalAd::IOS);
+    }
+};
+struct _appOpen {
+    std::string ANDROID;
+    std::string IOS;
+    static void describeRecord(engine::RecordBuilder<_appOpen>& r) {
+        r.field("ANDROID", &_appOpen::ANDROID).field("IOS", &_appOpen::IOS);
+    }
+};
+
+// What a banner slot shows, for tests and the scenario runner.
+enum class BannerVisibility { visible, hidden, none };
+std::string_view bannerVisibilityName(BannerVisibility v);
+
+// Owns every ad of the game: the consent step, the one-time SDK initialisation, and the
+// banners, interstitials, rewarded videos, rewarded interstitials and the app-open ad.
+// Only the facade (AdsController) calls it. Every status line goes through PrintStatus,
+// so with the facade's DebugMode off the manager is silent.
+class AdmobManager : public engine::Behaviour {
+public:
+    using Callback = std::function<void()>;
+    // The SDK's initialisation, once per process: unset, requested ("false"), done ("true").
+    enum class InitState { unset, requested, done };
+
+    // The network's published test units, used for every unit of a format in test mode.
+    static constexpr std::string_view kTestBannerId = "ca-app-pub-3940256099942544/6300978111";
+    static constexpr std::string_view kTestInterstitialId = "ca-app-pub-3940256099942544/1033173712";
+    static constexpr std::string_view kTestRewardedId = "ca-app-pub-3940256099942544/5224354917";
+    static constexpr std::string_view kTestRewardedInterstitialId = "ca-app-pub-3940256099942544/5354046379";
+    static constexpr std::string_view kTestAppOpenId = "ca-app-pub-3940256099942544/9257395921";
+
+    bool _TestMode = true;
+    engine::EventList FullScreenAd_Shown;
+    engine::EventList FullScreenAd_Closed;
+    bool StopShowingAdsOnLowEndDevices = false;
+    std::int32_t minRamSize_GB = 1;
+    float deviceRam = 0;
+    bool lowRam = false;
+    float _VideoAdsSoundVolume = 0.5f;
+    static inline InitState _isInitialized = InitState::unset;
+    engine::Ref<engine::ads::ConsentController> _consentController;
+
+    std::vector<std::shared_ptr<engine::ads::BannerView>> _bannerViews;
+    std::vector<bool> _bannerLoaded;
+    std::vector<bool> _bannerShowing;
+    std::vector<bool> _bannerShowingForAllADs;
+    std::vector<std::string> _BannerAdId;
+    std::vector<_bannerAd> _BannerAdUnit;
+
+    std::vector<std::shared_ptr<engine::ads::InterstitialAd>> _interstitialAd;
+    std::vector<std::string> InterstitialAdId;
+    bool isShowingInterstitial = false;
+    std::vector<_InterstitialAd> _InterstitialAdUnit;
+
+    std::vector<std::shared_ptr<engine::ads::RewardedAd>> _rewardedAd;
+    std::vector<std::string> RewardedAdId;
+    bool isShowingRewarded = false;
+    std::vector<_RewardedAd> _RewardedAdUnit;
+
+    std::vector<std::shared_ptr<engine::ads::RewardedInterstitialAd>> _rewardedInterstitialAd;
+    std::vector<std::string> RewardedInterstitialAdId;
+    bool isShowingRewardedInterstitial = false;
+    std::vector<_RewardedInterstitalAd> _RewardedInterstitalAdUnit;
+
+    // The app-open ad's lifetime and expiry are in seconds of the engine's real-time clock
+    // (the game never reads the wall clock); "never loaded" is the lowest value.
+    double TIMEOUT = 4 * 60 * 60;
+    double _expireTime = std::numeric_limits<double>::lowest();
+    std::shared_ptr<engine::ads::AppOpenAd> _appOpenAd;
+    std::string _AppOpenAdId;
+    bool isShowingAppopen = false;
+    bool CanShowAppOpen = true;
+    bool CanShowAppopenAtStartup = false;
+    std::int32_t SecondsLimitToShowAppOpen = 3;
+    _appOpen _AppOpenAdUnit;
+
+    void start() override;
+    void onDestroy() override;
+
+    // ---- id lists ----
+    void Start_Banner();
+    void Start_Interstitial();
+    void Start_Rewarded();
+    void Start_RewardedInterstitial();
+    void Start_AppOpen();
+    engine::Sequence StartSecond();
+
+    // ---- consent and initialisation ----
+    void Start_UserConsent();
+    void InitializeTesselConsent();
+    void InitializeTessel();
+    engine::Sequence InitiliazeAdUnits();
+
+    // ---- banners ----
+    void LoadAndShow_BannerAd(int index);
+    void Show_BannerAd(int index);
+    void Hide_BannerAd(int index);
+    void Hide_BannerAdForADs(int index);
+    void Destroy_BannerAd(int index);
+    bool CanShowBanner(int index);
+    bool CanHideBanner(int index);
+    void HideActiveBanners();
+    void ShowActiveBanners();
+    engine::Sequence ShowActiveBanners_Co();
+
+    // ---- interstitials ----
+    void RequestAndLoadInterstitialAd(int index);
+    void ShowInterstitialAd(int index);
+    void DestroyInterstitialAd(int index);
+
+    // ---- rewarded videos and rewarded interstitials ----
+    void RequestAndLoadRewardedAd(int index);
+    void ShowRewardedAd(int index, Callback _reward, Callback _failed);
+    void DestroyRewardedlAd(int index);
+    void RequestAndLoadRewarded_InterstitalAd(int index);
+    void ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed);
+    void DestroyRewarded_InterstitalAd(int index);
+
+    // ---- app-open ad ----
+    void LoadAppOpenAd();
+    void ShowAppOpenAdIfAvailable();
+    engine::Sequence AppOpenAdShow_Co();
+    void DestroyAppOpenAd();
+    void OnAppStateChanged(engine::ads::AppState state);
+    void RegisterEventHandlers(const std::shared_ptr<engine::ads::AppOpenAd>& ad);
+
+    bool AnyFullScreenAdShowing() const;
+    bool AnyFullScreenAdShowing_Admob() const { return AnyFullScreenAdShowing(); }
+    void PrintStatus(const std::string& _string, bool errorLog = false) const;
+
+    // ---- checked reads for the facade, tests and the runner ----
+    bool bannerLoaded(int index) const;
+    bool bannerShowing(int index) const;
+    void setBannerShowing(int index, bool showing);
+    bool interstitialHeld(int index) const;
+    bool interstitialReady(int index) const;
+    bool rewardedHeld(int index) const;
+    bool rewardedReady(int index) const;
+    bool rewardedInterstitialHeld(int index) const;
+    bool rewardedInterstitialReady(int index) const;
+    BannerVisibility bannerVisibility(int index) const;
+
+    static void describe(engine::TypeBuilder<AdmobManager>& t);
+
+private:
+    bool canRequestAds() const;
+    void consentGathered(const std::optional<std::string>& error);
+    void initializationComplete(bool ok);
+    void bannerLoadedEvent(int index);
+    void revenue(const engine::ads::AdValue& value, const char* itemType, const std::string& itemId,
+                 const std::string& firebaseValue) const;
+    void logFirebase(const std::string& name, const std::string& parameter, const std::string& value) const;
+    void interstitialLoaded(int index, std::shared_ptr<engine::ads::InterstitialAd> ad);
+    void rewardedLoaded(int index, std::shared_ptr<engine::ads::RewardedAd> ad);
+    void rewardedInterstitialLoaded(int index, std::shared_ptr<engine::ads::RewardedInterstitialAd> ad);
+    void appOpenLoaded(std::shared_ptr<engine::ads::AppOpenAd> ad);
+    void appOpenGone();
+    void setCover(bool on) const;
+    double now() const;
+
+    bool bannerListsBuilt_ = false;
+    engine::ads::AppStateEventNotifier::Subscription appState_ = 0;
+    std::vector<engine::SequenceId> showBanners_;
+};
+
+inline std::span<const std::string_view> enumNames(AdmobManager::InitState) {
+    static constexpr std::string_view names[] = {"unset", "false", "true"};
+    return names;
+}
+
+// The banner slot `index` of the facade's manager: visible, hidden (a view that is loading,
+// hidden or failed) or none (no facade, no manager, an empty slot or a bad index).
+BannerVisibility bannerVisibility(int index);
+
+}  // namespace busline
