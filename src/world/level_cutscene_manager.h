@@ -6,9 +6,10 @@
 
 namespace busline {
 
-// The beach levels' cut-scene manager, which also holds the passengers of the stops.
-// Declared here with its fields in scene order; its scene-start rule (the beach opening
-// or startBeachLvl) comes with the cut-scene work.
+// The beach levels' opening, and the passengers of a level's stops: those waiting at the
+// pick-up stop, those leaving at the destination and the marker shown once they are on
+// board. When its scene starts in a beach level it plays the opening cut-scene or, with
+// the opening switched off, starts the level directly.
 class LevelCutsceneManager : public engine::Behaviour {
 public:
     bool startCSbool = false;
@@ -21,6 +22,10 @@ public:
     std::vector<engine::Ref<engine::GameObject>> CharacterToDrop;   // leaving at the destination
     engine::Ref<engine::GameObject> DropPoint;                      // shown once they are on board
     static inline engine::Ref<LevelCutsceneManager> _Instance;
+
+    void start() override;
+
+    static void describe(engine::TypeBuilder<LevelCutsceneManager>& t);
 };
 
 }  // namespace busline

@@ -16,6 +16,22 @@
 #include "world/tire_collision.h"
 #include "world/trigger_script.h"
 #include "world/tyre.h"
+#include "world/animation_player.h"
+#include "world/camera_orbit.h"
+#include "world/change_input.h"
+#include "world/dashboard_button.h"
+#include "world/level_cutscene_manager.h"
+#include "world/my_way_point_manager.h"
+#include "world/navmesh_manager.h"
+#include "world/object_mover.h"
+#include "world/on_enable_scene_game.h"
+#include "world/parking_game_script.h"
+#include "world/random_girl.h"
+#include "world/steering_visibility_handler.h"
+#include "world/traffic_ai_collision.h"
+#include "world/traffic_pass_by.h"
+#include "world/traffic_pass_by_short_range.h"
+#include "world/trainenable.h"
 
 namespace busline {
 
@@ -36,6 +52,22 @@ void registerWorldTypes(engine::Registry& registry) {
     registry.add<Cubetransfornn>("Cubetransfornn");
     registry.add<tireCollision>("tireCollision");
     registry.add<CheckPost>("CheckPost");
+    registry.add<TrafficPassBy>("TrafficPassBy");
+    registry.add<TrafficPassByShortRange>("TrafficPassByShortRange");
+    registry.add<TrafficAICollision>("TrafficAICollision");
+    registry.add<DashboardButton>("DashboardButton");
+    registry.add<ChangeInput>("ChangeInput");
+    registry.add<steeringVisibilityHandler>("steeringVisibilityHandler");
+    registry.add<CameraOrbit>("CameraOrbit");
+    registry.add<ObjectMover>("ObjectMover");
+    registry.add<NavmeshManager>("NavmeshManager");
+    registry.add<myWayPointManager>("myWayPointManager");
+    registry.add<LevelCutsceneManager>("LevelCutsceneManager");
+    registry.add<OnEnableSceneGame>("OnEnableSceneGame");
+    registry.add<animationPlayer>("animationPlayer");
+    registry.add<randomGirl>("randomGirl");
+    registry.add<TRAINENABLE>("TRAINENABLE");
+    registry.add<ParkingGameScript>("ParkingGameScript");
 }
 
 }  // namespace busline

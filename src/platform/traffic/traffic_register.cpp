@@ -1,6 +1,7 @@
 #include "platform/traffic/traffic_register.h"
 
 #include "platform/traffic/music_playlist.h"
+#include "platform/traffic/traffic_car.h"
 #include "platform/traffic/waypoint_mover.h"
 #include "platform/traffic/waypoint_path.h"
 
@@ -10,6 +11,8 @@ void registerTrafficTypes(Registry& registry) {
     registry.add<WaypointPath>("WaypointPath");
     registry.add<WaypointMover>("WaypointMover");
     registry.add<MusicPlaylist>("MusicPlaylist");
+    registry.add<TrafficCar>("TrafficCar");
+    registry.add<TrafficSpawner>("TrafficSpawner");
 }
 
 }  // namespace engine

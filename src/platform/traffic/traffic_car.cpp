@@ -1,0 +1,137 @@
+#include "platform/traffic/traffic_car.h"
+
+#include <cmath>
+
+#include "platform/components/collider.h"
+#include "platform/components/rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+enum Problem { kNone = 0, kNoPath = 1, kEmptyPath = 2, kBadIndex = 3, kBadSpeed = 4, kNoBody = 5 };
+
+float yawTowards(const Vector3& heading) {
+    return std::atan2(heading.x, heading.z) * kRad2Deg;
+}
+
+// The yaw `from` turned towards `to` by at most `maxDegrees`, the shorter way.
+float turnYaw(float from, float to, float maxDegrees) {
+    float delta = std::remainder(to - from, 360.0f);
+    if (maxDegrees <= 0 || !std::isfinite(maxDegrees) || std::fabs(delta) <= maxDegrees)
+        return to;
+    return from + (delta > 0 ? maxDegrees : -maxDegrees);
+}
+
+}  // namespace
+
+void TrafficCar::describe(TypeBuilder<TrafficCar>& t) {
+    t.field("path", &TrafficCar::path)
+        .field("kind", &TrafficCar::kind)
+        .field("currentWaypoint", &TrafficCar::currentWaypoint)
+        .field("speed", &TrafficCar::speed)
+        .field("turnSpeed", &TrafficCar::turnSpeed);
+}
+
+void TrafficCar::warnOnce(int code, const std::string& text) {
+    if (warned_ == code)
+        return;
+    warned_ = code;
+    logWarning("TrafficCar on " + gameObject().path() + ": " + text);
+}
+
+void TrafficCar::awake() {
+    GameObject& car = gameObject();
+    car.tag = tagFor(kind);
+    if (!car.getComponent<Rigidbody>())
+        car.addComponent<Rigidbody>().isKinematic = true;
+    auto* box = car.getComponent<BoxCollider>();
+    if (!box)
+        box = &car.addComponent<BoxCollider>();
+    // A copy of the car (instantiate) already has its sensor.
+    if (car.transform().find(kSensorName))
+        return;
+    GameObject& sensor = Engine::current().createObject(kSensorName, &car.transform());
+    sensor.tag = kZoneTag;
+    sensor.layer = car.layer;
+    auto& trigger = sensor.addComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.center = box->center;
+    trigger.size = box->size;
+}
+
+void TrafficCar::onDisable() {
+    if (auto* body = getComponent<Rigidbody>(); body && !body->isKinematic)
+        body->velocity = Vector3::zero();
+}
+
+void TrafficCar::fixedUpdate() {
+    auto* body = getComponent<Rigidbody>();
+    if (!body || !body->isActiveAndEnabled())
+        return warnOnce(kNoBody, "it has no live Rigidbody to drive");
+    WaypointPath* p = path.get();
+    if (!p)
+        return warnOnce(kNoPath, "it has no path to follow");
+    const int n = p->count();
+    if (n == 0)
+        return warnOnce(kEmptyPath, "its path " + p->gameObject().path() + " has no points");
+    if (currentWaypoint < 0 || currentWaypoint >= n) {
+        warnOnce(kBadIndex, "current waypoint " + std::to_string(currentWaypoint) + " is outside its path of " +
+                                std::to_string(n) + " points; it goes on from point 0");
+        currentWaypoint = 0;
+    }
+    if (!std::isfinite(speed) || speed < 0)
+        return warnOnce(kBadSpeed, "speed must be a number of at least 0");
+
+    const float dt = static_cast<float>(time().fixedDeltaTime);
+    float budget = speed * dt;
+    const Vector3 start = transform().position();
+    Vector3 pos = start;
+    Vector3 heading = transform().forward();
+    // Whatever is left of the step's distance carries on to the next point; the bound
+    // keeps a path of coincident points finite.
+    for (int guard = 0; guard <= n; ++guard) {
+        Vector3 target = p->point(currentWaypoint).value_or(pos);
+        target.y = pos.y;  // traffic keeps to the road it was placed on
+        Vector3 d = target - pos;
+        float dist = d.magnitude();
+        if (dist > 1e-6f)
+            heading = d / dist;
+        if (dist > budget) {
+            pos += heading * budget;
+            break;
+        }
+        pos = target;
+        budget -= dist;
+        currentWaypoint = (currentWaypoint + 1) % n;
+    }
+
+    const float yaw = transform().eulerAngles().y;
+    const Quaternion facing = Quaternion::euler(0, turnYaw(yaw, yawTowards(heading), turnSpeed * dt), 0);
+    body->moveRotation(facing);
+    if (body->isKinematic) {
+        body->movePosition(pos);
+    } else {
+        // Let the physics move it, so it stops against whatever it meets.
+        body->velocity = (pos - start) / dt;
+    }
+    warned_ = kNone;
+}
+
+void TrafficSpawner::describe(TypeBuilder<TrafficSpawner>& t) {
+    t.field("cars", &TrafficSpawner::cars);
+}
+
+void TrafficSpawner::start() {
+    if (store().getInt(kLevelTypeKey) != 0)
+        return;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        if (GameObject* car = cars[i].get())
+            car->setActive(true);
+        else
+            logWarning("TrafficSpawner on " + gameObject().path() + ": cars[" + std::to_string(i) + "] is not set");
+    }
+    spawned_ = true;
+}
+
+}  // namespace engine

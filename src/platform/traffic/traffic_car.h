@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/traffic/waypoint_path.h"
+
+namespace engine {
+
+class Rigidbody;
+
+// What kind of road user a traffic vehicle is; the game reacts to cars and buses apart.
+enum class TrafficKind { Car, Bus };
+
+inline std::span<const std::string_view> enumNames(TrafficKind) {
+    static constexpr std::string_view names[] = {"Car", "Bus"};
+    return names;
+}
+
+// A computer-driven car or bus going round a WaypointPath for ever at `speed`, on the
+// Rigidbody of its object. While the body is kinematic the car places it at every
+// physics step (pushing a dynamic bus aside, never pushed itself); once something makes
+// the body dynamic it drives it by velocity instead, so solid colliders stop it.
+//
+// The tags the game's reactions look for are the car's own: its object is tagged
+// "Car Of Traffic" or "Bus Of Traffic" by kind, and it carries a child "Zone Sensor",
+// tagged "TrafficCar", with a trigger box the size of the car's own box, for the road
+// zones that hold and release traffic. A missing Rigidbody (kinematic) or BoxCollider is
+// added when the car wakes.
+class TrafficCar : public Behaviour {
+public:
+    Ref<WaypointPath> path;
+    TrafficKind kind = TrafficKind::Car;
+    std::int32_t currentWaypoint = 0;  // the point it heads for
+    float speed = 8;                   // metres per second
+    float turnSpeed = 180;             // degrees per second; 0 faces the new way at once
+
+    static constexpr const char* kCarTag = "Car Of Traffic";
+    static constexpr const char* kBusTag = "Bus Of Traffic";
+    static constexpr const char* kZoneTag = "TrafficCar";
+    static constexpr const char* kSensorName = "Zone Sensor";
+
+    static const char* tagFor(TrafficKind kind) { return kind == TrafficKind::Bus ? kBusTag : kCarTag; }
+
+    void awake() override;
+    void fixedUpdate() override;
+    void onDisable() override;
+
+    static void describe(TypeBuilder<TrafficCar>& t);
+
+private:
+    void warnOnce(int code, const std::string& text);
+    int warned_ = 0;
+};
+
+// Brings the traffic into a level: when its scene starts, it switches on the cars listed
+// (kept inactive in the scene) if the saved level type is a driving level (0). In parking
+// levels they stay off, so no traffic car ever wakes there.
+class TrafficSpawner : public Behaviour {
+public:
+    std::vector<Ref<GameObject>> cars;
+
+    // The saved key holding the level type; 0 is a driving level.
+    static constexpr const char* kLevelTypeKey = "TypeToPlay";
+
+    bool spawned() const { return spawned_; }
+
+    void start() override;
+
+    static void describe(TypeBuilder<TrafficSpawner>& t);
+
+private:
+    bool spawned_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+#include "world/parking_game_script.h"

@@ -1,0 +1,19 @@
+#include "world/traffic_pass_by.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
+#include "platform/components/audio.h"
+#include "platform/components/collider.h"
+
+namespace busline {
+
+void TrafficPassBy::describe(engine::TypeBuilder<TrafficPassBy>&) {}
+
+void TrafficPassBy::onTriggerEnter(engine::Collider& other) {
+    const engine::GameObject& g = other.gameObject();
+    if (!g.compareTag("Car Of Traffic") && !g.compareTag("Bus Of Traffic"))
+        return;
+    level::play(GameManager::instance->trafficInWorld);
+}
+
+}  // namespace busline

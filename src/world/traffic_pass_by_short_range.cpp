@@ -1,0 +1,26 @@
+#include "world/traffic_pass_by_short_range.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
+#include "platform/components/audio.h"
+#include "platform/components/collision.h"
+
+namespace busline {
+
+void TrafficPassByShortRange::describe(engine::TypeBuilder<TrafficPassByShortRange>&) {}
+
+void TrafficPassByShortRange::onTriggerEnter(engine::Collider& other) {
+    const engine::GameObject& g = other.gameObject();
+    if (g.compareTag("Car Of Traffic"))
+        level::play(GameManager::instance->trafficCarPassBySound);
+    else if (g.compareTag("Bus Of Traffic"))
+        level::play(GameManager::instance->trafficBusPassBySound);
+}
+
+// The complaint itself drops a second request while one is on screen.
+void TrafficPassByShortRange::onCollisionEnter(const engine::Collision& collision) {
+    if (collision.gameObject().compareTag("Player"))
+        GameManager::instance->passengersReactionFunction();
+}
+
+}  // namespace busline
