@@ -1,6 +1,7 @@
 #include "level/level_fixture.h"
 #include "platform/ui/button.h"
 #include "state/dont_destry_on_load.h"
+#include "state/loading.h"
 #include "world/bus_collision_controller.h"
 #include "world/car_rigid_body.h"
 
@@ -311,6 +312,29 @@ TEST_F(LevelEndTest, RefuellingPaysTheQuotedPriceOrWarnsForOneSecond) {
         runFor(1.1);
         EXPECT_FALSE(active(gm->wariningPAnnal));
     }
+}
+
+// Skipping counts as completing the level for its mode's progress, then loads the next.
+TEST_F(LevelEndTest, SkippingALevelAdvancesProgressAndAsksForTheDrivingScene) {
+    build();
+    auto& screen = object("Loading", root.get()).addComponent<busline::loading>();
+    choose(0, 3, 4);
+    store().setInt(keys::NightLevelsCompleted, 4);
+    startLevel();
+    ASSERT_EQ(busline::loading::instance.get(), &screen);
+    gm->SkipLevel();
+    EXPECT_EQ(store().getInt(keys::NightLevelsCompleted), 5);
+    EXPECT_EQ(store().getInt(keys::LevelsCompleted), 1);
+    EXPECT_EQ(store().getInt(keys::LevelToPlay), 5);
+    EXPECT_GT(screen.runningSequences(), 0u);
+
+    // The beach has no counter to advance and nothing is loaded.
+    store().setInt(keys::ModeToPlay, 4);
+    screen.stopAllSequences();
+    gm->SkipLevel();
+    EXPECT_EQ(store().getInt(keys::LevelToPlay), 5);
+    EXPECT_EQ(screen.runningSequences(), 0u);
+    EXPECT_FALSE(store().hasKey(keys::BeachLevelsCompleted));
 }
 
 }  // namespace

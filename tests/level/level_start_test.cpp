@@ -3,6 +3,7 @@
 #include "level/level_fixture.h"
 #include "platform/traffic/waypoint_mover.h"
 #include "platform/components/animator.h"
+#include "world/level_cutscene_manager.h"
 #include "platform/services/application.h"
 #include "platform/vehicle/vehicle_settings.h"
 
@@ -218,6 +219,61 @@ TEST_F(LevelStartTest, TheEngineSoundProfilesWriteTheBusesSoundRange) {
     EXPECT_EQ(range(bus(0)), (std::vector<float>{0.1625f, 0.4125f, 0.0125f, 0.15f}));
     gm->stopCarSound();
     EXPECT_EQ(range(bus(0)), (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(LevelStartTest, TheBeachStartsFromItsCutSceneManagerAndItsSkipJumpsToTheEnd) {
+    build();
+    GameObject& opening = object("BeachOpening", root.get());
+    auto& timeline = opening.addComponent<engine::PlayableDirector>();
+    timeline.playOnAwake = false;
+    timeline.duration = 12;
+    auto& manager = object("Cutscenes", root.get()).addComponent<busline::LevelCutsceneManager>();
+    manager.StartCS = &opening;
+    busline::LevelCutsceneManager::_Instance = &manager;
+    choose(0, 4, 1);
+    startLevel();
+    frames(1);
+    EXPECT_FALSE(active(gm->canvas));
+    gm->SkipBeachCS();
+    EXPECT_TRUE(manager.startCSbool);
+    EXPECT_NEAR(timeline.time(), 11.9, 1e-6);
+
+    GameManager::Payed = true;
+    gm->startBeachLvl();
+    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_TRUE(active(gm->drvCamera));
+    EXPECT_TRUE(active(gm->canvas));
+    EXPECT_TRUE(active(gm->drvcanvaspanels));
+    EXPECT_TRUE(vehicle(bus(0)).engineRunning);
+    EXPECT_FLOAT_EQ(vehicle(bus(0)).maxEngineSoundVolume, 0);
+}
+
+TEST_F(LevelStartTest, TheTrafficFinePanelHoldsTheGameForOneAndAHalfRealSeconds) {
+    build();
+    choose(0, 0, 6);
+    gm->cahllanPanel = &inactive("Fine", root.get());
+    startLevel();
+    gm->cahllanPanelfun();
+    EXPECT_DOUBLE_EQ(e().time().timeScale, 0);
+    EXPECT_TRUE(active(gm->cahllanPanel));
+    runFor(1.4);
+    EXPECT_TRUE(active(gm->cahllanPanel));
+    runFor(0.2);
+    EXPECT_FALSE(active(gm->cahllanPanel));
+    EXPECT_DOUBLE_EQ(e().time().timeScale, 1);
+}
+
+TEST_F(LevelStartTest, TheStartObjectiveStartsTheClockWithTheNormalEngineSound) {
+    build();
+    choose(0, 2, 7);
+    gm->startGameObjectivePanel->setActive(true);
+    startLevel();
+    frames(1);
+    EXPECT_FALSE(clock->istimerstart);
+    gm->onStartGameObjectiveOkButtonClick();
+    EXPECT_FALSE(active(gm->startGameObjectivePanel));
+    EXPECT_TRUE(clock->istimerstart);
+    EXPECT_FLOAT_EQ(vehicle(bus(0)).maxEngineSoundPitch, 1.65f);
 }
 
 }  // namespace
