@@ -3,6 +3,7 @@
 #include "level/level_fixture.h"
 #include "platform/traffic/waypoint_mover.h"
 #include "platform/components/animator.h"
+#include "platform/ui/button.h"
 #include "world/level_cutscene_manager.h"
 #include "platform/services/application.h"
 #include "platform/vehicle/vehicle_settings.h"
@@ -161,18 +162,42 @@ TEST_P(UnlimitedFuelTest, UnlimitedFuelHidesThePumpsOfDrivingLevelsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(DrivingAndParking, UnlimitedFuelTest, testing::Values(0, 1));
 
-// A stored bus index the scene has no bus for: one error naming the key, and the game
-// keeps running.
-TEST_F(LevelStartTest, ABusIndexOutsideTheSceneLogsOneErrorAndTheFrameGoesOn) {
+// A saved index the scene has no content for: one error naming the key, its value and
+// the array; the game keeps running and the stored value is left alone.
+struct BadIndexCase {
+    int type;
+    const char* key;
+    int value;
+    const char* array;  // nullptr: nothing is indexed by it, so nothing to report
+};
+
+class BadIndexTest : public LevelTest, public testing::WithParamInterface<BadIndexCase> {};
+
+TEST_P(BadIndexTest, ASavedIndexOutsideTheSceneLogsOneErrorAndTheFrameGoesOn) {
+    const BadIndexCase c = GetParam();
     build();
-    choose(0, 0, 6, 0, 7);
+    choose(c.type, 0, 6);
+    store().setInt(c.key, c.value);
     startLevel();
     frames(30);
-    EXPECT_EQ(errorCount(), 1) << errorsText();
-    EXPECT_NE(errorsText().find("\"BusToPlayInGame\" = 7"), std::string::npos) << errorsText();
-    EXPECT_NE(errorsText().find("carToPlay"), std::string::npos) << errorsText();
-    EXPECT_EQ(store().getInt(keys::BusToPlayInGame), 7);  // the stored value is left alone
+    const std::string quoted = std::string("\"") + c.key + "\" = " + std::to_string(c.value);
+    if (c.array) {
+        EXPECT_EQ(errorCount(), 1) << errorsText();
+        EXPECT_NE(errorsText().find(quoted), std::string::npos) << errorsText();
+        EXPECT_NE(errorsText().find(c.array), std::string::npos) << errorsText();
+    } else {
+        EXPECT_EQ(errorCount(), 0) << errorsText();
+    }
+    EXPECT_EQ(store().getInt(c.key), c.value);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedIndices, BadIndexTest,
+    testing::Values(BadIndexCase{0, keys::BusToPlayInGame, 7, "carToPlay"},
+                    BadIndexCase{0, keys::LevelToPlay, 12, "taxiStartPositions"},
+                    BadIndexCase{1, keys::ParkingLevelToPlay, -1, "parkingLevels"},
+                    BadIndexCase{1, keys::BusToPlayInGame, 2, "parkingBusToPlay"},
+                    BadIndexCase{0, keys::ModeToPlay, 9, nullptr}));
 
 TEST_F(LevelStartTest, SkippingFollowsTheScriptedCarInSomeOpeningsAndHidesTheCutSceneInOthers) {
     build();
@@ -274,6 +299,37 @@ TEST_F(LevelStartTest, TheStartObjectiveStartsTheClockWithTheNormalEngineSound) 
     EXPECT_FALSE(active(gm->startGameObjectivePanel));
     EXPECT_TRUE(clock->istimerstart);
     EXPECT_FLOAT_EQ(vehicle(bus(0)).maxEngineSoundPitch, 1.65f);
+}
+
+// The scene names the controller's fields and binds its operations by name.
+TEST_F(LevelStartTest, ASceneFileBuildsADrivingLevelAndBindsTheEndButtons) {
+    choose(0, 0, 5);
+    auto problems = loadText(R"({"format":1,"name":"driving","objects":[
+        {"id":"gm","name":"GameManager","components":[{"type":"GameManager",
+            "carToPlay":["#bus"],"levels":["#l0","#l1","#l2","#l3","#l4","#l5"],
+            "taxiStartPositions":["#s","#s","#s","#s","#s","#s"],"drvCamera":"#rig","canvas":"#canvas",
+            "drvcanvaspanels":"#panels","adssssss":"#ads","levelNumberText":"#label"}]},
+        {"id":"bus","name":"Bus","active":false,"components":[{"type":"Rigidbody"},{"type":"VehicleController"}]},
+        {"id":"s","name":"Start","position":[3,0,4]},
+        {"id":"l0","active":false},{"id":"l1","active":false},{"id":"l2","active":false},
+        {"id":"l3","active":false},{"id":"l4","active":false},{"id":"l5","name":"Level6","active":false},
+        {"id":"rig","name":"Rig","components":[{"type":"VehicleCamera"}]},
+        {"id":"canvas","active":false,"components":[{"type":"MobileControls"}]},
+        {"id":"panels","active":false},{"id":"ads","name":"Ads","active":false},
+        {"id":"label","components":[{"type":"Text"}]},
+        {"id":"clock","components":[{"type":"TimeManager"},{"type":"LevelClock"}]},
+        {"id":"next","name":"Next","components":[{"type":"Button","onClick":[{"target":"#gm:GameManager","method":"next"}]}]}]})");
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    frames(2);
+    EXPECT_EQ(errorCount(), 0) << errorsText();
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_TRUE(e().findByPath("/Level6")->activeSelf());
+    EXPECT_EQ(e().findByPath("/Bus")->transform().position(), (engine::Vector3{3, 0, 4}));
+    EXPECT_EQ(GameManager::instance->levelNumberText->text, "Level No 6");
+    EXPECT_TRUE(busline::TimeManager::instance);
+    e().findByPath("/Next")->getComponent<engine::Button>()->press();
+    EXPECT_TRUE(GameManager::instance->nextbool);
+    EXPECT_TRUE(e().findByPath("/Ads")->activeSelf());
 }
 
 }  // namespace
