@@ -1,5 +1,10 @@
 #include "app/engine_factory.h"
 
+#include "ads/ads_register.h"
+#include "ads/placements_register.h"
+#include "garage/garage_register.h"
+#include "level/level_register.h"
+#include "menus/menus_register.h"
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"
 #include "platform/services/ads_services_register.h"
@@ -7,6 +12,8 @@
 #include "platform/traffic/traffic_register.h"
 #include "platform/ui/ui_register.h"
 #include "platform/vehicle/vehicle_register.h"
+#include "state/state_register.h"
+#include "world/world_register.h"
 
 namespace app {
 
@@ -21,7 +28,14 @@ void registerAllTypes() {
         engine::registerAdServiceTypes(registry);
         engine::registerVehicleTypes(registry);
         engine::registerTrafficTypes(registry);
-        // The game's own types go here, one call per layer, as they are written.
+        // The game's own types, one call per layer.
+        busline::registerAdsTypes(registry);
+        busline::registerPlacementTypes(registry);
+        busline::registerStateTypes(registry);
+        busline::registerLevelTypes(registry);
+        busline::registerWorldTypes(registry);
+        busline::registerMenuTypes(registry);
+        busline::registerGarageTypes(registry);
         return true;
     }();
     (void)done;

@@ -195,7 +195,7 @@ def image(scene, obj_id, parent, layout=None, color=(1, 1, 1, 1), sprite=None, n
     layout = layout or dict(anchor_min=(0.5, 0.5), size=(100, 100))
     img = comp("Image", color=vec(*color), sprite=sprite)
     if fill is not None:
-        img["type"] = "Filled"
+        img["imageType"] = "Filled"
         img["fillMethod"] = "Horizontal"
         img["fillAmount"] = _num(fill)
     return scene.add(obj_id, name=name, parent=parent, active=active, components=[rect(**layout), img] + list(extra))

@@ -436,7 +436,7 @@ private:
     void relaunch(bool crash) {
         trace(crash ? "crash" : "restart");
         if (crash)
-            engine_->store().abandon();
+            engine_->abandon();  // no write-out and no script hooks: the process just died
         stopEngine();
         startEngine();
     }

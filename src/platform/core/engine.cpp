@@ -34,6 +34,12 @@ Engine::Engine(EngineConfig config)
     scenes_ = std::make_unique<SceneManager>(*this, config_.contentDir);
 }
 
+void Engine::abandon() {
+    abandoned_ = true;
+    if (store_)
+        store_->abandon();
+}
+
 Engine::~Engine() {
     // Quitting: every object goes the way of a scene unload, then the store is closed.
     for (int round = 0; round < kMaxCascadeRounds && !objects_.empty(); ++round) {
@@ -480,10 +486,16 @@ void Engine::destroyMany(const std::vector<GameObject*>& tops) {
                 if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get())) {
                     scheduler_.stopAll(*b);
                     scheduler_.cancelInvokes(*b);
-                    takeOffline(*b);
+                    if (abandoned_) {
+                        b->live_ = false;
+                        removeFromList(updaters_, b->updateIndex_);
+                        removeFromList(fixedUpdaters_, b->fixedIndex_);
+                    } else {
+                        takeOffline(*b);
+                    }
                 }
     for (auto& r : refs)
-        if (GameObject* o = r.get())
+        if (GameObject* o = r.get(); o && !abandoned_)
             for (std::size_t i = 0; i < o->components_.size(); ++i)
                 if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->awoken_)
                     guard(b, "onDestroy", [b] { b->onDestroy(); });

@@ -59,6 +59,11 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine& current();
+
+    // The process dies: no further write-out of the store, and destroying the engine
+    // afterwards runs no script hooks (onDisable, onDestroy).
+    void abandon();
+    bool abandoned() const { return abandoned_; }
     static Engine* currentOrNull() { return current_; }
 
     // ---- the frame ----
@@ -203,6 +208,7 @@ private:
     void reparent(Transform& t, Transform* parent);
 
     EngineConfig config_;
+    bool abandoned_ = false;
     const Registry* registry_;
     detail::ObjectTable table_;
     detail::ObjectTable* previousTable_ = nullptr;

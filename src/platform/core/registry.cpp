@@ -33,15 +33,8 @@ std::string formatFloat(double v) {
         return "nan";
     if (std::isinf(v))
         return v > 0 ? "inf" : "-inf";
-    // Shortest text that reads back as the same float.
-    char buf[64];
-    float f = static_cast<float>(v);
-    for (int prec = 1; prec <= 9; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(f));
-        if (std::strtof(buf, nullptr) == f)
-            break;
-    }
-    return buf;
+    // Shortest text that reads back as the same float ("10", "0.1", "1e+20").
+    return fmt::format("{}", static_cast<float>(v));
 }
 
 bool parseFloatText(std::string_view text, double& out) {

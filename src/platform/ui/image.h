@@ -41,7 +41,8 @@ public:
     static void describe(TypeBuilder<Image>& t) {
         t.field("color", &Image::color)
             .field("sprite", &Image::sprite)
-            .field("type", &Image::type)
+            // "type" names the component in a scene file, so the image type goes by this name.
+            .field("imageType", &Image::type)
             .field("fillAmount", &Image::fillAmount_)
             .field("fillMethod", &Image::fillMethod)
             .field("fillOrigin", &Image::fillOrigin)

@@ -249,3 +249,14 @@ TEST_F(LifecycleTest, AKeyGoesDownInTheFirstFrameItIsHeldAndUpInTheFirstFrameAft
     EXPECT_EQ(engine::Input::fromName("Nope"), engine::Key::None);
 }
 }  // namespace
+
+namespace {
+TEST_F(LifecycleTest, AnAbandonedEngineRunsNoHooksAsItGoes) {
+    probe(object(), "p");
+    frames(1);
+    take();
+    e().abandon();
+    engine.reset();
+    EXPECT_TRUE(g_events.empty());
+}
+}  // namespace
