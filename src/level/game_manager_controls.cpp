@@ -1,13 +1,14 @@
 // In-level controls: pause, settings, volume, control side and steering, horns, lights,
 // mirrors, radio, the engine label and the back camera. The driving itself is the vehicle
 // controller's; these add the sounds, panels and saved settings around it.
-#include "level/game_manager.h"
-#include "level/level_helpers.h"
 #include "platform/components/audio.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
 #include "world/car_collision_controller.h"
 #include "world/time_manager.h"
 

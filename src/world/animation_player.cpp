@@ -8,6 +8,7 @@
 #include "platform/components/collider.h"
 #include "platform/components/particle_system.h"
 #include "platform/traffic/waypoint_mover.h"
+
 #include "state/saved_keys.h"
 
 namespace busline {

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "platform/core/scene_manager.h"
+
 #include "level/game_manager.h"
 #include "level/level_helpers.h"
-#include "platform/core/scene_manager.h"
 
 namespace busline {
 

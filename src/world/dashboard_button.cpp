@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "level/game_manager.h"
-#include "level/level_helpers.h"
 #include "platform/components/audio.h"
 #include "platform/services/application.h"
 #include "platform/ui/button.h"
@@ -11,6 +9,9 @@
 #include "platform/ui/scrollbar.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
 
 namespace busline {
 

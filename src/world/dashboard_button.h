@@ -41,10 +41,10 @@ enum class ButtonType : std::int32_t {
 };
 
 inline std::span<const std::string_view> enumNames(ButtonType) {
-    static constexpr std::string_view names[] = {"Start", "ABS",    "ESP",      "TCS",          "Headlights",
-                                                 "LeftIndicator", "RightIndicator", "Gear", "Low", "Med",
-                                                 "High",  "SH",     "GearUp",   "GearDown",     "HazardLights",
-                                                 "SlowMo", "Record", "Replay",  "Neutral",      "ChangeCamera"};
+    static constexpr std::string_view names[] = {
+        "Start",        "ABS",    "ESP",    "TCS",    "Headlights", "LeftIndicator", "RightIndicator",
+        "Gear",         "Low",    "Med",    "High",   "SH",         "GearUp",        "GearDown",
+        "HazardLights", "SlowMo", "Record", "Replay", "Neutral",    "ChangeCamera"};
     return names;
 }
 

@@ -1,9 +1,10 @@
 #include "world/traffic_pass_by.h"
 
-#include "level/game_manager.h"
-#include "level/level_helpers.h"
 #include "platform/components/audio.h"
 #include "platform/components/collider.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
 
 namespace busline {
 

@@ -1,9 +1,10 @@
 #include "world/traffic_pass_by_short_range.h"
 
-#include "level/game_manager.h"
-#include "level/level_helpers.h"
 #include "platform/components/audio.h"
 #include "platform/components/collision.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
 
 namespace busline {
 

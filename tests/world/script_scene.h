@@ -3,12 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "level/level_fixture.h"
 #include "platform/components/audio.h"
 #include "platform/components/collider.h"
 #include "platform/components/physics.h"
 #include "platform/components/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
+
+#include "level/level_fixture.h"
 
 namespace world_testing {
 

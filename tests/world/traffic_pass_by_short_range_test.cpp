@@ -1,6 +1,7 @@
 #include "world/traffic_pass_by_short_range.h"
 
 #include "platform/ui/text.h"
+
 #include "script_scene.h"
 
 using namespace world_testing;

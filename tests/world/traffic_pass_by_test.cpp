@@ -29,8 +29,8 @@ TEST_F(TrafficPassByTest, CarsAndBusesOfTheTrafficPlayTheTrafficSoundAndNothingE
         const char* tag;
         bool plays;
     };
-    for (Case c : {Case{"Car Of Traffic", true}, Case{"Bus Of Traffic", true}, Case{"TrafficCar", false},
-                   Case{"Player", false}, Case{"car of traffic", false}}) {
+    for (Case c : {Case{"Car Of Traffic", true}, Case{"Bus Of Traffic", true}, Case{"TrafficCar", false}, Case{"Player", false},
+                   Case{"car of traffic", false}}) {
         SCOPED_TRACE(c.tag);
         gm->trafficInWorld->stop();
         engine::GameObject& g = body(c.tag);
