@@ -254,11 +254,12 @@ TEST_F(LevelStartTest, TheBeachStartsFromItsCutSceneManagerAndItsSkipJumpsToTheE
     timeline.duration = 12;
     auto& manager = object("Cutscenes", root.get()).addComponent<busline::LevelCutsceneManager>();
     manager.StartCS = &opening;
-    busline::LevelCutsceneManager::_Instance = &manager;
+    manager.startCSbool = true;  // the opening plays
     choose(0, 4, 1);
     startLevel();
     frames(1);
     EXPECT_FALSE(active(gm->canvas));
+    manager.startCSbool = false;
     gm->SkipBeachCS();
     EXPECT_TRUE(manager.startCSbool);
     EXPECT_NEAR(timeline.time(), 11.9, 1e-6);
