@@ -15,7 +15,8 @@ void dontDestryOnLoad::awake() {
 
 void dontDestryOnLoad::start() {
     // The copy queued for removal must not be kept alive by this.
-    if (instance.get() != this) return;
+    if (instance.get() != this)
+        return;
     engine::Engine::current().dontDestroyOnLoad(gameObject());
 }
 

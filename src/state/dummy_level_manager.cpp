@@ -1,6 +1,7 @@
 #include "state/dummy_level_manager.h"
 
 #include "platform/core/scene_manager.h"
+
 #include "state/saved_keys.h"
 
 namespace busline {

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "platform/ui/slider.h"
+
 #include "ads/ads_controller.h"
 #include "level/game_manager.h"
-#include "platform/ui/slider.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -15,10 +16,12 @@ namespace {
 // Menu and loading code asks the ad facade only when it is there; without it the
 // panel keeps the same timing.
 void requestInterstitial() {
-    if (auto* ads = AdsController::Instance.get()) ads->ShowInterstitialAd_Admob();
+    if (auto* ads = AdsController::Instance.get())
+        ads->ShowInterstitialAd_Admob();
 }
 void requestRectangleBanner() {
-    if (auto* ads = AdsController::Instance.get()) ads->showAdMobRectangleBannerBottomLeft();
+    if (auto* ads = AdsController::Instance.get())
+        ads->showAdMobRectangleBannerBottomLeft();
 }
 
 constexpr int kDots = 0;
@@ -32,11 +35,14 @@ void INTERSIALADS::onEnable() {
     startSequence(adLoading(), "adLoading");
 }
 
-void INTERSIALADS::LoadSceneAsync(int sceneNum) { startSequence(loadWithRawProgress(sceneNum), "LoadSceneAsync"); }
+void INTERSIALADS::LoadSceneAsync(int sceneNum) {
+    startSequence(loadWithRawProgress(sceneNum), "LoadSceneAsync");
+}
 
 engine::GameObject* INTERSIALADS::part(int group, int child) const {
     engine::Transform* t = LOADINGPANEL.deref().transform().child(group);
-    if (t && child >= 0) t = t->child(child);
+    if (t && child >= 0)
+        t = t->child(child);
     if (!t) {
         std::string path = "child " + std::to_string(group) + (child >= 0 ? " / child " + std::to_string(child) : "");
         engine::logError("INTERSIALADS: LOADINGPANEL has no " + path);
@@ -46,7 +52,8 @@ engine::GameObject* INTERSIALADS::part(int group, int child) const {
 }
 
 void INTERSIALADS::show(int group, bool on, int child) const {
-    if (auto* g = part(group, child)) g->setActive(on);
+    if (auto* g = part(group, child))
+        g->setActive(on);
 }
 
 void INTERSIALADS::showDots(bool first, bool second, bool third) const {
@@ -101,7 +108,8 @@ engine::Sequence INTERSIALADS::adLoading() {
     }
 
     GameManager* level = GameManager::instance.get();
-    if (!level) co_return;
+    if (!level)
+        co_return;
     if (level->pausebool || level->completebool || level->failbool) {
         // The pause, complete or fail screen stays up underneath.
         requestRectangleBanner();
@@ -122,7 +130,8 @@ engine::Sequence INTERSIALADS::adLoading() {
     } else if (level->nextbool) {
         target = scenesManager.activeSceneIndex();
     }
-    if (target < 0) co_return;  // nothing asked for: the panel stays up
+    if (target < 0)
+        co_return;  // nothing asked for: the panel stays up
     show(kDots, true);
     show(kProgress, true);
     co_await loadWithRawProgress(target);
@@ -133,12 +142,14 @@ engine::Sequence INTERSIALADS::loadWithRawProgress(int sceneNum) {
     engine::Slider* slider = nullptr;
     if (auto* g = part(kProgress, 0)) {
         slider = g->getComponent<engine::Slider>();
-        if (!slider) engine::logError("INTERSIALADS: LOADINGPANEL child 1 / child 0 has no Slider");
+        if (!slider)
+            engine::logError("INTERSIALADS: LOADINGPANEL child 1 / child 0 has no Slider");
     }
     engine::Ref<engine::Slider> shown(slider);
     while (!op->isDone() && !op->failed()) {
         // Raw progress, 0 to 0.9: the panel's slider is set up for that range.
-        if (auto* s = shown.get()) s->setValue(op->progress());
+        if (auto* s = shown.get())
+            s->setValue(op->progress());
         co_await engine::nextFrame();
     }
 }

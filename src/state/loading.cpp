@@ -19,20 +19,30 @@ void activateOrReport(const engine::Ref<engine::GameObject>& object, const char*
 engine::Ref<loading> loading::instance;
 
 void loading::start() {
-    if (!instance) instance = this;
+    if (!instance)
+        instance = this;
 }
 
-void loading::load_screen(int Sean) { startSequence(loadingSequence(Sean, false), "load_screen"); }
-void loading::load_screenhome(int Sean) { startSequence(loadingSequence(Sean, false), "load_screenhome"); }
-void loading::load_screennext(int Sean) { startSequence(loadingSequence(Sean, false), "load_screennext"); }
-void loading::load_screenrestart(int Sean) { startSequence(loadingSequence(Sean, true), "load_screenrestart"); }
+void loading::load_screen(int Sean) {
+    startSequence(loadingSequence(Sean, false), "load_screen");
+}
+void loading::load_screenhome(int Sean) {
+    startSequence(loadingSequence(Sean, false), "load_screenhome");
+}
+void loading::load_screennext(int Sean) {
+    startSequence(loadingSequence(Sean, false), "load_screennext");
+}
+void loading::load_screenrestart(int Sean) {
+    startSequence(loadingSequence(Sean, true), "load_screenrestart");
+}
 
 engine::Sequence loading::loadingSequence(int scene, bool restart) {
     engine::time().timeScale = 1;
     activateOrReport(load, "load");
     co_await engine::seconds(2);
     activateOrReport(loadi, "loadi");
-    if (restart) co_await engine::seconds(3);
+    if (restart)
+        co_await engine::seconds(3);
     asyn = engine::Engine::current().scenes().loadSceneAsync(scene);
     asyn->allowSceneActivation = false;
     auto op = asyn;

@@ -15,9 +15,9 @@ class loading : public engine::Behaviour {
 public:
     static engine::Ref<loading> instance;
 
-    engine::Ref<engine::GameObject> loadi;  // the loading indicator, shown when the load starts
-    engine::Ref<engine::GameObject> load;   // the cover, shown first
-    engine::Ref<engine::Text> Loadingtext;  // receives "100%"
+    engine::Ref<engine::GameObject> loadi;    // the loading indicator, shown when the load starts
+    engine::Ref<engine::GameObject> load;     // the cover, shown first
+    engine::Ref<engine::Text> Loadingtext;    // receives "100%"
     std::shared_ptr<engine::AsyncLoad> asyn;  // the current background load
 
     void start() override;

@@ -10,20 +10,25 @@ void Movetonextscene::start() {
     auto& store = engine::store();
     // Only the very first start-up of the device does this set-up.
     if (store.getInt(keys::Firsttime) == 0) {
-        if (deleteSavedStore) store.deleteAll();
-        if (cash != 0) store.setInt(keys::TotalCash, cash);
+        if (deleteSavedStore)
+            store.deleteAll();
+        if (cash != 0)
+            store.setInt(keys::TotalCash, cash);
         store.setInt(keys::Firsttime, 1);
     }
     startSequence(boot(), "boot");
 }
 
-void Movetonextscene::LoadSceneAsync(int sceneNum) { startSequence(loadWithSlider(sceneNum), "LoadSceneAsync"); }
+void Movetonextscene::LoadSceneAsync(int sceneNum) {
+    startSequence(loadWithSlider(sceneNum), "LoadSceneAsync");
+}
 
 engine::Sequence Movetonextscene::boot() {
     engine::time().timeScale = 1;
     co_await engine::seconds(kHoldSeconds);
     // Anywhere but the boot scene this screen only waits.
-    if (engine::Engine::current().scenes().activeSceneIndex() == scenes::Boot) co_await loadWithSlider(scenes::Menu);
+    if (engine::Engine::current().scenes().activeSceneIndex() == scenes::Boot)
+        co_await loadWithSlider(scenes::Menu);
 }
 
 engine::Sequence Movetonextscene::loadWithSlider(int sceneNum) {

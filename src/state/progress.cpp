@@ -3,18 +3,25 @@
 namespace busline {
 
 std::optional<LevelSeries> seriesOfMode(std::int32_t mode) {
-    if (mode < 0 || mode > 4) return std::nullopt;
+    if (mode < 0 || mode > 4)
+        return std::nullopt;
     return static_cast<LevelSeries>(mode);
 }
 
 const char* counterKey(LevelSeries series) {
     switch (series) {
-        case LevelSeries::Day: return keys::DayLevelsCompleted;
-        case LevelSeries::Autumn: return keys::AutumnLevelsCompleted;
-        case LevelSeries::Snow: return keys::SnowLevelsCompleted;
-        case LevelSeries::Night: return keys::NightLevelsCompleted;
-        case LevelSeries::Beach: return keys::BeachLevelsCompleted;
-        case LevelSeries::Parking: return keys::ParkingDayLevelsCompleted;
+        case LevelSeries::Day:
+            return keys::DayLevelsCompleted;
+        case LevelSeries::Autumn:
+            return keys::AutumnLevelsCompleted;
+        case LevelSeries::Snow:
+            return keys::SnowLevelsCompleted;
+        case LevelSeries::Night:
+            return keys::NightLevelsCompleted;
+        case LevelSeries::Beach:
+            return keys::BeachLevelsCompleted;
+        case LevelSeries::Parking:
+            return keys::ParkingDayLevelsCompleted;
     }
     return keys::DayLevelsCompleted;
 }
@@ -25,10 +32,12 @@ const char* runningCountKey(LevelSeries series) {
 
 void applyLevelProgress(engine::SavedStore& store, LevelSeries series, std::int32_t completedLevel) {
     // Beach levels never advance a counter: only the first beach level is ever open.
-    if (series == LevelSeries::Beach) return;
+    if (series == LevelSeries::Beach)
+        return;
     const char* counter = counterKey(series);
     const char* running = runningCountKey(series);
-    if (completedLevel < store.getInt(counter)) return;  // a replay below the counter
+    if (completedLevel < store.getInt(counter))
+        return;  // a replay below the counter
     store.setInt(running, store.getInt(running) + 1);
     store.setInt(counter, store.getInt(counter) + 1);
     if (completedLevel == kLastLevelIndex) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/core/saved_store.h"
+
 #include "state/saved_keys.h"
 
 namespace busline {

@@ -16,39 +16,43 @@ inline constexpr const char* ParkingLevelToPlay = "ParkingLevelToPlay";  // int,
 inline constexpr const char* BusToPlayInGame = "BusToPlayInGame";        // int, index into every per-bus array
 
 // ---- progress: highest unlocked level index per series (0..9) and running counts ----
-inline constexpr const char* DayLevelsCompleted = "DayLevelsCompleted";        // int, mode 0
-inline constexpr const char* AutumnLevelsCompleted = "AutumnLevelsCompleted";  // int, mode 1
-inline constexpr const char* SnowLevelsCompleted = "SnowLevelsCompleted";      // int, mode 2
-inline constexpr const char* NightLevelsCompleted = "NightLevelsCompleted";    // int, mode 3
-inline constexpr const char* BeachLevelsCompleted = "BeachLevelsCompleted";    // int, mode 4; nothing writes it
+inline constexpr const char* DayLevelsCompleted = "DayLevelsCompleted";                // int, mode 0
+inline constexpr const char* AutumnLevelsCompleted = "AutumnLevelsCompleted";          // int, mode 1
+inline constexpr const char* SnowLevelsCompleted = "SnowLevelsCompleted";              // int, mode 2
+inline constexpr const char* NightLevelsCompleted = "NightLevelsCompleted";            // int, mode 3
+inline constexpr const char* BeachLevelsCompleted = "BeachLevelsCompleted";            // int, mode 4; nothing writes it
 inline constexpr const char* ParkingDayLevelsCompleted = "ParkingDayLevelsCompleted";  // int, parking series
-inline constexpr const char* LevelsCompleted = "LevelsCompleted";                // int, driving running count
-inline constexpr const char* ParkingLevelsCompleted = "ParkingLevelsCompleted";  // int, parking running count
+inline constexpr const char* LevelsCompleted = "LevelsCompleted";                      // int, driving running count
+inline constexpr const char* ParkingLevelsCompleted = "ParkingLevelsCompleted";        // int, parking running count
 
 // ---- coins ----
 inline constexpr const char* TotalCash = "TotalCash";  // int, signed: tolls may take it below zero
 
 // ---- garage ----
-inline constexpr const char* BusToPlay = "BusToPlay";  // int, bus shown in the garage browser
-inline constexpr const char* SelectedBus = "SelectedBus";  // int, 0 = bus one, 1 = bus two
+inline constexpr const char* BusToPlay = "BusToPlay";                    // int, bus shown in the garage browser
+inline constexpr const char* SelectedBus = "SelectedBus";                // int, 0 = bus one, 1 = bus two
 inline constexpr const char* SelectedTexture_B0 = "SelectedTexture_B0";  // int, 1-based, 0 = none
 inline constexpr const char* SelectedTexture_B1 = "SelectedTexture_B1";
 inline constexpr const char* CustomTexture_B0 = "CustomTexture_B0";  // int, 1 = texture applies, else colour
 inline constexpr const char* CustomTexture_B1 = "CustomTexture_B1";
 inline constexpr const char* SelectedColor_B0 = "SelectedColor_B0";  // int, 1-based, 0 = none
 inline constexpr const char* SelectedColor_B1 = "SelectedColor_B1";
-inline constexpr const char* CustomFlag = "CustomFlag";  // int, 1 = show the chosen flag
+inline constexpr const char* CustomFlag = "CustomFlag";            // int, 1 = show the chosen flag
 inline constexpr const char* SelectedFlag_B0 = "SelectedFlag_B0";  // int, 1-based, 0 = none
 inline constexpr const char* SelectedFlag_B1 = "SelectedFlag_B1";
-inline constexpr const char* CustomSticker = "CustomSticker";  // int, 1 = show the chosen sticker
+inline constexpr const char* CustomSticker = "CustomSticker";            // int, 1 = show the chosen sticker
 inline constexpr const char* SelectedSticker_B0 = "SelectedSticker_B0";  // int, 1-based, 0 = none
 inline constexpr const char* SelectedSticker_B1 = "SelectedSticker_B1";
 
 // "Bus<N>Purchased" (int, 1 = bus N owned), e.g. "Bus0Purchased".
-inline std::string busPurchased(int n) { return "Bus" + std::to_string(n) + "Purchased"; }
+inline std::string busPurchased(int n) {
+    return "Bus" + std::to_string(n) + "Purchased";
+}
 // "buyvehicle<N>" (int, 1 = vehicle N of the alternative selector owned): the index in
 // decimal, no padding or separator, so vehicle 10 is "buyvehicle10".
-inline std::string buyVehicle(int n) { return "buyvehicle" + std::to_string(n); }
+inline std::string buyVehicle(int n) {
+    return "buyvehicle" + std::to_string(n);
+}
 
 // ---- settings ----
 inline constexpr const char* DriveModeToPlay = "DriveModeToPlay";        // int, ControlSide
@@ -65,15 +69,15 @@ inline constexpr const char* Name = "name";            // string, the player's n
 inline constexpr const char* Pic = "pic";              // int, the player's chosen picture
 
 // ---- offers, rewards and screens ----
-inline constexpr const char* CoinsGivenOnFaceBookClick = "CoinsGivenOnFaceBookClick";  // int 0/1
-inline constexpr const char* CoinsGivenOnTwitterClick = "CoinsGivenOnTwitterClick";    // int 0/1
-inline constexpr const char* CoinsGivenOnShareClick = "CoinsGivenOnShareClick";        // int 0/1
-inline constexpr const char* CoinsGivenOnYoutubeClick = "CoinsGivenOnYoutubeClick";    // int 0/1
+inline constexpr const char* CoinsGivenOnFaceBookClick = "CoinsGivenOnFaceBookClick";                        // int 0/1
+inline constexpr const char* CoinsGivenOnTwitterClick = "CoinsGivenOnTwitterClick";                          // int 0/1
+inline constexpr const char* CoinsGivenOnShareClick = "CoinsGivenOnShareClick";                              // int 0/1
+inline constexpr const char* CoinsGivenOnYoutubeClick = "CoinsGivenOnYoutubeClick";                          // int 0/1
 inline constexpr const char* UserDidNotClickAnyButtonOnOfferPanel = "UserDidNotClickAnyButtonOnOfferPanel";  // int
-inline constexpr const char* RewardType = "RewardType";                    // string; nothing reads it
-inline constexpr const char* RateUsButtonClicked = "RateUsButtonClicked";  // int 0/1; nothing acts on it
+inline constexpr const char* RewardType = "RewardType";                              // string; nothing reads it
+inline constexpr const char* RateUsButtonClicked = "RateUsButtonClicked";            // int 0/1; nothing acts on it
 inline constexpr const char* ScreenToOpenOnMainScreen = "ScreenToOpenOnMainScreen";  // int, 0 as authored, 1 module 0
-inline constexpr const char* UnlimitedFuel = "UnlimitedFuel";  // int 0/1; nothing writes it
+inline constexpr const char* UnlimitedFuel = "UnlimitedFuel";                        // int 0/1; nothing writes it
 // The rewarded-video counters use a key named in the scene (RewardedCounter's field).
 
 }  // namespace busline::keys

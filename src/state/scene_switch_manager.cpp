@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/services/application.h"
+
 #include "state/dont_destry_on_load.h"
 #include "state/saved_keys.h"
 
@@ -11,12 +12,15 @@ namespace busline {
 engine::Ref<sceneSwitchManager> sceneSwitchManager::instance;
 
 void refreshCoinLabels() {
-    if (auto* menu = sceneSwitchManager::instance.get()) menu->showtotalcoin();
+    if (auto* menu = sceneSwitchManager::instance.get())
+        menu->showtotalcoin();
 }
 
 void sceneSwitchManager::start() {
-    if (!instance) instance = this;
-    if (deleteAllPreferences) engine::store().deleteAll();
+    if (!instance)
+        instance = this;
+    if (deleteAllPreferences)
+        engine::store().deleteAll();
     if (auto* flags = dontDestryOnLoad::instance.get()) {
         // Sticky: the level's menu buttons clear it, the menu never does.
         if (flags->comingFromGamePlay) {
@@ -37,12 +41,14 @@ void sceneSwitchManager::start() {
 void sceneSwitchManager::showtotalcoin() {
     const std::string cash = std::to_string(engine::store().getInt(keys::TotalCash));
     for (const auto& label : coinddisplaytext)
-        if (auto* text = label.get()) text->text = cash;
+        if (auto* text = label.get())
+            text->text = cash;
 }
 
 void sceneSwitchManager::turnOffAllModules() {
     for (const auto& module : allModules)
-        if (auto* g = module.get()) g->setActive(false);
+        if (auto* g = module.get())
+            g->setActive(false);
 }
 
 void sceneSwitchManager::turnOnModule(int moduleToOn) {
@@ -70,11 +76,13 @@ void sceneSwitchManager::linkOpener(std::string linkToOpen) {
 }
 
 void sceneSwitchManager::playbuttonclick() {
-    if (auto* s = buttonclick.get()) s->play();
+    if (auto* s = buttonclick.get())
+        s->play();
 }
 
 void sceneSwitchManager::playbuttonclicksowrd() {
-    if (auto* s = buttonclicksowrd.get()) s->play();
+    if (auto* s = buttonclicksowrd.get())
+        s->play();
 }
 
 void sceneSwitchManager::describe(engine::TypeBuilder<sceneSwitchManager>& t) {

@@ -29,10 +29,10 @@ public:
     std::vector<engine::Ref<engine::Text>> coinddisplaytext;
     engine::Ref<engine::GameObject> loadingpanelforads;
     // Level launch flags, tested by the ad loading panel in this order.
-    bool mainmenu_to_gameplay = false;         // hand-off scene (5)
-    bool mainmenu_to_gameplayParking = false;  // parking scene (3)
-    bool mainmenu_to_gameplayNight = false;    // night scene (4)
-    bool mainmenu_to_gameplayBeach = false;    // beach scene (6)
+    bool mainmenu_to_gameplay = false;          // hand-off scene (5)
+    bool mainmenu_to_gameplayParking = false;   // parking scene (3)
+    bool mainmenu_to_gameplayNight = false;     // night scene (4)
+    bool mainmenu_to_gameplayBeach = false;     // beach scene (6)
     engine::Ref<engine::Slider> loadingSlider;  // no behaviour
     engine::Ref<engine::GameObject> Loader;     // no behaviour
     engine::Ref<engine::AudioSource> buttonclick;

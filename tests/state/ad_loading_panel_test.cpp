@@ -92,14 +92,14 @@ TEST_P(AdLoadingPanelMenu, LoadsTheSceneOfTheFirstLaunchFlagSet) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, AdLoadingPanelMenu,
     ::testing::Values(
-        MenuCase{"AllSetHandOffWins",
-                 R"(,"mainmenu_to_gameplay":true,"mainmenu_to_gameplayParking":true,"mainmenu_to_gameplayNight":true,"mainmenu_to_gameplayBeach":true)",
-                 5},
+        MenuCase{
+            "AllSetHandOffWins",
+            R"(,"mainmenu_to_gameplay":true,"mainmenu_to_gameplayParking":true,"mainmenu_to_gameplayNight":true,"mainmenu_to_gameplayBeach":true)",
+            5},
         MenuCase{"ParkingBeatsNightAndBeach",
                  R"(,"mainmenu_to_gameplayParking":true,"mainmenu_to_gameplayNight":true,"mainmenu_to_gameplayBeach":true)", 3},
         MenuCase{"NightBeatsBeach", R"(,"mainmenu_to_gameplayNight":true,"mainmenu_to_gameplayBeach":true)", 4},
-        MenuCase{"Beach", R"(,"mainmenu_to_gameplayBeach":true)", 6},
-        MenuCase{"NoneSetAfterAGarageChoice", "", -1}),
+        MenuCase{"Beach", R"(,"mainmenu_to_gameplayBeach":true)", 6}, MenuCase{"NoneSetAfterAGarageChoice", "", -1}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AdLoadingPanel, TheHandOffSceneLoadsAtOnce) {
@@ -159,8 +159,8 @@ TEST_F(AdLoadingPanel, OutsideTheMenuAndAnyLevelItOnlyShowsTheDots) {
 struct LevelCase {
     const char* label;
     bool pause, complete, fail, restart, home, next;
-    int target;          // scene loaded next; -1 none
-    bool panelStaysUp;   // when nothing loads
+    int target;         // scene loaded next; -1 none
+    bool panelStaysUp;  // when nothing loads
 };
 
 class AdLoadingPanelLevel : public AdLoadingPanel, public ::testing::WithParamInterface<LevelCase> {
@@ -218,19 +218,17 @@ TEST_P(AdLoadingPanelLevel, ActsOnTheFirstReasonFlagSet) {
     EXPECT_EQ(scene(), c.target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, AdLoadingPanelLevel,
-    ::testing::Values(
-        LevelCase{"Pause", true, false, false, false, false, false, -1, false},
-        LevelCase{"Complete", false, true, false, false, false, false, -1, false},
-        LevelCase{"Fail", false, false, true, false, false, false, -1, false},
-        LevelCase{"CompleteBeatsRestart", false, true, false, true, false, false, -1, false},
-        LevelCase{"RestartReloadsTheScene", false, false, false, true, false, false, 4, false},
-        LevelCase{"RestartBeatsHome", false, false, false, true, true, true, 4, false},
-        LevelCase{"HomeGoesToTheMenu", false, false, false, false, true, true, 1, false},
-        LevelCase{"NextReloadsTheScene", false, false, false, false, false, true, 4, false},
-        LevelCase{"NoneLeavesThePanelUp", false, false, false, false, false, false, -1, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Flags, AdLoadingPanelLevel,
+                         ::testing::Values(LevelCase{"Pause", true, false, false, false, false, false, -1, false},
+                                           LevelCase{"Complete", false, true, false, false, false, false, -1, false},
+                                           LevelCase{"Fail", false, false, true, false, false, false, -1, false},
+                                           LevelCase{"CompleteBeatsRestart", false, true, false, true, false, false, -1, false},
+                                           LevelCase{"RestartReloadsTheScene", false, false, false, true, false, false, 4, false},
+                                           LevelCase{"RestartBeatsHome", false, false, false, true, true, true, 4, false},
+                                           LevelCase{"HomeGoesToTheMenu", false, false, false, false, true, true, 1, false},
+                                           LevelCase{"NextReloadsTheScene", false, false, false, false, false, true, 4, false},
+                                           LevelCase{"NoneLeavesThePanelUp", false, false, false, false, false, false, -1, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---- with the ad facade present ----
 

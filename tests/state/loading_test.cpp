@@ -1,7 +1,8 @@
+#include "state/loading.h"
+
 #include <memory>
 #include <string>
 
-#include "state/loading.h"
 #include "state_fixture.h"
 
 namespace {
@@ -48,7 +49,8 @@ TEST_F(LoadingScreen, TheRestartVariantLoadsNothingForFiveSecondsAndShowsOneHund
     std::shared_ptr<engine::AsyncLoad> op;
     for (int i = 0; i < 120 && scene() == 4; ++i) {
         frames(1);
-        if (!op && screen) op = screen->asyn;
+        if (!op && screen)
+            op = screen->asyn;
         if (op && label().text != "100%") {
             EXPECT_FALSE(op->allowSceneActivation);
         }

@@ -1,8 +1,10 @@
+#include "state/progress.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
 #include "platform/core/saved_store.h"
-#include "state/progress.h"
+
 #include "state/saved_keys.h"
 
 namespace {
@@ -38,27 +40,26 @@ TEST_P(ProgressRule, MovesTheCounterAndTheRunningCount) {
     EXPECT_EQ(store.values().size(), 3u);  // no other key is touched
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgressRule,
-    ::testing::Values(
-        // The last level of a mode whose counter is already 9: the counter stays at 9; Day,
-        // Autumn and Snow keep the running-count increment, Night and parking take it back.
-        ProgressCase{"DayAtNine", LevelSeries::Day, 9, 5, 9, 9, 6},
-        ProgressCase{"AutumnAtNine", LevelSeries::Autumn, 9, 5, 9, 9, 6},
-        ProgressCase{"SnowAtNine", LevelSeries::Snow, 9, 5, 9, 9, 6},
-        ProgressCase{"NightAtNine", LevelSeries::Night, 9, 5, 9, 9, 5},
-        ProgressCase{"ParkingAtNine", LevelSeries::Parking, 9, 5, 9, 9, 5},
-        // Completing the newest open level opens the next one.
-        ProgressCase{"DayNewest", LevelSeries::Day, 3, 3, 3, 4, 4},
-        ProgressCase{"NightNewest", LevelSeries::Night, 3, 3, 3, 4, 4},
-        ProgressCase{"ParkingNewest", LevelSeries::Parking, 0, 0, 0, 1, 1},
-        // A level above the counter (a skip, or a preset) still moves it by one only.
-        ProgressCase{"SnowAboveCounter", LevelSeries::Snow, 2, 2, 6, 3, 3},
-        // Replays below the counter change nothing.
-        ProgressCase{"DayReplay", LevelSeries::Day, 6, 6, 3, 6, 6},
-        ProgressCase{"NightReplay", LevelSeries::Night, 9, 9, 8, 9, 9},
-        ProgressCase{"ParkingReplay", LevelSeries::Parking, 4, 4, 0, 4, 4}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressRule,
+                         ::testing::Values(
+                             // The last level of a mode whose counter is already 9: the counter stays at 9; Day,
+                             // Autumn and Snow keep the running-count increment, Night and parking take it back.
+                             ProgressCase{"DayAtNine", LevelSeries::Day, 9, 5, 9, 9, 6},
+                             ProgressCase{"AutumnAtNine", LevelSeries::Autumn, 9, 5, 9, 9, 6},
+                             ProgressCase{"SnowAtNine", LevelSeries::Snow, 9, 5, 9, 9, 6},
+                             ProgressCase{"NightAtNine", LevelSeries::Night, 9, 5, 9, 9, 5},
+                             ProgressCase{"ParkingAtNine", LevelSeries::Parking, 9, 5, 9, 9, 5},
+                             // Completing the newest open level opens the next one.
+                             ProgressCase{"DayNewest", LevelSeries::Day, 3, 3, 3, 4, 4},
+                             ProgressCase{"NightNewest", LevelSeries::Night, 3, 3, 3, 4, 4},
+                             ProgressCase{"ParkingNewest", LevelSeries::Parking, 0, 0, 0, 1, 1},
+                             // A level above the counter (a skip, or a preset) still moves it by one only.
+                             ProgressCase{"SnowAboveCounter", LevelSeries::Snow, 2, 2, 6, 3, 3},
+                             // Replays below the counter change nothing.
+                             ProgressCase{"DayReplay", LevelSeries::Day, 6, 6, 3, 6, 6},
+                             ProgressCase{"NightReplay", LevelSeries::Night, 9, 9, 8, 9, 9},
+                             ProgressCase{"ParkingReplay", LevelSeries::Parking, 4, 4, 0, 4, 4}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProgressRuleKeys, EachSeriesUsesItsOwnCounterAndBeachWritesNothing) {
     EXPECT_STREQ(busline::counterKey(LevelSeries::Day), "DayLevelsCompleted");

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/services/application.h"
+
 #include "state/dont_destry_on_load.h"
 #include "state/dummy_level_manager.h"
 #include "state/saved_keys.h"

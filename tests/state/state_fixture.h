@@ -1,16 +1,17 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/components/components_register.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/services_register.h"
 #include "platform/ui/ui_register.h"
+
 #include "state/state_register.h"
 #include "support/engine_fixture.h"
 
@@ -37,7 +38,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name)
-            if (c == '/') c = '_';  // parameterised test names
+            if (c == '/')
+                c = '_';  // parameterised test names
         dir = std::filesystem::temp_directory_path() / ("busline-state-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "scenes");
@@ -62,7 +64,8 @@ protected:
         std::string all = R"([{"id":"marker","name":"Scene)" + std::to_string(index) + R"("})";
         // Enough objects that a background load takes the engine's full few frames.
         for (int k = 0; k < 19; ++k) all += R"(,{"id":"filler)" + std::to_string(k) + R"(","name":"Filler"})";
-        if (!objects.empty()) all += "," + objects;
+        if (!objects.empty())
+            all += "," + objects;
         all += "]";
         std::ofstream(dir / "scenes" / engine::SceneManager::kBuildList.at(static_cast<std::size_t>(index)))
             << R"({"format":1,"name":"s)" << index << R"(","objects":)" << all << "}";
@@ -72,13 +75,15 @@ protected:
     int scene() { return e().scenes().activeSceneIndex(); }
     engine::GameObject& find(const std::string& path) {
         engine::GameObject* g = e().findByPath(path);
-        if (!g) throw std::runtime_error("no object " + path);
+        if (!g)
+            throw std::runtime_error("no object " + path);
         return *g;
     }
     template <class T>
     T& component(const std::string& path) {
         T* c = find(path).getComponent<T>();
-        if (!c) throw std::runtime_error("no component on " + path);
+        if (!c)
+            throw std::runtime_error("no component on " + path);
         return *c;
     }
 
