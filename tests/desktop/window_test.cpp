@@ -20,6 +20,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_sdk.h"
+#include "platform/services/android_bridge.h"
 #include "platform/ui/event_system.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -360,6 +361,51 @@ TEST_F(WindowTest, TheBusIsDrivenAndSwitchedFromTheKeyboard) {
     engine::RenderSettings::ambientLight = {0.03f, 0.03f, 0.07f, 1};
     Picture p = shot("drive_keys_night_lights");
     EXPECT_TRUE(p.ok());
+}
+
+TEST_F(WindowTest, TheOnScreenPedalDrivesWhileTheMouseHoldsIt) {
+    ASSERT_TRUE(game->scenes().loadFileNow(kContent / "scenes" / "drive_keys.json"));
+    frames(3);
+    auto* bus = game->findByPath("/Bus")->getComponent<engine::VehicleController>();
+    const float z0 = bus->transform().position().z;
+    // The gas pedal: 110x170 with its centre 90 and 110 points in from the lower right.
+    const int x = window->width() - 90, y = window->height() - 110;
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.x = x;
+    ev.button.y = y;
+    push(ev);
+    frames(40);
+    const float z1 = bus->transform().position().z;
+    EXPECT_GT(z1 - z0, 1.0f) << "held down, the pedal drives the bus";
+    ev.type = SDL_MOUSEBUTTONUP;
+    push(ev);
+    frames(90);
+    EXPECT_LT(bus->inputs().throttle, 0.01f) << "let go, the pedal rests";
+}
+
+TEST_F(WindowTest, F1ShowsTheKeysOverTheGame) {
+    load(2);
+    Picture before = shot("help_hidden");
+    key(SDL_SCANCODE_F1);
+    EXPECT_GT(difference(before, shot("help_shown")), 2.0f);
+    key(SDL_SCANCODE_F1);
+    EXPECT_LT(difference(before, shot("help_hidden_again")), 1.0f);
+}
+
+TEST_F(WindowTest, SharedTextGoesToTheClipboard) {
+    load(1);
+    engine::AndroidIntent intent;
+    intent.setAction(std::string(engine::AndroidIntent::kActionSend))
+        .setType("text/plain")
+        .putExtra(std::string(engine::AndroidIntent::kExtraText), "Drive with me in busline!");
+    engine::android::startActivity(engine::AndroidIntent::createChooser(intent, "Share"));
+    frames(2);
+    char* text = SDL_GetClipboardText();
+    std::string got = text ? text : "";
+    SDL_free(text);
+    EXPECT_EQ(got, "Drive with me in busline!");
 }
 
 TEST_F(WindowTest, AFullScreenAdCoversTheGameUntilItsCloseControlIsClicked) {
