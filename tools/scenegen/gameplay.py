@@ -155,7 +155,7 @@ class Gameplay:
         if self.kind == "driving":
             n = len(g["levels"])
             for key in ("taxiStartPositions", "firstTriggerCube", "firstTriggerCarPositionOnEachLevel",
-                        "SecondTriggerPositionOnEachLevel", "director"):
+                        "SecondTriggerPositionOnEachLevel"):
                 if len(g[key]) != n:
                     raise ValueError("%s: %s has %d entries for %d levels" % (self.scene.name, key, len(g[key]), n))
         return self
@@ -244,7 +244,9 @@ def _bus(gp, index, parent):
     s.add(bid + "_inside", name="Passengerpositioninsidebus", parent=bid, pos=(0.6, PASSENGER_Y - BUS_Y, 3.0))
     # Walking paths: from the kerb through the door to the aisle, and back out.
     s.add(bid + "_enter", name="EnterPath", parent=bid, components=[comp("WaypointPath")])
-    for n, (px, pz) in enumerate([(4.5, 3.8), (sx / 2 + 0.6, 3.8), (0, 0.5)]):
+    # The straight walk from the kerb point to the aisle point crosses the door volume,
+    # which puts the walker inside; from there it heads for the aisle and the inner cube.
+    for n, (px, pz) in enumerate([(4.5, 3.8), (0.0, 3.8), (0.0, 0.3)]):
         s.add(bid + "_enter%d" % n, name="Point %d" % n, parent=bid + "_enter", pos=(px, PASSENGER_Y - BUS_Y, pz))
     s.add(bid + "_exit", name="ExitPath", parent=bid, components=[comp("WaypointPath")])
     for n, (px, pz) in enumerate([(sx / 2 + 0.6, 3.8), (4.5, 3.8), (7.5, 6.0), (10.0, 9.0)]):
@@ -841,7 +843,17 @@ def build_gameplay(scene, kind="driving", env="day", buses=4, scene_index=2, mus
         gm["parkingBusToPlay"] = [ref(b) for b in gp.bus_ids]
     gm["sittedpassenger"] = [ref(b + "_seated") for b in gp.bus_ids]
     gm["lvl3CsPasengers"] = [ref(b + "_lvl3cs") for b in gp.bus_ids]
-    gm["prefabsToInstantiate"] = []  # filled by resources below (templates are resources, not scene objects)
+    # Templates of the sparkle shown over the bus at a "pick" marker: kept under an
+    # inactive root, so only their copies show.
+    s.add("effect_templates", name="Effect Templates", active=False)
+    for n, c in enumerate([(1, 0.85, 0.2, 1), (0.3, 0.9, 1, 1), (1, 0.4, 0.8, 1)]):
+        tid = "pick_effect%d" % n
+        s.add(tid, name="Pick-up Sparkle %d" % (n + 1), parent="effect_templates", components=[
+            renderer("Sphere", (1.5, 1.5, 1.5), c),
+            comp("ParticleSystem", duration=1.5, loop=False, emissionRate=40, startLifetime=1, startSpeed=3,
+                 startSize=0.25, startColor=vec(*c), maxParticles=60),
+            comp("AudioSource", clip="TollCoins", playOnAwake=True)])
+        gm["prefabsToInstantiate"].append(ref(tid))
 
     # The driving camera rig: the rig carries the VehicleCamera, its first child's first
     # child the camera with its draw distances.

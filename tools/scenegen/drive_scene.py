@@ -1,0 +1,38 @@
+"""One driving scene (day/snow, night or beach) from its level table: the shared gameplay
+parts, ten levels with their routes, the openings and the check-post cut-scene."""
+
+from gameplay import build_gameplay
+from levels_drive import STOP
+from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
+from scenelib import Scene, comp, renderer
+
+
+def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="driving", levelbool=False):
+    s = Scene(name)
+    gp = build_gameplay(s, kind="driving", env=env, scene_index=scene_index)
+    gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
+    # One ground for the whole map.
+    ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
+    s.add("ground", name="Ground", parent=gp.world, pos=(-600, -0.06, -400), layer=8,
+          components=[renderer("Box", (2800, 0.1, 2800), ground)])
+    builders = []
+    for i, spec in enumerate(table):
+        lb = LevelBuilder(gp, i, spec, mode_kind)
+        lb.build_map()
+        lb.build_level()
+        builders.append(lb)
+    if openings:
+        for i, style in enumerate(openings):
+            build_opening(gp, builders[i], style)
+    if mode_kind == "beach":
+        for lb in builders:
+            if lb.spec.get("opening"):
+                build_beach_opening(gp, lb)
+    posts = [(lb, a[1]) for lb in builders for a in lb.spec["along"] if a[0] == "post"]
+    if posts:
+        build_post_cutscene(gp, posts[0][0], posts[0][1])
+    if levelbool:
+        gp.gm["levelbool"] = True
+    gp.finish()
+    assert all(lb.spec["stop"] == STOP for lb in builders)
+    return s

@@ -1,0 +1,801 @@
+"""Driving levels from compact descriptions: a route (a start pose and straight legs with
+turns between them), the stops along it and the things that happen on the way.
+
+A level description (see levels_drive.py) is a dict:
+
+    start    (x, z) of the bus's start pose, on the route's centre line
+    heading  degrees (0 = +z, 90 = +x, -90 = -x)
+    legs     [(length, turn), ...]: drive `length` metres, then turn by `turn` degrees
+             (positive right); the last turn is ignored
+    stop     distance along the route of the pick-up stop
+    pick     "First Trigger" (default) or "lvl3trig" (the pick-up that also lets riders off)
+    dest     distance of the destination stop
+    end      "Second Trigger" (default: the destination stop ends the level) or
+             "Third Trigger" (the level ends at a depot marker `dest` metres along; the
+             passengers leave at an intermediate stop at `drop`)
+    drop     distance of the intermediate stop (with end "Third Trigger")
+    riders   passengers waiting at the stop (2 or 3)
+    leavers  passengers leaving at the destination
+    name     the area's name
+    along    [(kind, distance, ...), ...]: fuel, toll, tunnel, accident, traffic, gate,
+             pumpkin, snow, anim, pick, train, barrier, announce, spikes, tyre, walker,
+             challan, post, mover
+    scenery  "town", "snow", "night", "beach", "country"
+
+Distances are along the route from the start pose. The bus keeps to the right-hand lane,
+LANE metres right of the centre line; stop poses stand in that lane beside the kerb.
+"""
+
+import math
+
+from gameplay import BUS_Y, PASSENGER_Y, look, passenger
+from scenelib import box, box_collider, call, comp, ref, renderer, vec
+
+LANE = 3.0         # the bus's lane, right of the centre line
+ROAD_W = 12.0      # carriageway width
+KERB = ROAD_W / 2  # centre line to kerb
+ROAD_Y = 0.06      # the road surface
+
+
+class Route:
+    def __init__(self, start, heading, legs):
+        self.points = [(float(start[0]), float(start[1]))]
+        self.headings = []
+        self.lengths = []
+        h = float(heading)
+        x, z = self.points[0]
+        for n, (length, turn) in enumerate(legs):
+            r = math.radians(h)
+            x, z = x + math.sin(r) * length, z + math.cos(r) * length
+            self.points.append((x, z))
+            self.headings.append(h)
+            self.lengths.append(float(length))
+            h += turn
+        self.total = sum(self.lengths)
+
+    def at(self, d):
+        """(x, z, heading) at distance d (clamped to the route; before 0 it extends the first leg)."""
+        if d <= 0:
+            h = self.headings[0]
+            r = math.radians(h)
+            x, z = self.points[0]
+            return x + math.sin(r) * d, z + math.cos(r) * d, h
+        left = d
+        for n, length in enumerate(self.lengths):
+            if left <= length or n == len(self.lengths) - 1:
+                h = self.headings[n]
+                r = math.radians(h)
+                x, z = self.points[n]
+                return x + math.sin(r) * left, z + math.cos(r) * left, h
+            left -= length
+        raise AssertionError
+
+    def point(self, d, right=0.0, up=0.0):
+        x, z, h = self.at(d)
+        r = math.radians(h)
+        return (round(x + math.cos(r) * right, 3), round(up, 3), round(z - math.sin(r) * right, 3)), h
+
+    def leg_boxes(self, back=20.0, ahead=20.0):
+        """(centre, heading, length) of each leg's road box, overlapping at the corners."""
+        out = []
+        for n, length in enumerate(self.lengths):
+            extra_back = back if n == 0 else KERB
+            extra_ahead = ahead if n == len(self.lengths) - 1 else KERB
+            mid = -extra_back + (length + extra_back + extra_ahead) / 2
+            h = self.headings[n]
+            r = math.radians(h)
+            x0, z0 = self.points[n]
+            cx, cz = x0 + math.sin(r) * mid, z0 + math.cos(r) * mid
+            out.append(((round(cx, 3), round(cz, 3)), h, length + extra_back + extra_ahead))
+        return out
+
+
+def _rot(h):
+    return (0, round(h, 3), 0)
+
+
+# Deterministic variation for scenery (no random module: the same description always
+# gives the same file).
+def _hash(*xs):
+    v = 2166136261
+    for x in xs:
+        for ch in str(x):
+            v = ((v ^ ord(ch)) * 16777619) & 0xFFFFFFFF
+    return v
+
+
+PALETTES = {
+    "town": [(0.75, 0.55, 0.45, 1), (0.85, 0.8, 0.7, 1), (0.55, 0.6, 0.7, 1), (0.7, 0.7, 0.65, 1), (0.9, 0.7, 0.5, 1)],
+    "snow": [(0.7, 0.45, 0.35, 1), (0.8, 0.8, 0.85, 1), (0.5, 0.35, 0.3, 1), (0.65, 0.7, 0.75, 1)],
+    "night": [(0.25, 0.25, 0.35, 1), (0.3, 0.28, 0.3, 1), (0.2, 0.22, 0.3, 1), (0.35, 0.3, 0.25, 1)],
+    "beach": [(0.95, 0.9, 0.75, 1), (0.6, 0.85, 0.9, 1), (0.95, 0.7, 0.6, 1), (0.85, 0.9, 0.6, 1)],
+    "country": [(0.7, 0.5, 0.35, 1), (0.85, 0.8, 0.65, 1), (0.6, 0.55, 0.45, 1)],
+}
+GROUND = {"town": (0.35, 0.55, 0.3, 1), "snow": (0.85, 0.88, 0.92, 1), "night": (0.12, 0.18, 0.12, 1),
+          "beach": (0.93, 0.85, 0.6, 1), "country": (0.4, 0.6, 0.3, 1)}
+
+
+class LevelBuilder:
+    """Builds one level into the scene and appends its entries to the GameManager arrays."""
+
+    def __init__(self, gp, index, spec, mode_kind):
+        self.gp = gp
+        self.s = gp.scene
+        self.i = index
+        self.spec = spec
+        self.mode = mode_kind  # "driving", "night" or "beach"
+        self.route = Route(spec["start"], spec["heading"], spec["legs"])
+        self.root = "L%d" % index
+        self.map = "M%d" % index
+        self.n = 0
+        self.fuel = []
+
+    def uid(self, stem):
+        self.n += 1
+        return "L%d_%s%d" % (self.i, stem, self.n)
+
+    # ------------------------------------------------------------ map (always shown)
+
+    def build_map(self):
+        s, r = self.s, self.route
+        scen = self.spec.get("scenery", "town")
+        s.add(self.map, name="Map %d %s" % (self.i + 1, self.spec.get("name", "")), parent=self.gp.world)
+        # Ground under the whole route.
+        xs = [p[0] for p in r.points]
+        zs = [p[1] for p in r.points]
+        cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+        w, d = max(xs) - min(xs) + 160, max(zs) - min(zs) + 160
+        s.add(self.map + "_ground", name="Ground", parent=self.map, pos=(round(cx, 2), -0.05, round(cz, 2)), layer=8,
+              components=[renderer("Box", (round(w, 1), 0.1, round(d, 1)), GROUND[scen])])
+        for n, ((bx, bz), h, length) in enumerate(r.leg_boxes()):
+            s.add(self.map + "_road%d" % n, name="Road", parent=self.map, pos=(bx, 0.01, bz), rot=_rot(h),
+                  components=[renderer("Box", (ROAD_W, 0.1, round(length, 2)),
+                                       (0.2, 0.2, 0.22, 1) if scen != "snow" else (0.3, 0.3, 0.33, 1))])
+            # Centre line and kerbs.
+            s.add(self.map + "_line%d" % n, name="Centre Line", parent=self.map + "_road%d" % n, pos=(0, 0.06, 0),
+                  components=[renderer("Box", (0.25, 0.02, round(length - 4, 2)), (0.95, 0.85, 0.2, 1))])
+            for side in (-1, 1):
+                s.add(self.map + "_kerb%d_%d" % (n, side), name="Kerb", parent=self.map + "_road%d" % n,
+                      pos=(side * (KERB + 0.3), 0.08, 0),
+                      components=[renderer("Box", (0.6, 0.2, round(length, 2)), (0.75, 0.75, 0.72, 1))])
+        self._scenery(scen)
+
+    def _scenery(self, scen):
+        s, r = self.s, self.route
+        pal = PALETTES[scen]
+        step = 26.0
+        d = 10.0
+        n = 0
+        while d < r.total + 10:
+            for side in (-1, 1):
+                hv = _hash(self.i, n, side, scen)
+                # Leave room at the stops and features for their own objects.
+                if self._busy(d) and side == 1:
+                    continue
+                dist = KERB + 9 + (hv % 7)
+                (x, y, z), h = r.point(d, right=side * dist)
+                if scen == "beach" and side == -1:
+                    # Palms and the sea on the left of beach roads.
+                    s.add("%s_palm%d" % (self.map, n), name="Palm", parent=self.map, pos=(x, 3, z), layer=11,
+                          components=[renderer("Cylinder", (0.5, 6, 0.5), (0.55, 0.4, 0.25, 1))])
+                    s.add("%s_palmtop%d" % (self.map, n), name="Palm Leaves", parent="%s_palm%d" % (self.map, n),
+                          pos=(0, 3.2, 0), components=[renderer("Sphere", (3.5, 1.2, 3.5), (0.2, 0.6, 0.25, 1))])
+                elif (hv >> 3) % 3 == 0 and scen != "night":
+                    s.add("%s_tree%d" % (self.map, n), name="Tree", parent=self.map, pos=(x, 2, z), layer=11,
+                          components=[renderer("Cylinder", (0.5, 4, 0.5), (0.45, 0.3, 0.2, 1))])
+                    s.add("%s_crown%d" % (self.map, n), name="Crown", parent="%s_tree%d" % (self.map, n),
+                          pos=(0, 3, 0), components=[renderer("Sphere", (4, 4, 4),
+                                                              (0.95, 0.97, 1, 1) if scen == "snow" else (0.2, 0.5, 0.2, 1))])
+                else:
+                    bw, bd, bh = 8 + hv % 6, 8 + (hv >> 5) % 6, 6 + (hv >> 9) % 18
+                    s.add("%s_bld%d" % (self.map, n), name="Building", parent=self.map, pos=(x, bh / 2, z),
+                          rot=_rot(h), layer=9,
+                          components=[renderer("Box", (bw, bh, bd), pal[(hv >> 13) % len(pal)])])
+                    if scen == "night":
+                        s.add("%s_win%d" % (self.map, n), name="Lit Windows", parent="%s_bld%d" % (self.map, n),
+                              pos=(-side * (bw / 2 + 0.05) * 0 , 0, 0),
+                              components=[renderer("Box", (bw + 0.1, 0.8, bd + 0.1), (1, 0.85, 0.45, 1))])
+                n += 1
+            d += step
+        # Street lamps along night roads.
+        if scen == "night":
+            d = 0.0
+            k = 0
+            while d < r.total:
+                (x, y, z), h = r.point(d, right=KERB + 1)
+                s.add("%s_lamp%d" % (self.map, k), name="Street Lamp", parent=self.map, pos=(x, 3, z), layer=13,
+                      components=[renderer("Cylinder", (0.2, 6, 0.2), (0.3, 0.3, 0.3, 1))])
+                s.add("%s_lampglow%d" % (self.map, k), name="Lamp Glow", parent="%s_lamp%d" % (self.map, k),
+                      pos=(0, 3.1, 0), components=[renderer("Sphere", (0.8, 0.8, 0.8), (1, 0.9, 0.6, 1))])
+                d += 40
+                k += 1
+        if scen == "beach":
+            (x, y, z), h = self.route.point(self.route.total / 2, right=-60)
+            s.add(self.map + "_sea", name="Sea", parent=self.map, pos=(x, 0.0, z), rot=_rot(h),
+                  components=[renderer("Box", (60, 0.1, round(self.route.total + 120, 1)), (0.15, 0.45, 0.75, 1))])
+
+    def _busy(self, d):
+        marks = [self.spec["stop"], self.spec["dest"]] + ([self.spec["drop"]] if "drop" in self.spec else [])
+        marks += [a[1] for a in self.spec.get("along", ())]
+        return any(abs(d - m) < 18 for m in marks)
+
+    # ------------------------------------------------------------ the level root
+
+    def build_level(self):
+        gp, s, sp = self.gp, self.s, self.spec
+        gm = gp.gm
+        i = self.i
+        s.add(self.root, name="Level %d" % (i + 1), parent=gp.world, active=False, components=self._root_comps())
+        gm["levels"].append(ref(self.root))
+        # Start pose.
+        (x, y, z), h = self.route.point(0, right=LANE, up=BUS_Y)
+        gp.pose("start%d" % i, (x, y, z), round(h, 3), name="Start Pose %d" % (i + 1))
+        gm["taxiStartPositions"].append(ref("start%d" % i))
+        self._stop()
+        self._destination()
+        for item in sp.get("along", ()):
+            getattr(self, "_f_" + item[0])(*item[1:])
+        # Child 3 of the level root is the part that follows the check post.
+        return self.root
+
+    def _root_comps(self):
+        comps = []
+        beach_cs = self.mode == "beach" and self.spec.get("opening", False)
+        if not beach_cs:
+            # The level coming on hands the bus over: the driving controls and the engine,
+            # then the objective.
+            comps.append(comp("OnEnableSceneGame", OnEnableGame=[
+                call(ref("gm", "GameManager"), "enginestart"),
+                call(ref("gm", "GameManager"), "openPanel", ref("start_obj_panel"))]))
+        return comps
+
+    # ------------------------------------------------------------ stops
+
+    def _stop(self):
+        gp, s, sp, r = self.gp, self.s, self.spec, self.route
+        gm = gp.gm
+        i = self.i
+        d = sp["stop"]
+        # Four fixed children first: 0 stop, 1 destination, 2 cut-scene helpers, 3 the part
+        # after the check post (level 5) or an empty group.
+        s.add(self.root + "_stop", name="Pick-up Stop", parent=self.root)
+        s.add(self.root + "_dest", name="Destination", parent=self.root)
+        s.add(self.root + "_extras", name="Along The Way", parent=self.root)
+        s.add(self.root + "_after", name="After The Check Post", parent=self.root, active=not self._has_post())
+        tag = sp.get("pick", "First Trigger")
+        (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
+        s.add(self.root + "_first", name=tag, parent=self.root + "_stop", pos=(mx, my, mz), rot=_rot(h), tag=tag,
+              components=[renderer("Box", (8, 4, 20), (0.2, 0.9, 0.3, 0.3)), box_collider((8, 4, 20), trigger=True)])
+        gm["firstTriggerCube"].append(ref(self.root + "_first"))
+        (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
+        gp.pose("pick%d" % i, (px, py, pz), round(h, 3), name="Pick-up Pose %d" % (i + 1))
+        gm["firstTriggerCarPositionOnEachLevel"].append(ref("pick%d" % i))
+        # The shelter and the waiting passengers on the kerb beside the door.
+        (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=1.5)
+        box(s, self.root + "_shelter", self.root + "_stop", pos=(sx, sy, sz), rot=_rot(h), size=(1.5, 3, 7),
+            color=(0.3, 0.5, 0.8, 0.8), name="Bus Shelter")
+        (bx, by, bz), h = r.point(d + 6, right=KERB + 1.5, up=1.6)
+        box(s, self.root + "_sign", self.root + "_stop", pos=(bx, by, bz), rot=_rot(h), size=(0.6, 0.6, 0.1),
+            color=(0.1, 0.5, 0.9, 1), name="Bus Stop Sign")
+        climbers = []
+        for n in range(sp.get("riders", 2)):
+            (qx, qy, qz), h = r.point(d + 3.8 - 1.3 * n, right=LANE + 5.5 + 0.4 * (n % 2), up=PASSENGER_Y)
+            pid = self.root + "_rider%d" % n
+            passenger(s, pid, self.root + "_stop", (qx, qy, qz), yaw=round(h - 90, 2), color_index=i + n)
+            climbers.append(ref(pid))
+        self.climbers = climbers
+        # A stop announcement while the bus stands at the stop.
+        (ax, ay, az), h = r.point(d, right=LANE, up=2)
+        s.add(self.root + "_announce", name="Stop Announcement", parent=self.root + "_stop", pos=(ax, ay, az),
+              rot=_rot(h), components=[box_collider((6, 4, 12), trigger=True),
+                                       comp("AudioSource", clip="BusArrived", playOnAwake=False),
+                                       comp("audiobusarrive", play=ref(self.root + "_announce", "AudioSource"))])
+        # Riders stepping off at a "lvl3trig" stop.
+        if tag == "lvl3trig":
+            for n in range(2):
+                (qx, qy, qz), h = r.point(d + 8 + 1.5 * n, right=KERB + 2.5, up=PASSENGER_Y)
+                oid = self.root + "_offrider%d" % n
+                passenger(s, oid, self.root + "_stop", (qx, qy, qz), yaw=round(h + 90, 2), color_index=n + 5,
+                          walker=False, active=False, name="Arriving Rider")
+                gm["lvl3DropPasengers"].append(ref(oid))
+
+    def _destination(self):
+        gp, s, sp, r = self.gp, self.s, self.spec, self.route
+        gm = gp.gm
+        i = self.i
+        end = sp.get("end", "Second Trigger")
+        d = sp["dest"]
+        parent = self.root + ("_after" if self._has_post() else "_dest")
+        if self._has_post():
+            s.add(self.root + "_destin", name="Destination", parent=parent)
+            parent = self.root + "_destin"
+        (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
+        s.add(self.root + "_second", name=end, parent=parent, pos=(mx, my, mz), rot=_rot(h), tag=end,
+              components=[renderer("Box", (8, 4, 20), (0.9, 0.3, 0.2, 0.3)), box_collider((8, 4, 20), trigger=True)])
+        (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
+        gp.pose("drop%d" % i, (px, py, pz), round(h, 3), name="Destination Pose %d" % (i + 1))
+        gm["SecondTriggerPositionOnEachLevel"].append(ref("drop%d" % i))
+        (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=1.5)
+        box(s, self.root + "_dshelter", parent, pos=(sx, sy, sz), rot=_rot(h), size=(1.5, 3, 7),
+            color=(0.8, 0.4, 0.2, 0.8), name="Destination Shelter")
+        # The beacon shown once the passengers are on board.
+        (bx, by, bz), h = r.point(d, right=LANE, up=12)
+        s.add(self.root + "_droppoint", name="Drop Point", parent=parent, pos=(bx, by, bz), active=False,
+              components=[renderer("Cylinder", (2, 20, 2), (1, 0.4, 0.2, 0.5))])
+        # Leavers: they start at the door of the bus standing at the stop pose.
+        leavers = []
+        drop_d = sp.get("drop", d) if end == "Third Trigger" else d
+        for n in range(sp.get("leavers", 2)):
+            (qx, qy, qz), h = r.point(drop_d + 3.0 - 0.6 * n, right=LANE + 0.6, up=PASSENGER_Y)
+            oid = self.root + "_leaver%d" % n
+            passenger(s, oid, parent, (qx, qy, qz), yaw=round(h + 90, 2), color_index=i + n + 3, walker=False,
+                      exit_walker=True, active=False, name="Leaving Passenger")
+            leavers.append(ref(oid))
+        s.add(self.root + "_cs", name="Level Cut-scene Manager", parent=self.root, components=[
+            comp("LevelCutsceneManager", startCSbool=bool(self.spec.get("opening", False)) if self.mode == "beach" else False,
+                 StartCS=ref(self.root + "_startcs") if self.mode == "beach" and self.spec.get("opening") else None,
+                 CharacterToClimb=self.climbers, CharacterToDrop=leavers, DropPoint=ref(self.root + "_droppoint"))])
+        if end == "Third Trigger":
+            self._intermediate_drop(sp["drop"])
+
+    def _intermediate_drop(self, d):
+        """A stop on the way where the passengers leave; the level ends later at the depot marker."""
+        gp, s, r = self.gp, self.s, self.route
+        i = self.i
+        G = ref("gm", "GameManager")
+        (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
+        gp.pose("mid%d" % i, (px, py, pz), round(h, 3), name="Intermediate Stop Pose %d" % (i + 1))
+        ev = self.root + "_midstop_events"
+        s.add(ev, name="Intermediate Stop Events", parent=self.root + "_dest", active=False, components=[
+            comp("PlayableDirector", duration=12, playOnAwake=True, signals=[
+                {"time": 0, "calls": [call(G, "DoorOpenBtn"), call(G, "ActiveDropPasssenger"),
+                                      call(G, "exitTheBusOnSecondTriggerFunction"),
+                                      call(ref("drvcanvas"), "SetActive", False)]},
+                {"time": 11.5, "calls": [call(G, "iskinimaticPlayer", False), call(G, "enginestart"),
+                                         call(G, "openPanel", ref("second_obj_panel")),
+                                         call(ref(ev), "SetActive", False)]}])])
+        (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
+        s.add(self.root + "_midstop", name="Intermediate Stop", parent=self.root + "_dest", pos=(mx, my, mz), rot=_rot(h),
+              components=[renderer("Box", (8, 4, 20), (0.3, 0.6, 0.95, 0.3)), box_collider((8, 4, 20), trigger=True),
+                          comp("TriggerScript", onTriggerEnter=ref(ev), kinimaticPlayer=True,
+                               PlayerPos=ref("mid%d" % i), PlayerPosbool=True)])
+
+    def _has_post(self):
+        return any(a[0] == "post" for a in self.spec.get("along", ()))
+
+    # ------------------------------------------------------------ things along the way
+
+    def _extras(self):
+        return self.root + "_extras"
+
+    def _part(self, d):
+        """Where an object at distance d belongs: after the check post it waits with child 3."""
+        posts = [a[1] for a in self.spec.get("along", ()) if a[0] == "post"]
+        if posts and d > posts[0]:
+            return self.root + "_after"
+        return self._extras()
+
+    def _f_fuel(self, d):
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("fuel")
+        (x, y, z), h = r.point(d, right=KERB + 8, up=0)
+        s.add(oid, name="Fuel Station", parent=parent, pos=(x, 0, z), rot=_rot(h))
+        box(s, oid + "_roof", oid, pos=(0, 5, 0), size=(10, 0.4, 14), color=(0.9, 0.2, 0.2, 1), name="Canopy")
+        for n in (-3, 3):
+            box(s, oid + "_pump%d" % (n + 3), oid, pos=(0, 1, n), size=(1, 2, 1), color=(0.95, 0.95, 0.95, 1),
+                name="Pump")
+        box(s, oid + "_sign", oid, pos=(-4, 7, 0), size=(0.3, 2, 4), color=(1, 0.8, 0.1, 1), name="Fuel Sign")
+        # The pump line across the bus's lane: touching it holds the bus for a refill.
+        (gx, gy, gz), h = r.point(d, right=LANE, up=1.5)
+        gid = oid + "_trigger"
+        s.add(gid, name="Fuel Pump", parent=parent, pos=(gx, gy, gz), rot=_rot(h), tag="Fuelpump",
+              components=[renderer("Box", (6, 3, 0.6), (1, 0.85, 0.1, 0.5)), box_collider((6, 3, 0.6))])
+        self.gp.gm["FuelPumpsTriggers"].append(ref(gid))
+
+    def _f_toll(self, d, tax):
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("toll")
+        (x, y, z), h = r.point(d, right=0, up=2.5)
+        bar = oid + "_barrier"
+        s.add(oid, name="Toll Plaza", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+            box_collider((ROAD_W, 5, 10), trigger=True),
+            comp("CheckPost", BarrierAnimator=ref(bar, "Animator"), PayTollPanel=ref("toll_panel"), ToolTax=tax)])
+        box(s, oid + "_booth", oid, pos=(KERB + 2, 0, 0), size=(3, 5, 4), color=(0.9, 0.9, 0.85, 1), name="Booth")
+        box(s, oid + "_roof", oid, pos=(0, 3.5, 0), size=(ROAD_W + 8, 0.5, 6), color=(0.2, 0.4, 0.8, 1), name="Canopy")
+        s.add(bar, name="Barrier", parent=oid, pos=(LANE, -1.2, 3), components=[
+            renderer("Box", (5.5, 0.25, 0.25), (0.95, 0.2, 0.2, 1)),
+            comp("Animator", states=[{"name": "Open", "length": 0.5}, {"name": "Closed", "length": 0.5}],
+                 defaultState="Open", bools=["Close"])])
+
+    def _f_tunnel(self, d, length):
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("tunnel")
+        (x, y, z), h = r.point(d + length / 2, right=0, up=0)
+        s.add(oid, name="Tunnel", parent=parent, pos=(x, 0, z), rot=_rot(h))
+        for side in (-1, 1):
+            s.add(oid + "_wall%d" % (side + 1), name="Tunnel Wall", parent=oid, pos=(side * (KERB + 0.6), 3.5, 0),
+                  tag="Tunnel", components=[renderer("Box", (1, 7, length), (0.45, 0.42, 0.4, 1)),
+                                            box_collider((1, 7, length))])
+        box(s, oid + "_roof", oid, pos=(0, 7.3, 0), size=(ROAD_W + 3, 0.6, length), color=(0.4, 0.38, 0.36, 1),
+            name="Tunnel Roof")
+        for n in range(int(length // 12)):
+            box(s, oid + "_light%d" % n, oid, pos=(0, 6.9, -length / 2 + 6 + n * 12), size=(1.5, 0.1, 0.5),
+                color=(1, 0.9, 0.6, 1), name="Tunnel Light")
+
+    def _f_accident(self, d):
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("accident")
+        (x, y, z), h = r.point(d, right=-LANE, up=0.8)
+        s.add(oid, name="Accident", parent=parent, pos=(x, y, z), rot=(0, round(h + 30, 2), 0), tag="Accident",
+              components=[renderer("Box", (2, 1.6, 4.4), (0.6, 0.6, 0.65, 1)), box_collider((2, 1.6, 4.4))])
+        box(s, oid + "_smoke", oid, pos=(0, 1.5, 1), size=(1, 1, 1), color=(0.3, 0.3, 0.3, 0.6), name="Smoke")
+        for n in range(3):
+            (cx, cy, cz), h2 = r.point(d - 8 + n * 3, right=-0.8, up=0.4)
+            s.add(oid + "_cone%d" % n, name="Cone", parent=parent, pos=(cx, cy, cz),
+                  components=[renderer("Cylinder", (0.5, 0.8, 0.5), (1, 0.45, 0.1, 1))])
+
+    def _f_traffic(self, d, count=3, kind="Car"):
+        """Cars in the oncoming lane going round a loop (a service road behind the houses)."""
+        s, r = self.s, self.route
+        parent = self._extras()
+        oid = self.uid("traffic")
+        path = oid + "_path"
+        s.add(oid, name="Traffic", parent=parent,
+              components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)])])
+        s.add(path, name="Traffic Loop", parent=oid, components=[comp("WaypointPath")])
+        a, b = max(5.0, d - 60), min(r.total, d + 120)
+        pts = []
+        steps = 6
+        for k in range(steps + 1):
+            pts.append(r.point(b - (b - a) * k / steps, right=-LANE, up=0.8)[0])
+        for k in range(steps + 1):
+            pts.append(r.point(a + (b - a) * k / steps, right=-(KERB + 40), up=0.8)[0])
+        for n, p in enumerate(pts):
+            s.add("%s_p%d" % (path, n), name="Point %d" % n, parent=path, pos=p)
+        colors = [(0.9, 0.1, 0.1, 1), (0.1, 0.3, 0.9, 1), (0.95, 0.95, 0.95, 1), (0.1, 0.1, 0.1, 1)]
+        for n in range(count):
+            start = (n * len(pts)) // count
+            cid = "%s_car%d" % (oid, n)
+            kd = "Bus" if (kind == "Bus" or (kind == "Mixed" and n == count - 1)) else "Car"
+            size = (2.5, 3.0, 10) if kd == "Bus" else (1.9, 1.5, 4.3)
+            s.add(cid, name="Traffic " + kd, parent=oid, pos=pts[start], active=False, components=[
+                renderer("Box", size, colors[n % len(colors)]),
+                comp("Rigidbody", isKinematic=True), box_collider(size),
+                comp("TrafficCar", path=ref(path, "WaypointPath"), kind=kd, currentWaypoint=(start + 1) % len(pts),
+                     speed=9 if kd == "Car" else 7),
+                comp("TrafficPassByShortRange")])
+
+    def _f_gate(self, d):
+        """A one-shot marker: the level's gate swings open as the bus arrives."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("gate")
+        (x, y, z), h = r.point(d, right=0, up=2)
+        gate = oid + "_gate"
+        s.add(oid, name="Gate Marker", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+            box_collider((ROAD_W, 4, 6), trigger=True),
+            comp("TriggerScript", onTriggerEnter=ref(oid + "_flags")),
+            comp("Gateworking"),
+            comp("Animator", states=[{"name": "Shut", "length": 1}, {"name": "Swing", "length": 1}],
+                 defaultState="Shut", bools=["OPEN", "CLOSE"])])
+        for side in (-1, 1):
+            box(s, "%s_post%d" % (oid, side + 1), oid, pos=(side * (KERB + 0.5), 1, 0), size=(0.6, 6, 0.6),
+                color=(0.3, 0.3, 0.3, 1), name="Gate Post")
+        box(s, gate, oid, pos=(0, 3.6, 0), size=(ROAD_W + 1, 0.8, 0.3), color=(0.9, 0.75, 0.2, 1), name="Arch")
+        s.add(oid + "_flags", name="Welcome Flags", parent=oid, active=False, pos=(0, 5, 0),
+              components=[renderer("Box", (ROAD_W, 1.2, 0.1), (0.2, 0.8, 0.3, 1)),
+                          comp("ParticleSystem", duration=1.5, loop=False, emissionRate=40, startLifetime=1.5,
+                               startSpeed=4, startSize=0.25, startColor=vec(1, 0.8, 0.2, 1), maxParticles=60)])
+
+    def _f_pumpkin(self, d):
+        """A one-shot drop: a coconut falls on the bus, which stops for a moment."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("drop")
+        (x, y, z), h = r.point(d, right=LANE, up=2)
+        pk = oid + "_pumpkin"
+        s.add(oid, name="Falling Coconut Marker", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+            box_collider((8, 4, 6), trigger=True),
+            comp("TriggerScript", kinimaticPlayer=True, Pumpkin=ref(pk), Pumpkinbool=True)])
+        s.add(pk, name="Coconut", parent=parent, active=False)
+        s.add(pk + "_fall", name="Falling", parent=pk, active=False,
+              components=[renderer("Sphere", (1, 1, 1), (0.45, 0.3, 0.15, 1))])
+        s.add(pk + "_split", name="Split", parent=pk, active=False, pos=(0, -7, 0),
+              components=[renderer("Box", (2, 0.3, 2), (0.95, 0.95, 0.9, 1)),
+                          comp("ParticleSystem", duration=1, loop=False, emissionRate=30, startLifetime=1,
+                               startSpeed=3, startSize=0.2, startColor=vec(1, 1, 1, 1), maxParticles=30)])
+        (tx, ty, tz), h2 = r.point(d, right=KERB + 2, up=4)
+        s.add(oid + "_palm", name="Leaning Palm", parent=parent, pos=(tx, ty, tz), rot=(0, 0, 20),
+              components=[renderer("Cylinder", (0.5, 8, 0.5), (0.55, 0.4, 0.25, 1))])
+
+    def _f_snow(self, d):
+        """A one-shot marker that starts snowfall around the camera in snow mode."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("snowmark")
+        (x, y, z), h = r.point(d, right=0, up=2)
+        s.add(oid, name="Snowfall Marker", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+            box_collider((ROAD_W, 4, 6), trigger=True),
+            comp("TriggerScript", onenable=[call(ref(oid, "TriggerScript"), "SnowOn")], Snoww=ref(oid + "_flakes"))])
+        s.add(oid + "_flakes", name="Snowflakes", parent=oid, active=False, pos=(0, 15, 0), components=[
+            comp("ParticleSystem", loop=True, emissionRate=60, startLifetime=4, startSpeed=1.5, startSize=0.2,
+                 startColor=vec(1, 1, 1, 0.9), maxParticles=300)])
+
+    def _f_anim(self, d):
+        """Passing the square starts its show: a cyclist crosses, a fountain and a band play."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("show")
+        (x, y, z), h = r.point(d, right=0, up=2)
+        rider, path, fountain, band, sign = (oid + "_rider", oid + "_path", oid + "_fountain", oid + "_band",
+                                             oid + "_sign")
+        s.add(oid, name="Town Square Marker", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+            box_collider((ROAD_W, 4, 6), trigger=True),
+            comp("animationPlayer", objectsToPlay=[ref(rider), ref(fountain), ref(band), ref(sign)])])
+        s.add(path, name="Crossing", parent=parent, components=[comp("WaypointPath")])
+        for n, side in enumerate((-KERB - 6, KERB + 6)):
+            p, _ = r.point(d + 25, right=side, up=0.9)
+            s.add("%s_p%d" % (path, n), name="Point", parent=path, pos=p)
+        p0, _ = r.point(d + 25, right=-KERB - 6, up=0.9)
+        mover = comp("WaypointMover", path=ref(path, "WaypointPath"), speed=4)
+        mover["enabled"] = False
+        s.add(rider, name="Cyclist", parent=parent, pos=p0, components=[
+            renderer("Box", (0.6, 1.8, 1.8), (0.2, 0.7, 0.9, 1)), mover])
+        p1, _ = r.point(d + 30, right=KERB + 10, up=1)
+        s.add(fountain, name="Fountain", parent=parent, pos=p1, components=[
+            renderer("Cylinder", (4, 2, 4), (0.7, 0.7, 0.75, 1)),
+            comp("ParticleSystem", loop=True, playOnAwake=False, emissionRate=50, startLifetime=1.5, startSpeed=5,
+                 startSize=0.2, startColor=vec(0.6, 0.8, 1, 0.8), maxParticles=120)])
+        p2, _ = r.point(d + 36, right=KERB + 5, up=0.9)
+        s.add(band, name="Street Band", parent=parent, pos=p2, components=[
+            renderer("Capsule", (0.6, 1.7, 0.6), (0.8, 0.1, 0.5, 1)),
+            comp("AudioSource", clip="CrowdChatter", playOnAwake=False),
+            comp("Animator", states=[{"name": "Play", "length": 2, "loop": True}], defaultState="Play")])
+        p3, h3 = r.point(d + 20, right=KERB + 2, up=3)
+        s.add(sign, name="Welcome Banner", parent=parent, pos=p3, rot=_rot(h3), components=[
+            renderer("Box", (0.2, 1.5, 5), (0.9, 0.3, 0.2, 1)),
+            comp("Animation", clips=[{"name": "Wave", "length": 1.5}], playAutomatically=False)])
+
+    def _f_pick(self, d):
+        """A sparkle the bus collects on the way (the pick-up effect)."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("sparkle")
+        (x, y, z), h = r.point(d, right=LANE, up=2)
+        s.add(oid, name="Sparkle", parent=parent, pos=(x, y, z), tag="pick", components=[
+            renderer("Sphere", (1.2, 1.2, 1.2), (1, 0.85, 0.1, 0.8)), box_collider((3, 4, 3), trigger=True)])
+
+    def _f_train(self, d):
+        """A level crossing; the train marker switches off when the bus reaches it."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("crossing")
+        (x, y, z), h = r.point(d, right=0, up=0.05)
+        s.add(oid, name="Level Crossing", parent=parent, pos=(x, y, z), rot=_rot(h))
+        for n in (-1, 1):
+            box(s, "%s_rail%d" % (oid, n + 1), oid, pos=(0, 0.05, n * 0.8), size=(80, 0.15, 0.2),
+                color=(0.5, 0.5, 0.5, 1), name="Rail")
+        (tx, ty, tz), h2 = r.point(d, right=KERB + 30, up=2)
+        s.add(oid + "_train", name="Train", parent=parent, pos=(tx, ty, tz), rot=_rot(h + 90), components=[
+            renderer("Box", (3, 3.5, 30), (0.2, 0.3, 0.5, 1)), comp("TRAINENABLE")])
+        (mx, my, mz), h3 = r.point(d - 6, right=LANE, up=2)
+        s.add(oid + "_mark", name="Train Warning", parent=parent, pos=(mx, my, mz), rot=_rot(h), tag="TRAIN",
+              components=[renderer("Box", (1, 1, 1), (1, 0.1, 0.1, 0.8)), box_collider((8, 4, 4), trigger=True)])
+
+    def _f_barrier(self, d):
+        """The bus stand barrier: it lifts while a bus stands in front of it."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("stand")
+        (x, y, z), h = r.point(d, right=0, up=2)
+        s.add(oid, name="Bus Stand Barrier", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+            box_collider((ROAD_W, 4, 8), trigger=True),
+            comp("Animator", states=[{"name": "Down", "length": 0.5}, {"name": "Up", "length": 0.5}],
+                 defaultState="Down", bools=["BusDetected"]),
+            comp("BusStandBarrier")])
+        box(s, oid + "_arm", oid, pos=(-LANE, 0.2, 0), size=(5.5, 0.25, 0.25), color=(1, 1, 1, 1), name="Arm")
+
+    def _f_spikes(self, d):
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("spikes")
+        (x, y, z), h = r.point(d, right=LANE, up=0.3)
+        s.add(oid, name="Spike Strip", parent=parent, pos=(x, y, z), rot=_rot(h), tag="Spikes", components=[
+            renderer("Box", (6, 0.1, 0.6), (0.3, 0.3, 0.3, 1)), box_collider((6, 2, 1.5), trigger=True)])
+
+    def _f_tyre(self, d):
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("tyres")
+        (x, y, z), h = r.point(d, right=KERB - 1.2, up=1)
+        s.add(oid, name="Tyre Stack", parent=parent, pos=(x, y, z), tag="tyre", components=[
+            renderer("Cylinder", (1.2, 2, 1.2), (0.1, 0.1, 0.1, 1)), box_collider((2.5, 3, 2.5), trigger=True),
+            comp("Animator", states=[{"name": "tyre", "length": 1.0}, {"name": "still", "length": 1.0}],
+                 defaultState="still")])
+
+    def _f_walker(self, d):
+        """A pedestrian walking to the kerb across the road ahead, and a waving child."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("walker")
+        p0, h = r.point(d, right=-KERB - 3, up=PASSENGER_Y)
+        p1, _ = r.point(d + 4, right=KERB + 3, up=PASSENGER_Y)
+        s.add(oid + "_target", name="Walk Target", parent=parent, pos=p1)
+        s.add(oid, name="Pedestrian", parent=parent, pos=p0, components=[
+            renderer("Capsule", (0.55, 1.7, 0.55), (0.3, 0.6, 0.3, 1)), comp("NavMeshAgent", speed=1.4),
+            comp("NavmeshManager", navmeshAgent=ref(oid), target=ref(oid + "_target"))])
+        p2, _ = r.point(d + 10, right=KERB + 2.5, up=0.7)
+        s.add(oid + "_kid", name="Child", parent=parent, pos=p2, components=[
+            comp("randomGirl"),
+            comp("Animator", states=[{"name": "Wave", "length": 1, "loop": True}, {"name": "Stand", "length": 1}],
+                 defaultState="Stand"),
+            comp("PlayFirstAnimation", playAnimationName="Wave")])
+        for n, c in enumerate([(0.9, 0.3, 0.5, 1), (0.3, 0.5, 0.9, 1), (0.9, 0.8, 0.2, 1)]):
+            s.add("%s_kid%d" % (oid, n), name="Look %d" % (n + 1), parent=oid + "_kid", active=False,
+                  components=[renderer("Capsule", (0.45, 1.2, 0.45), c)])
+
+    def _f_mover(self, d):
+        """A boat (or balloon) gliding to its mooring while the level runs."""
+        s, r = self.s, self.route
+        parent = self._part(d)
+        oid = self.uid("glider")
+        p0, h = r.point(d, right=-(KERB + 40), up=0.5)
+        p1, _ = r.point(d + 60, right=-(KERB + 25), up=0.5)
+        s.add(oid + "_end", name="Mooring", parent=parent, pos=p1)
+        s.add(oid, name="Boat", parent=parent, pos=p0, rot=_rot(h), components=[
+            renderer("Box", (3, 1.5, 8), (0.95, 0.95, 0.95, 1)),
+            comp("ObjectMover", endPoint=ref(oid + "_end"), maxSpeed=4, rotationSpeed=2)])
+
+    def _f_challan(self, d):
+        s, r = self.s, self.route
+        oid = self.root + "_challan"
+        (x, y, z), h = r.point(d, right=LANE, up=2)
+        s.add(oid, name="Police Check", parent=self._extras(), pos=(x, y, z), rot=_rot(h), tag="challan",
+              components=[renderer("Box", (8, 4, 6), (0.2, 0.3, 1, 0.3)), box_collider((8, 4, 6), trigger=True)])
+        (px, py, pz), h2 = r.point(d + 6, right=KERB + 2, up=0.85)
+        s.add(oid + "_officer", name="Police Officer", parent=self._extras(), pos=(px, py, pz),
+              components=[renderer("Capsule", (0.6, 1.8, 0.6), (0.1, 0.15, 0.5, 1))])
+
+    def _f_post(self, d):
+        s, r = self.s, self.route
+        oid = self.root + "_post"
+        (x, y, z), h = r.point(d, right=LANE, up=2)
+        s.add(oid, name="Check Post", parent=self._extras(), pos=(x, y, z), rot=_rot(h), tag="POST",
+              components=[renderer("Box", (8, 4, 6), (0.9, 0.1, 0.1, 0.3)), box_collider((8, 4, 6), trigger=True)])
+        (bx, by, bz), h2 = r.point(d + 4, right=-KERB - 3, up=2.5)
+        box(s, oid + "_hut", self._extras(), pos=(bx, by, bz), size=(4, 5, 4), color=(0.9, 0.9, 0.9, 1),
+            name="Police Hut")
+        box(s, oid + "_barrier", self._extras(), pos=r.point(d + 8, right=0, up=1.1)[0], rot=_rot(h),
+            size=(ROAD_W, 0.3, 0.3), color=(1, 1, 1, 1), name="Check Post Barrier")
+
+    def _f_waypoint(self, d):
+        """The patrol car the level sends to the far junction once the bus is past the post."""
+        s = self.s
+        oid = self.root + "_patrol"
+        p, h = self.route.point(d, right=-LANE, up=0.431)
+        s.add(oid, name="Patrol Car", parent=self.root + "_after", pos=p, rot=_rot(h), components=[
+            renderer("Box", (1.9, 1.5, 4.5), (0.1, 0.1, 0.4, 1)),
+            comp("myWayPointManager", wayPoints=[ref(self.root + "_after")]),
+            comp("OnEnableSceneGame", OnEnableGame=[call(ref(oid, "myWayPointManager"), "assignNextWayPoint")])])
+
+
+# ---------------------------------------------------------------- openings
+
+def _skip_canvas(s, oid, parent, calls_skip, calls_video=None):
+    """The skip buttons over a cut-scene."""
+    from scenelib import button, at, label
+    s.add(oid, name="Cut-scene Canvas", parent=parent, components=[
+        comp("Canvas", sortingOrder=20), comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])])
+    s.add(oid + "_bar_top", name="Letterbox Top", parent=oid, components=[
+        comp("RectTransform", anchorMin=[0, 1], anchorMax=[1, 1], anchoredPosition=[0, -40], sizeDelta=[0, 80]),
+        comp("Image", color=vec(0, 0, 0, 1))])
+    s.add(oid + "_bar_bottom", name="Letterbox Bottom", parent=oid, components=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 0], anchoredPosition=[0, 40], sizeDelta=[0, 80]),
+        comp("Image", color=vec(0, 0, 0, 1))])
+    button(s, oid + "_skip", oid, text="SKIP", on_click=calls_skip, layout=at(-110, -130, 160, 56, (1, 1)),
+           name="Skip")
+    if calls_video:
+        button(s, oid + "_skipvideo", oid, text="SKIP (VIDEO)", on_click=calls_video,
+               layout=at(-110, -195, 200, 50, (1, 1)), color=(0.55, 0.3, 0.7, 1), name="Skip With Video")
+
+
+def build_opening(gp, lb, style):
+    """CUTSCENES[i] for a driving level with a cut-scene opening (levels 0 to 4 of modes 0 to 3).
+
+    style "plain": the camera circles the bus, then the level comes on and the bus is handed
+    over; "car": a scripted car drives past first (GameManager.carsc, the openings SkipCs
+    fast-forwards); "slow": played at half speed for 16 s by the level start itself."""
+    s = gp.scene
+    G = ref("gm", "GameManager")
+    i = lb.i
+    oid = "CS%d" % i
+    (x, y, z), h = lb.route.point(0, right=LANE, up=BUS_Y)
+    if style == "slow":
+        signals = [{"time": 0, "calls": [call(G, "iskinimaticPlayer", True)]},
+                   {"time": 7.0, "calls": [call(G, "FadePanelfun")]},
+                   {"time": 7.6, "calls": [call(G, "Gameplayy")]}]
+        duration = 8
+    else:
+        signals = [{"time": 0, "calls": [call(G, "iskinimaticPlayer", True), call(G, "PlayerOnOff", True)]},
+                   {"time": 5.0, "calls": [call(G, "FadePanelfun")]},
+                   {"time": 6.0, "calls": [call(G, "Gameplayy"), call(G, "levelON"), call(ref(oid), "SetActive", False)]}]
+        duration = 7
+    s.add(oid, name="Cut-scene %d" % (i + 1), parent=gp.ids["cutscenes"], active=False, components=[
+        comp("PlayableDirector", duration=duration, playOnAwake=True, signals=signals)])
+    cam = oid + "_cam"
+    s.add(cam, name="Cut-scene Camera", parent=oid, pos=(x, y + 5, z - 20), components=[
+        comp("Camera", depth=3, farClipPlane=900),
+        comp("CameraOrbit", target=ref("start%d" % i), distance=22, orbitSpeed=30)])
+    _skip_canvas(s, oid + "_ui", oid, [call(G, "SkipCs")], [call(G, "SkipCsReward")])
+    if style == "car":
+        _scripted_car(gp, lb, oid)
+    gp.gm["CUTSCENES"].append(ref(oid))
+    gp.gm["director"].append(ref(oid, "PlayableDirector"))
+    return oid
+
+
+def _scripted_car(gp, lb, parent):
+    """The ambulance of the opening, on a 14-point drive past the bus (GameManager.carsc)."""
+    s = gp.scene
+    path = "carsc_path"
+    s.add(path, name="Ambulance Route", parent=parent, components=[comp("WaypointPath")])
+    for n in range(14):
+        p, h = lb.route.point(-30 + n * 18, right=-LANE, up=1.0)
+        s.add("%s_%d" % (path, n), name="Point %d" % n, parent=path, pos=p)
+    p0, h0 = lb.route.point(-30, right=-LANE, up=1.0)
+    s.add("carsc", name="Ambulance", parent=parent, pos=p0, rot=_rot(h0), components=[
+        renderer("Box", (2.2, 2.4, 6), (1, 1, 1, 1)),
+        comp("WaypointMover", path=ref(path, "WaypointPath"), speed=14),
+        comp("Animator", states=[{"name": "Lights", "length": 0.5, "loop": True}], defaultState="Lights"),
+        comp("AudioSource", clip="CutsceneCar", loop=True, playOnAwake=True)])
+    s.add("carsc_siren", name="Siren", parent="carsc", pos=(0, 1.4, 0), components=[
+        renderer("Box", (1.2, 0.3, 0.5), (1, 0.1, 0.1, 1)), comp("AudioSource", clip="Siren", loop=True, playOnAwake=True)])
+    gp.gm["carsc"] = ref("carsc")
+    gp.gm["csrsourc"] = ref("carsc", "AudioSource")
+    gp.gm["ambucsrsourc"] = ref("carsc_siren", "AudioSource")
+
+
+def build_post_cutscene(gp, lb, post_d):
+    """CUTSCENES[5]: the police check of the fifth level (both its markers show it)."""
+    s = gp.scene
+    G = ref("gm", "GameManager")
+    oid = "CS5"
+    s.add(oid, name="Check Post Cut-scene", parent=gp.ids["cutscenes"], active=False, components=[
+        comp("PlayableDirector", duration=6, playOnAwake=True, extrapolation="None",
+             signals=[{"time": 0.5, "calls": [call(G, "cahllanPanelfun")]}])])
+    (x, y, z), h = lb.route.point(post_d + 10, right=-KERB - 8, up=6)
+    target, _ = lb.route.point(post_d, right=LANE, up=2)
+    s.add(oid + "_cam", name="Check Post Camera", parent=oid, pos=(x, y, z), rot=look((x, y, z), target),
+          components=[comp("Camera", depth=3, farClipPlane=600)])
+    (px, py, pz), _ = lb.route.point(post_d + 2, right=LANE + 3.5, up=0.85)
+    s.add(oid + "_officer", name="Officer Writing A Fine", parent=oid, pos=(px, py, pz),
+          components=[renderer("Capsule", (0.6, 1.8, 0.6), (0.1, 0.15, 0.5, 1)),
+                      comp("Animator", states=[{"name": "Write", "length": 2, "loop": True}], defaultState="Write")])
+    (cx, cy, cz), hc = lb.route.point(post_d + 12, right=-LANE, up=0.8)
+    s.add(oid + "_car", name="Police Car", parent=oid, pos=(cx, cy, cz), rot=_rot(hc + 180),
+          components=[renderer("Box", (1.9, 1.5, 4.5), (0.1, 0.1, 0.4, 1))])
+    while len(gp.gm["CUTSCENES"]) < 5:
+        gp.gm["CUTSCENES"].append(None)
+    gp.gm["CUTSCENES"].append(ref(oid))
+    gp.gm["director"].append(ref(oid, "PlayableDirector"))
+
+
+def build_beach_opening(gp, lb):
+    """StartCS of a beach level: a short look at the beach, then the beach start."""
+    s = gp.scene
+    G = ref("gm", "GameManager")
+    oid = lb.root + "_startcs"
+    (x, y, z), h = lb.route.point(0, right=LANE, up=BUS_Y)
+    s.add(oid, name="Beach Opening", parent=lb.root, active=False, components=[
+        comp("PlayableDirector", duration=6, playOnAwake=True, signals=[
+            {"time": 5.95, "calls": [call(G, "startBeachLvl"), call(G, "enginestart"),
+                                     call(G, "openPanel", ref("start_obj_panel")), call(ref(oid), "SetActive", False)]}])])
+    cam = (round(x - 25, 2), y + 8, round(z + 10, 2))
+    s.add(oid + "_cam", name="Beach Camera", parent=oid, pos=cam, rot=look(cam, (x, y, z)),
+          components=[comp("Camera", depth=3, farClipPlane=900)])
+    _skip_canvas(s, oid + "_ui", oid, [call(G, "SkipBeachCS")])
+    return oid
