@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/components/renderer.h"
+#include "platform/core/scene_manager.h"
+
 #include "app/desktop/desktop.h"
 #include "app/desktop/gl.h"
 #include "app/engine_factory.h"
-#include "platform/components/renderer.h"
-#include "platform/core/scene_manager.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The window's parts that need no display: screen mappings, the key table, the sound
 // synthesiser, text clean-up and the link guard.
-#include <SDL_scancode.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <SDL_scancode.h>
+#include <gtest/gtest.h>
 
 #include "app/desktop/audio_out.h"
 #include "app/desktop/key_map.h"
@@ -27,10 +27,10 @@ TEST(CanvasMappingTest, FitsTheCanvasAndMapsPointsBothWays) {
         Vector2 canvasPoint, windowPoint;
     };
     const Case cases[] = {
-        {1280, 720, {0, 0}, {0, 720}},         // lower-left corner of the canvas: bottom of the window
-        {1280, 720, {640, 360}, {640, 360}},   // centre
-        {640, 360, {1280, 720}, {640, 0}},     // half size: top-right corner
-        {1280, 1024, {0, 720}, {0, 152}},      // taller window: the canvas is centred
+        {1280, 720, {0, 0}, {0, 720}},        // lower-left corner of the canvas: bottom of the window
+        {1280, 720, {640, 360}, {640, 360}},  // centre
+        {640, 360, {1280, 720}, {640, 0}},    // half size: top-right corner
+        {1280, 1024, {0, 720}, {0, 152}},     // taller window: the canvas is centred
     };
     for (const Case& c : cases) {
         CanvasMapping m = CanvasMapping::fit({1280, 720}, c.w, c.h);
@@ -103,10 +103,16 @@ TEST(KeyMapTest, PhysicalKeysBecomeTheGamesKeys) {
         int scancode;
         Key key;
     };
-    const Case cases[] = {{SDL_SCANCODE_W, Key::W},        {SDL_SCANCODE_UP, Key::UpArrow},  {SDL_SCANCODE_SPACE, Key::Space},
-                          {SDL_SCANCODE_TAB, Key::Tab},    {SDL_SCANCODE_LSHIFT, Key::LeftShift},
-                          {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_F1, Key::F1},    {SDL_SCANCODE_0, Key::Alpha0},
-                          {SDL_SCANCODE_9, Key::Alpha9},   {SDL_SCANCODE_KP_ENTER, Key::Return},
+    const Case cases[] = {{SDL_SCANCODE_W, Key::W},
+                          {SDL_SCANCODE_UP, Key::UpArrow},
+                          {SDL_SCANCODE_SPACE, Key::Space},
+                          {SDL_SCANCODE_TAB, Key::Tab},
+                          {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+                          {SDL_SCANCODE_ESCAPE, Key::Escape},
+                          {SDL_SCANCODE_F1, Key::F1},
+                          {SDL_SCANCODE_0, Key::Alpha0},
+                          {SDL_SCANCODE_9, Key::Alpha9},
+                          {SDL_SCANCODE_KP_ENTER, Key::Return},
                           {SDL_SCANCODE_CAPSLOCK, Key::None}};
     for (const Case& c : cases) EXPECT_EQ(keyFromScancode(c.scancode), c.key) << c.scancode;
 }

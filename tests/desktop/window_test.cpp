@@ -1,8 +1,5 @@
 // The window under a real (virtual) display: scenes drawn, screenshots written, clicks and
 // keys reaching the game. Run by ctest through xvfb-run.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -11,22 +8,26 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <gtest/gtest.h>
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "app/desktop/desktop.h"
-#include "app/engine_factory.h"
 #include "platform/components/renderer.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_sdk.h"
 #include "platform/services/android_bridge.h"
 #include "platform/ui/event_system.h"
-#include "platform/vehicle/vehicle_camera.h"
-#include "platform/vehicle/vehicle_controller.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+#include "app/desktop/desktop.h"
+#include "app/engine_factory.h"
 
 namespace {
 

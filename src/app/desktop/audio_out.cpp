@@ -1,10 +1,10 @@
 #include "app/desktop/audio_out.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+
+#include <SDL.h>
 
 #include "platform/components/audio.h"
 
@@ -16,9 +16,8 @@ std::string soundKindFor(std::string_view sound, std::string_view clip) {
     std::string lower(clip);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     static constexpr std::pair<std::string_view, std::string_view> guesses[] = {
-        {"horn", "horn"},   {"click", "click"}, {"button", "click"}, {"door", "door"},   {"engine", "engine"},
-        {"coin", "coin"},   {"cash", "coin"},   {"reward", "reward"}, {"crash", "crash"}, {"hit", "crash"},
-        {"music", "music"},
+        {"horn", "horn"}, {"click", "click"},   {"button", "click"}, {"door", "door"}, {"engine", "engine"}, {"coin", "coin"},
+        {"cash", "coin"}, {"reward", "reward"}, {"crash", "crash"},  {"hit", "crash"}, {"music", "music"},
     };
     for (const auto& [word, kind] : guesses)
         if (lower.find(word) != std::string::npos)

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/desktop/synth.h"
 #include "platform/core/engine.h"
+
+#include "app/desktop/synth.h"
 
 // Sound through SDL audio: the clips the game starts (read from the engine's audio log)
 // and the looping sources still playing (the bus engine, with its pitch and volume) are

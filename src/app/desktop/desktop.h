@@ -16,8 +16,8 @@ class Engine;
 namespace app::desktop {
 
 struct PlayOptions {
-    std::filesystem::path contentDir;                 // empty: the engine's default content
-    std::optional<std::filesystem::path> dataDir;     // else the player's own data directory
+    std::filesystem::path contentDir;              // empty: the engine's default content
+    std::optional<std::filesystem::path> dataDir;  // else the player's own data directory
     std::optional<std::uint64_t> seed;
     int width = 1280;
     int height = 720;
@@ -44,8 +44,8 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    bool hidden = false;   // no window on screen; drawing and screenshots still work
-    bool audio = true;     // open the sound device (silently skipped when there is none)
+    bool hidden = false;  // no window on screen; drawing and screenshots still work
+    bool audio = true;    // open the sound device (silently skipped when there is none)
     std::string title = "busline";
 };
 

@@ -1,9 +1,9 @@
 #include "app/desktop/key_map.h"
 
-#include <SDL_scancode.h>
-
 #include <array>
 #include <utility>
+
+#include <SDL_scancode.h>
 
 namespace app::desktop {
 

@@ -1,11 +1,12 @@
 #include "app/desktop/links.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+
+#include <spawn.h>
 
 #include "platform/services/application.h"
 

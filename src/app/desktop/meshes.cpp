@@ -50,7 +50,8 @@ Mesh lathe(float capHeight) {
         profile.push_back({0, 0.5f, 0, 1});
     } else {
         for (int i = 0; i <= capRings; ++i) {
-            float a = -static_cast<float>(engine::kPi) / 2 + static_cast<float>(i) / capRings * static_cast<float>(engine::kPi) / 2;
+            float a =
+                -static_cast<float>(engine::kPi) / 2 + static_cast<float>(i) / capRings * static_cast<float>(engine::kPi) / 2;
             profile.push_back({r * std::cos(a), body0 + capHeight * std::sin(a), std::cos(a), std::sin(a)});
         }
         for (int i = 0; i <= capRings; ++i) {

@@ -1,9 +1,9 @@
 #include "app/desktop/overlays.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <imgui.h>
 
 #include "app/desktop/key_map.h"
 
@@ -47,8 +47,9 @@ void Overlays::draw(engine::Engine& engine, int w, int h, bool paused) {
 void Overlays::drawHelp(int w, int h) {
     ImGui::SetNextWindowPos({w * 0.5f, h * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
     ImGui::SetNextWindowBgAlpha(0.88f);
-    ImGui::Begin("Keys", nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
-                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
+    ImGui::Begin("Keys", nullptr,
+                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
     if (ImGui::BeginTable("keys", 2)) {
         for (const KeyBinding& b : keyBindings()) {
             if (b.keyLabel.empty())

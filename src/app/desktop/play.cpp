@@ -1,15 +1,16 @@
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 
-#include "app/desktop/desktop.h"
-#include "app/engine_factory.h"
+#include <SDL.h>
+
 #include "platform/core/saved_store.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
+
+#include "app/desktop/desktop.h"
+#include "app/engine_factory.h"
 
 namespace app::desktop {
 

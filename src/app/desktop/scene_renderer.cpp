@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/desktop/meshes.h"
 #include "platform/components/camera.h"
 #include "platform/components/particle_system.h"
 #include "platform/components/renderer.h"
 #include "platform/core/transform.h"
+
+#include "app/desktop/meshes.h"
 
 #if __has_include("platform/vehicle/vehicle_controller.h")
 #include "platform/vehicle/vehicle_controller.h"
@@ -297,8 +298,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     const float farPlane = std::max(finiteOr(cam->farClipPlane, 1000), 0.1f);
     const float nearPlane = std::clamp(finiteOr(cam->nearClipPlane, 0.3f), 0.01f, farPlane * 0.5f);
     const Mat4 view = viewMatrix(eye, rot);
-    const Mat4 proj = perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
-                                  nearPlane, farPlane);
+    const Mat4 proj =
+        perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(std::max(height, 1)), nearPlane, farPlane);
     const Mat4 viewProj = proj * view;
     const Vector3 camFwd = rot * Vector3::forward();
     std::array<float, 32> layerCull{};
@@ -473,7 +474,8 @@ void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, 
     glUniformMatrix4fv(uSpriteViewProj_, 1, GL_FALSE, viewProj.m.data());
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteData_.size() * sizeof(float)), spriteData_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteData_.size() * sizeof(float)), spriteData_.data(),
+                 GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/engine.h"
+
 #include "app/desktop/gl.h"
 #include "app/desktop/view_math.h"
-#include "platform/core/engine.h"
 
 // Draws the 3D scene from the main camera: every live renderer as its primitive shape, lit
 // by the scene's ambient light and a sun that fades with it, culled by the far plane and
@@ -50,8 +51,8 @@ private:
 
     struct LitProgram {
         GLuint id = 0;
-        GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1,
-              fogColor = -1, fog = -1, lamp = -1, lampDir = -1, lampColor = -1;
+        GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1, fogColor = -1,
+              fog = -1, lamp = -1, lampDir = -1, lampColor = -1;
         bool load(const char* defines, std::string* error);
     };
     LitProgram plain_, lamp_;  // without and with the headlamp

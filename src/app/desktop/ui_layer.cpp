@@ -1,13 +1,12 @@
 #include "app/desktop/ui_layer.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
 
-#include "app/desktop/view_math.h"
+#include <imgui.h>
+
 #include "platform/core/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -18,6 +17,8 @@
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+
+#include "app/desktop/view_math.h"
 
 namespace app::desktop {
 
@@ -326,9 +327,8 @@ std::vector<engine::Canvas*> canvasesInDrawOrder(engine::Engine& engine) {
             out.push_back(c);
         return true;
     });
-    std::stable_sort(out.begin(), out.end(), [](const engine::Canvas* a, const engine::Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const engine::Canvas* a, const engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
@@ -454,9 +454,9 @@ void UiLayer::mouseMove(engine::Engine& engine, float x, float y, int w, int h) 
     if (engine::Component* wheel = wheel_.get()) {
         float half = 120;
         if (auto* rt = wheel->gameObject().getComponent<engine::RectTransform>()) {
-            CanvasMapping m = CanvasMapping::fit(pressedCanvas_ ? pressedCanvas_->referenceResolution
-                                                                : engine::kDefaultReferenceResolution,
-                                                 static_cast<float>(w), static_cast<float>(h));
+            CanvasMapping m =
+                CanvasMapping::fit(pressedCanvas_ ? pressedCanvas_->referenceResolution : engine::kDefaultReferenceResolution,
+                                   static_cast<float>(w), static_cast<float>(h));
             half = std::max(rt->drawRect().width * 0.5f * m.scale, 10.0f);
         }
         float input = std::clamp(wheelStartInput_ + (x - wheelStartX_) / half, -1.0f, 1.0f);

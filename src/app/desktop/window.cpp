@@ -1,12 +1,17 @@
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <chrono>
-#include <filesystem>
-#include <set>
-#include <thread>
+#include "platform/components/audio.h"
+#include "platform/services/android_bridge.h"
+#include "platform/services/application.h"
+#include "platform/ui/event_system.h"
 
 #include "app/desktop/audio_out.h"
 #include "app/desktop/desktop.h"
@@ -17,10 +22,6 @@
 #include "app/desktop/png.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/ui_layer.h"
-#include "platform/components/audio.h"
-#include "platform/services/android_bridge.h"
-#include "platform/services/application.h"
-#include "platform/ui/event_system.h"
 
 #if __has_include("platform/vehicle/vehicle_controller.h") && __has_include("platform/vehicle/vehicle_camera.h")
 #include "platform/vehicle/vehicle_camera.h"
@@ -199,7 +200,8 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
         const std::size_t row = static_cast<std::size_t>(dw) * 4;
         for (int y = 0; y < dh; ++y)
             std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(dh - 1 - y) * row),
-                        static_cast<std::ptrdiff_t>(row), flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+                        static_cast<std::ptrdiff_t>(row),
+                        flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
         for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
         *shotOk = writePng(*shot, dw, dh, flipped);
         if (*shotOk)
@@ -386,7 +388,8 @@ void Window::pace() {
     const int target = s.engine.time().targetFrameRate;
     auto now = std::chrono::steady_clock::now();
     if (target > 0) {
-        auto next = s.lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / target));
+        auto next = s.lastFrame +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / target));
         if (next > now) {
             std::this_thread::sleep_until(next);
             now = next;
