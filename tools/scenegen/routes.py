@@ -225,7 +225,7 @@ class LevelBuilder:
         gp, s, sp = self.gp, self.s, self.spec
         gm = gp.gm
         i = self.i
-        s.add(self.root, name="Level %d" % (i + 1), parent=gp.world, active=False, components=self._root_comps())
+        s.add(self.root, name="Level %d" % (i + 1), active=False, components=self._root_comps())
         gm["levels"].append(ref(self.root))
         # Start pose.
         (x, y, z), h = self.route.point(0, right=LANE, up=BUS_Y)
@@ -356,6 +356,7 @@ class LevelBuilder:
                                          call(ref(ev), "SetActive", False)]}])])
         (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
         s.add(self.root + "_midstop", name="Intermediate Stop", parent=self.root + "_dest", pos=(mx, my, mz), rot=_rot(h),
+              tag="Bus Stop",
               components=[renderer("Box", (8, 4, 20), (0.3, 0.6, 0.95, 0.3)), box_collider((8, 4, 20), trigger=True),
                           comp("TriggerScript", onTriggerEnter=ref(ev), kinimaticPlayer=True,
                                PlayerPos=ref("mid%d" % i), PlayerPosbool=True)])
@@ -441,7 +442,7 @@ class LevelBuilder:
     def _f_traffic(self, d, count=3, kind="Car"):
         """Cars in the oncoming lane going round a loop (a service road behind the houses)."""
         s, r = self.s, self.route
-        parent = self._extras()
+        parent = self.root  # shallow: traffic cars are stepped by the physics every step
         oid = self.uid("traffic")
         path = oid + "_path"
         s.add(oid, name="Traffic", parent=parent,
