@@ -122,17 +122,21 @@ void SceneManager::step() {
     for (auto& op : loads) {
         if (op->done_)
             continue;
-        std::size_t total = std::max<std::size_t>(1, op->doc->objects.size());
-        std::size_t chunk = (total + kLoadFrames - 1) / kLoadFrames;
-        op->prepared = std::min(total, op->prepared + chunk);
-        bool ready = op->prepared >= total;
-        op->progress_ = ready ? 0.9f : 0.9f * static_cast<float>(op->prepared) / static_cast<float>(total);
-        if (ready && op->allowSceneActivation) {
-            auto doc = op->doc;
-            activate(*doc, op->index_);
-            op->done_ = true;
-            op->progress_ = 1.0f;
+        // A load that was ready at the end of the last frame (scripts have seen its 0.9)
+        // becomes the scene now if it may; otherwise it advances one slice.
+        if (op->framesLoaded >= kLoadFrames) {
+            if (op->allowSceneActivation) {
+                auto doc = op->doc;
+                activate(*doc, op->index_);
+                op->done_ = true;
+                op->progress_ = 1.0f;
+            }
+            continue;
         }
+        ++op->framesLoaded;
+        op->progress_ = op->framesLoaded >= kLoadFrames
+                            ? 0.9f
+                            : 0.9f * static_cast<float>(op->framesLoaded) / static_cast<float>(kLoadFrames);
     }
     std::erase_if(loads_, [](const auto& op) { return op->done_; });
 }

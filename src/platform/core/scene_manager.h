@@ -32,7 +32,7 @@ private:
     int index_ = -1;
     std::filesystem::path file;
     std::shared_ptr<const SceneDocument> doc;
-    std::size_t prepared = 0;
+    int framesLoaded = 0;
     float progress_ = 0.0f;
     bool done_ = false;
     bool failed_ = false;
@@ -43,7 +43,8 @@ public:
     // The build list: index -> file in <content>/scenes/.
     static constexpr std::array<const char*, 7> kBuildList = {"boot.json",  "menu.json",    "driving.json", "parking.json",
                                                               "night.json", "handoff.json", "beach.json"};
-    // Frames a background load takes before it is ready.
+    // Frames a background load takes before it is ready (progress 0.9); it becomes
+    // the active scene in the frame after that at the earliest.
     static constexpr int kLoadFrames = 5;
 
     SceneManager(Engine& engine, std::filesystem::path contentDir);
