@@ -446,6 +446,12 @@ def _dashboard(gp, parent):
                 comp("Image", color=vec(0.3, 0.3, 0.3, 1)),
                 comp("Scrollbar", value=0, size=0.3, direction="BottomToTop")])
         label(s, bid + "_t", bid, captions.get(t, t), layout=STRETCH, size=11, name="Text")
+    # Tap-to-toggle indicators beside the dashboard (the dashboard's own arrows follow).
+    for bid, text, method, target, x in [("dash_toggle_left", "<<", "ToggleLeftIndicator", "dash_leftindicator", -560),
+                                         ("dash_toggle_right", ">>", "ToggleRightIndicator", "dash_rightindicator", 560)]:
+        button(s, bid, parent, text=text, on_click=[call(ref(target, "DashboardButton"), method)],
+               layout=dict(anchor_min=(0.5, 0), anchor_max=(0.5, 0), pos=(x, 40), size=(60, 60)),
+               color=(0.12, 0.12, 0.14, 0.9), name=text)
     # The engine label the start and stop operations repaint.
     s.add("engine_label", name="Engine State", parent=parent, components=[
         comp("RectTransform", anchorMin=[0.5, 0], anchorMax=[0.5, 0], anchoredPosition=[-500, 40], sizeDelta=[110, 60]),
@@ -471,6 +477,9 @@ def _cabin_buttons(gp, parent):
         horns.append(_text_button(s, "btn_horn%d" % n, parent, "HORN %d" % n, [call(G, "playHorn%d" % n)],
                                   -70, -130 - (n - 1) * 70, 110, 60, TR, color=(0.55, 0.35, 0.1, 1)))
     gp.gm["horns"] = [ref(h) for h in horns]
+    _text_button(s, "btn_horn_off", parent, "HORN OFF",
+                 [call(G, "StopHorn1"), call(G, "StopHorn2"), call(G, "StopHorn3"), call(G, "stopReverseSound")],
+                 -70, -340, 110, 60, TR, color=(0.35, 0.25, 0.1, 1))
     _text_button(s, "btn_lights", parent, "HEADLIGHTS", [call(G, "TurnOnAndOffHeadLights")], -190, -130, 120, 60, TR)
     gp.gm["HeadLightbutton"] = ref("btn_lights")
     _text_button(s, "btn_mirror", parent, "MIRRORS", [call(G, "MirrorFun")], -190, -200, 120, 60, TR)
@@ -478,6 +487,8 @@ def _cabin_buttons(gp, parent):
     gp.gm["radioButton"] = ref("btn_radio", "Button")
     _text_button(s, "btn_airbrake", parent, "AIR BRAKE", [call(G, "playPressureBrake")], -190, -340, 120, 60, TR,
                  color=(0.5, 0.2, 0.2, 1))
+    _text_button(s, "btn_brake_release", parent, "BRAKE OFF", [call(G, "handBrakeOff")], -190, -410, 120, 60, TR,
+                 color=(0.3, 0.2, 0.2, 1))
     _text_button(s, "btn_door_open", parent, "DOOR OPEN", [call(G, "DoorOpenBtn")], 90, -130, 140, 56, TL)
     _text_button(s, "btn_door_close", parent, "DOOR CLOSE", [call(G, "DoorCloseBtn")], 90, -195, 140, 56, TL)
     _text_button(s, "btn_backcam", parent, "BACK CAM", [call(G, "showBackCameraFunction")], 90, -260, 140, 56, TL)
@@ -513,6 +524,8 @@ def _panels(gp, hud):
     image(s, "timer_bg", timer, layout=STRETCH, color=(0, 0, 0, 0.5), name="Background")
     image(s, "timer_fill", timer, layout=STRETCH, color=(0.2, 0.8, 0.3, 0.8), name="Time Bar", fill=1)
     label(s, "timer_text", timer, "03:00", layout=STRETCH, size=30, name="Clock")
+    _text_button(s, "timer_more", timer, "+1 MIN", [call(G, "showExtraLifePanelFunction")], 175, 0, 80, 50,
+                 color=(0.55, 0.3, 0.7, 1))
     gm["timerPanel"] = ref(timer)
 
     # Objective panels.
@@ -575,11 +588,13 @@ def _panels(gp, hud):
     gp.ids["fuelPanel"] = "fuel_panel"
 
     # Pause.
-    pwin = _window(s, "pause_panel", hud, "PAUSED", 560, 420)
+    pwin = _window(s, "pause_panel", hud, "PAUSED", 560, 460, extra=[comp("LvlPauseFailComp"), comp("PauseAds")])
     _text_button(s, "pause_resume", pwin, "RESUME", [call(G, "onResumeButtonClick")], 0, 60, 260, 64,
                  color=(0.2, 0.65, 0.3, 1))
     _text_button(s, "pause_restart", pwin, "RESTART", [call(G, "restart")], 0, -20, 260, 64)
     _text_button(s, "pause_home", pwin, "HOME", [call(G, "sendMessageToMainScreen", 1), call(G, "home")], 0, -100, 260, 64)
+    _text_button(s, "pause_give_up", pwin, "GIVE UP", [call(G, "closePanel", ref("pause_panel")), call(G, "GameOver")],
+                 0, -170, 260, 56, color=(0.6, 0.15, 0.15, 1))
     gm["pausePanel"] = ref("pause_panel")
 
     # Settings.
@@ -616,13 +631,18 @@ def _panels(gp, hud):
     gm["unSelectedSteering"] = ref("unsel_wheel")
     gm["selectedArrows"] = ref("sel_arrows")
     gm["UnselectedArrows"] = ref("unsel_arrows")
-    _text_button(s, "set_radio_on", swin, "RADIO ON", [call(G, "RadioButtonOn")], -200, -170, 170, 56)
-    _text_button(s, "set_back", swin, "BACK", [call(G, "backFromSettingsPanel")], 150, -200, 200, 64,
+    _text_button(s, "set_radio_on", swin, "RADIO ON", [call(G, "RadioButtonOn")], -280, -150, 150, 50)
+    _text_button(s, "set_engine_loud", swin, "ENGINE LOUD", [call(G, "playCarSounds")], -120, -150, 150, 50)
+    _text_button(s, "set_engine_quiet", swin, "ENGINE QUIET", [call(G, "playDimCarSound")], 40, -150, 150, 50)
+    _text_button(s, "set_engine_off", swin, "ENGINE MUTE", [call(G, "stopCarSound")], 200, -150, 150, 50)
+    _text_button(s, "set_apply", swin, "APPLY LAYOUT", [call(G, "checkDrivingModePreference")], -250, -220, 180, 50)
+    _text_button(s, "set_sync", swin, "SAVED LAYOUT", [call(G, "checkDrivingPreference")], -50, -220, 180, 50)
+    _text_button(s, "set_back", swin, "BACK", [call(G, "backFromSettingsPanel")], 200, -225, 180, 56,
                  color=(0.2, 0.65, 0.3, 1))
     gm["settingsPanel"] = ref("settings_panel")
 
     # Level complete, with the two reward rows and the leaving buttons.
-    cwin = _window(s, "complete_panel", hud, "LEVEL COMPLETE", 900, 620)
+    cwin = _window(s, "complete_panel", hud, "LEVEL COMPLETE", 900, 620, extra=[comp("LvlPauseFailComp")])
     label(s, "complete_reward_l", cwin, "Reward", layout=at(-200, 200, 200, 40), size=24, name="Reward Label")
     label(s, "complete_reward", cwin, "0", layout=at(0, 200, 200, 40), size=26, name="Level Reward")
     label(s, "complete_fixed", cwin, "50", layout=at(-200, 160, 200, 40), size=22, name="Fixed Reward")
@@ -684,12 +704,13 @@ def _panels(gp, hud):
     label(s, "rate_text", rwin, "Rate us five stars!", layout=at(0, 20, 400, 40), size=24, name="Message")
     _text_button(s, "rate_yes", rwin, "RATE", [call(G, "onRateUsYesButtonClick")], -130, -80, 200, 60,
                  color=(0.2, 0.65, 0.3, 1))
-    _text_button(s, "rate_no", rwin, "LATER", [call(G, "onRateUsNoButtonClick")], 130, -80, 200, 60,
+    _text_button(s, "rate_no", rwin, "LATER", [call(G, "onRateUsNoButtonClick"), call(G, "playbuttonclick")], 130, -80, 200, 60,
                  color=(0.5, 0.5, 0.5, 1))
     gm["rateUsPanel"] = ref("rate_panel")
 
     # Level failed, and the extra-minute offer before it.
-    fwin2 = _window(s, "failed_panel", hud, "LEVEL FAILED", 760, 460)
+    fwin2 = _window(s, "failed_panel", hud, "LEVEL FAILED", 760, 460,
+                    extra=[comp("LvlPauseFailComp"), comp("MediumRecBannerr")])
     _text_button(s, "failed_restart", fwin2, "RESTART", [call(G, "restart")], -240, 60, 210, 64, color=(0.2, 0.65, 0.3, 1))
     _text_button(s, "failed_home", fwin2, "HOME", [call(G, "sendMessageToMainScreen", 1), call(G, "home")], 0, 60, 210, 64)
     _text_button(s, "failed_skip", fwin2, "SKIP LEVEL", [call(G, "SkipLevel")], 240, 60, 210, 64,

@@ -94,6 +94,28 @@ def _rot(h):
     return (0, round(h, 3), 0)
 
 
+def event_object(s, oid, parent, calls, name="Event"):
+    """An inactive object that makes its calls once each time it is switched on (a
+    timeline with one signal at its start)."""
+    s.add(oid, name=name, parent=parent, active=False, components=[
+        comp("PlayableDirector", duration=0.1, playOnAwake=True, extrapolation="None",
+             signals=[{"time": 0, "calls": list(calls)}])])
+    return oid
+
+
+def event_marker(lb, d, calls, name, size=(ROAD_W, 4, 6), right=0.0):
+    """A one-shot marker across the road at distance d that makes its calls when the bus
+    first drives into it."""
+    s = lb.s
+    parent = lb._part(d)
+    oid = lb.uid("event")
+    (x, y, z), h = lb.route.point(d, right=right, up=2)
+    event_object(s, oid + "_calls", parent, calls, name=name + " Calls")
+    s.add(oid, name=name, parent=parent, pos=(x, y, z), rot=_rot(h), components=[
+        box_collider(size, trigger=True), comp("TriggerScript", onTriggerEnter=ref(oid + "_calls"))])
+    return oid
+
+
 # Deterministic variation for scenery (no random module: the same description always
 # gives the same file).
 def _hash(*xs):
@@ -290,8 +312,11 @@ class LevelBuilder:
               rot=_rot(h), components=[box_collider((6, 4, 12), trigger=True),
                                        comp("AudioSource", clip="BusArrived", playOnAwake=False),
                                        comp("audiobusarrive", play=ref(self.root + "_announce", "AudioSource"))])
-        # Riders stepping off at a "lvl3trig" stop.
+        # Riders stepping off at a "lvl3trig" stop; once the bus pulls away, the riders
+        # who stayed on show inside.
         if tag == "lvl3trig":
+            event_marker(self, d + 22, [call(ref("gm", "GameManager"), "Activelvl3ClimbPasssenger")], "Riders On Board",
+                         size=(8, 4, 6), right=LANE)
             for n in range(2):
                 (qx, qy, qz), h = r.point(d + 8 + 1.5 * n, right=KERB + 2.5, up=PASSENGER_Y)
                 oid = self.root + "_offrider%d" % n
@@ -351,7 +376,9 @@ class LevelBuilder:
                 {"time": 0, "calls": [call(G, "DoorOpenBtn"), call(G, "ActiveDropPasssenger"),
                                       call(G, "exitTheBusOnSecondTriggerFunction"),
                                       call(ref("drvcanvas"), "SetActive", False)]},
-                {"time": 11.5, "calls": [call(G, "iskinimaticPlayer", False), call(G, "enginestart"),
+                {"time": 9.5, "calls": [call(G, "playBusCloseSound")]},
+                {"time": 11.5, "calls": [call(ref(self.root + "_midstop", "TriggerScript"), "iskinimaticPlayer", False),
+                                         call(G, "enginestart"),
                                          call(G, "openPanel", ref("second_obj_panel")),
                                          call(ref(ev), "SetActive", False)]}])])
         (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
@@ -422,6 +449,10 @@ class LevelBuilder:
                                             box_collider((1, 7, length))])
         box(s, oid + "_roof", oid, pos=(0, 7.3, 0), size=(ROAD_W + 3, 0.6, length), color=(0.4, 0.38, 0.36, 1),
             name="Tunnel Roof")
+        # Driving in: the tunnel warning, the air held back; driving out: the air again.
+        event_marker(self, d - 8, [call(ref("gm", "GameManager"), "tunnelMessageFunction"),
+                                   call(ref("fuel_logic", "carRigidBody"), "reduceDrag")], "Tunnel Entrance")
+        event_marker(self, d + length + 6, [call(ref("fuel_logic", "carRigidBody"), "IncreaseDrag")], "Tunnel Exit")
         for n in range(int(length // 12)):
             box(s, oid + "_light%d" % n, oid, pos=(0, 6.9, -length / 2 + 6 + n * 12), size=(1.5, 0.1, 0.5),
                 color=(1, 0.9, 0.6, 1), name="Tunnel Light")
@@ -487,10 +518,14 @@ class LevelBuilder:
             box(s, "%s_post%d" % (oid, side + 1), oid, pos=(side * (KERB + 0.5), 1, 0), size=(0.6, 6, 0.6),
                 color=(0.3, 0.3, 0.3, 1), name="Gate Post")
         box(s, gate, oid, pos=(0, 3.6, 0), size=(ROAD_W + 1, 0.8, 0.3), color=(0.9, 0.75, 0.2, 1), name="Arch")
+        # The benches and bins beyond the gate come with the level (and go with it).
+        s.add(oid + "_props", name="Gate Props", parent=oid, components=[comp("OnEnableSceneGame")])
         s.add(oid + "_flags", name="Welcome Flags", parent=oid, active=False, pos=(0, 5, 0),
               components=[renderer("Box", (ROAD_W, 1.2, 0.1), (0.2, 0.8, 0.3, 1)),
                           comp("ParticleSystem", duration=1.5, loop=False, emissionRate=40, startLifetime=1.5,
-                               startSpeed=4, startSize=0.25, startColor=vec(1, 0.8, 0.2, 1), maxParticles=60)])
+                               startSpeed=4, startSize=0.25, startColor=vec(1, 0.8, 0.2, 1), maxParticles=60),
+                          comp("PlayableDirector", duration=0.1, playOnAwake=True, extrapolation="None",
+                               signals=[{"time": 0, "calls": [call(ref(oid + "_props", "OnEnableSceneGame"), "onprobs")]}])])
 
     def _f_pumpkin(self, d):
         """A one-shot drop: a coconut falls on the bus, which stops for a moment."""
@@ -686,7 +721,7 @@ class LevelBuilder:
 
 # ---------------------------------------------------------------- openings
 
-def _skip_canvas(s, oid, parent, calls_skip, calls_video=None):
+def _skip_canvas(s, oid, parent, calls_skip, calls_video=None, calls_fast=None):
     """The skip buttons over a cut-scene."""
     from scenelib import button, at, label
     s.add(oid, name="Cut-scene Canvas", parent=parent, components=[
@@ -702,6 +737,9 @@ def _skip_canvas(s, oid, parent, calls_skip, calls_video=None):
     if calls_video:
         button(s, oid + "_skipvideo", oid, text="SKIP (VIDEO)", on_click=calls_video,
                layout=at(-110, -195, 200, 50, (1, 1)), color=(0.55, 0.3, 0.7, 1), name="Skip With Video")
+    if calls_fast:
+        button(s, oid + "_fast", oid, text="FAST >>", on_click=calls_fast,
+               layout=at(-110, -255, 160, 50, (1, 1)), color=(0.3, 0.3, 0.35, 1), name="Fast Forward")
 
 
 def build_opening(gp, lb, style):
@@ -731,7 +769,8 @@ def build_opening(gp, lb, style):
     s.add(cam, name="Cut-scene Camera", parent=oid, pos=(x, y + 5, z - 20), components=[
         comp("Camera", depth=3, farClipPlane=900),
         comp("CameraOrbit", target=ref("start%d" % i), distance=22, orbitSpeed=30)])
-    _skip_canvas(s, oid + "_ui", oid, [call(G, "SkipCs")], [call(G, "SkipCsReward")])
+    _skip_canvas(s, oid + "_ui", oid, [call(G, "SkipCs")], [call(G, "SkipCsReward")],
+                 [call(G, "SetCutsceneSpeed", 2.0)])
     if style == "car":
         _scripted_car(gp, lb, oid)
     gp.gm["CUTSCENES"].append(ref(oid))
@@ -767,7 +806,8 @@ def build_post_cutscene(gp, lb, post_d):
     oid = "CS5"
     s.add(oid, name="Check Post Cut-scene", parent=gp.ids["cutscenes"], active=False, components=[
         comp("PlayableDirector", duration=6, playOnAwake=True, extrapolation="None",
-             signals=[{"time": 0.5, "calls": [call(G, "cahllanPanelfun")]}])])
+             signals=[{"time": 0.5, "calls": [call(G, "cahllanPanelfun")]},
+                      {"time": 5.9, "calls": [call(G, "TimeManage", 1.0)]}])])
     (x, y, z), h = lb.route.point(post_d + 10, right=-KERB - 8, up=6)
     target, _ = lb.route.point(post_d, right=LANE, up=2)
     s.add(oid + "_cam", name="Check Post Camera", parent=oid, pos=(x, y, z), rot=look((x, y, z), target),
