@@ -403,10 +403,7 @@ def _controls(gp, parent):
     gm["steeringModeRight"] = ref("wheel_right")
     # The parking camera drag area and the tutorial hand over the pedal.
     image(s, "mobileDrag", drvcanvas, layout=at(0, 40, 500, 300), color=(1, 1, 1, 0.05), name="Camera Drag", active=False)
-    image(s, "hand_on_start", drvcanvas, layout=at(-110, 230, 70, 70, (1, 0)), color=(1, 0.85, 0.6, 0.9),
-          name="Tutorial Hand", active=False)
     gm["mobileDrag"] = ref("mobileDrag")
-    gm["HandOnStart"] = ref("hand_on_start")
     return drvcanvas
 
 
@@ -527,6 +524,10 @@ def _panels(gp, hud):
     _text_button(s, "timer_more", timer, "+1 MIN", [call(G, "showExtraLifePanelFunction")], 175, 0, 80, 50,
                  color=(0.55, 0.3, 0.7, 1))
     gm["timerPanel"] = ref(timer)
+    # The tutorial hand of the first level, pointing at the gas pedal.
+    image(s, "hand_on_start", hud, layout=at(-110, 230, 70, 70, (1, 0)), color=(1, 0.85, 0.6, 0.9),
+          name="Tutorial Hand", active=False)
+    gm["HandOnStart"] = ref("hand_on_start")
 
     # Objective panels.
     def objective(obj_id, title, body, method):
