@@ -9,6 +9,9 @@
 #include "platform/components/audio.h"
 #include "platform/components/renderer.h"
 #include "platform/core/scene_manager.h"
+#include "ads/admob_manager.h"
+#include "platform/services/ad_network.h"
+#include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
@@ -242,10 +245,44 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         r.done();
         c.kind = Check::Kind::Link;
         return c;
+    } else if (w == "ad-showing") {
+        Reader r = reader("ad-showing FORMAT|none");
+        const Token& f = r.next();
+        r.done();
+        auto format = engine::ads::parseFormat(f.text);
+        if (f.quoted || (f.text != "none" && (!format || *format == engine::ads::AdFormat::Banner)))
+            throw ScenarioError(fmt::format(
+                "expect ad-showing takes a full-screen format (interstitial, rewarded, rewarded-interstitial, app-open) or "
+                "none, got {}",
+                f.raw));
+        c.text = f.text;
+        c.kind = Check::Kind::AdShowing;
+        return c;
+    } else if (w == "banner") {
+        Reader r = reader("banner INDEX visible|hidden|none");
+        const Token& i = r.next();
+        long long n = integer(i, "the banner index");
+        if (n < 0 || n > INT32_MAX)
+            throw ScenarioError(fmt::format("the banner index must be between 0 and {}, got {}", INT32_MAX, i.raw));
+        const Token& v = r.next();
+        r.done();
+        if (v.quoted || (v.text != "visible" && v.text != "hidden" && v.text != "none"))
+            throw ScenarioError(fmt::format("expect banner INDEX takes visible, hidden or none, got {}", v.raw));
+        c.number = static_cast<double>(n);
+        c.text = v.text;
+        c.kind = Check::Kind::Banner;
+        return c;
+    } else if (w == "analytics" || w == "shared") {
+        std::string form = w + " \"TEXT\"";
+        Reader r = reader(form.c_str());
+        c.text = r.next().text;
+        r.done();
+        c.kind = w == "analytics" ? Check::Kind::Analytics : Check::Kind::Shared;
+        return c;
     }
     throw ScenarioError(fmt::format(
         "unknown check {} (one of: scene, timescale, store, active, inactive, text, color, interactable, not-interactable, "
-        "value, field, playing, not-playing, log, no-log, errors, link)",
+        "value, field, playing, not-playing, log, no-log, errors, link, ad-showing, banner, analytics, shared)",
         word.raw));
 }
 
@@ -307,11 +344,19 @@ std::string expectation(const Check& c) {
             return fmt::format("{} {}", num(c.number), c.number == 1 ? "error" : "errors");
         case Check::Kind::Link:
             return fmt::format("link {}", inQuotes(c.text));
+        case Check::Kind::AdShowing:
+            return c.text == "none" ? "no full-screen ad on screen" : fmt::format("the {} ad on screen", c.text);
+        case Check::Kind::Banner:
+            return fmt::format("banner {} {}", num(c.number), c.text);
+        case Check::Kind::Analytics:
+            return fmt::format("an analytics event containing {}", inQuotes(c.text));
+        case Check::Kind::Shared:
+            return fmt::format("shared {}", inQuotes(c.text));
     }
     return "?";
 }
 
-Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log) {
+Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const AnalyticsHistory& analytics) {
     Lookup lookup(e);
     Outcome o;
     o.expected = expectation(c);
@@ -508,6 +553,50 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log) {
             std::string last = app->lastLink();
             o.got = last.empty() ? "no link" : fmt::format("link {}", inQuotes(last));
             o.holds = last == c.text;
+            return o;
+        }
+        case Check::Kind::AdShowing: {
+            auto* network = e.system<engine::ads::AdNetwork>();
+            if (!network)
+                throw ScenarioError("the game has no simulated ad network");
+            std::string now = network->showingName();
+            o.got = now == "none" ? "no full-screen ad on screen" : fmt::format("the {} ad on screen", now);
+            o.holds = now == c.text;
+            return o;
+        }
+        case Check::Kind::Banner: {
+            std::string now(busline::bannerVisibilityName(busline::bannerVisibility(static_cast<int>(c.number))));
+            o.got = fmt::format("banner {} {}", num(c.number), now);
+            o.holds = now == c.text;
+            return o;
+        }
+        case Check::Kind::Analytics: {
+            auto* service = e.system<engine::Analytics>();
+            if (!service)
+                throw ScenarioError("the game has no analytics service");
+            auto matches = [&](const engine::AnalyticsEvent& ev) {
+                return ev.text.find(c.text) != std::string::npos || ev.jsonLine().find(c.text) != std::string::npos;
+            };
+            o.holds = service->contains(c.text) || std::any_of(analytics.events.begin(), analytics.events.end(), matches);
+            if (o.holds) {
+                o.got = "such an event";
+                return o;
+            }
+            std::size_t n = service->events().size() + analytics.events.size();
+            o.got = fmt::format("none in {} {}", n, n == 1 ? "event" : "events");
+            const engine::AnalyticsEvent* last = !service->events().empty() ? &service->events().back()
+                                                 : !analytics.events.empty() ? &analytics.events.back()
+                                                                             : nullptr;
+            if (last)
+                o.got += fmt::format(" (the last: {})", inQuotes(last->text));
+            return o;
+        }
+        case Check::Kind::Shared: {
+            auto* bridge = e.system<engine::AndroidBridge>();
+            if (!bridge)
+                throw ScenarioError("the game has no share sheet");
+            o.holds = !bridge->shares().empty() && bridge->lastShareText() == c.text;
+            o.got = bridge->shares().empty() ? "nothing shared" : fmt::format("shared {}", inQuotes(bridge->lastShareText()));
             return o;
         }
     }

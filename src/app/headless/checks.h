@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/services/analytics.h"
 
 #include "app/headless/lexer.h"
 #include "app/headless/targets.h"
@@ -21,6 +22,12 @@ struct LogHistory {
         if (line.level == engine::LogLevel::Error)
             ++errors;
     }
+};
+
+// Analytics events recorded by the games of a scenario file that have quit (restart, crash):
+// they went to analytics.jsonl and count as recorded, as log lines do.
+struct AnalyticsHistory {
+    std::vector<engine::AnalyticsEvent> events;
 };
 
 struct Check {
@@ -42,13 +49,17 @@ struct Check {
         Log,
         NoLog,
         Errors,
-        Link
+        Link,
+        AdShowing,
+        Banner,
+        Analytics,
+        Shared
     };
     Kind kind = Kind::Scene;
     TargetSpec target;
     std::string storeType;  // int, float or string
     std::string key;
-    std::string text;     // texts, links, log fragments, scene names, field values as written
+    std::string text;     // texts, links, log fragments, scene names, field values, ad and banner words as written
     double number = 0;    // numbers to compare
     bool byName = false;  // `scene NAME`
     engine::Color color;
@@ -71,6 +82,6 @@ std::string expectation(const Check& check);
 
 // Evaluates a check against the running game. Throws LookupFailure when its target means
 // nothing right now and ScenarioError when it cannot be evaluated at all.
-Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log);
+Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log, const AnalyticsHistory& analytics = {});
 
 }  // namespace app::headless

@@ -22,6 +22,7 @@
 #include "app/headless/commands.h"
 #include "app/headless/lexer.h"
 #include "app/headless/player.h"
+#include "app/headless/services.h"
 #include "app/headless/targets.h"
 
 namespace app::headless {
@@ -197,6 +198,8 @@ private:
         engine_->log().setListener([this](const engine::LogLine& l) { noteLog(l); });
         player_ = std::make_unique<Player>(
             *engine_, options_.fps, [this] { frame(); }, [this](const std::string& s) { trace(s); });
+        // The scenario's set-up of the simulated services holds for every launch, before it boots.
+        for (const auto& s : setups_) s.apply(*engine_);
         if (!options_.trace)
             return;
         engine_->onBoundCall = [this](const engine::Object& target, const engine::MethodInfo& method, const engine::Arg& arg) {
@@ -221,8 +224,11 @@ private:
     }
 
     void stopEngine() {
-        if (engine_)
+        if (engine_) {
             lastTime_ = engine_->time().unscaledTime;
+            if (auto* a = engine_->system<engine::Analytics>())
+                analytics_.events.insert(analytics_.events.end(), a->events().begin(), a->events().end());
+        }
         player_.reset();
         engine_.reset();
     }
@@ -307,9 +313,15 @@ private:
             return expect(t);
         if (w == "until")
             return until(t);
+        if (isServiceSetup(w))
+            return setup(t);
+        if (w == "ad")
+            return adClose(t);
+        if (w == "app")
+            return appState(t);
         throw ScenarioError(fmt::format(
             "unknown command {} (one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, "
-            "type, call, enter, leave, touch, drive, expect, until)",
+            "type, call, enter, leave, touch, drive, ads, ad close, app, device, analytics, expect, until)",
             word.raw));
     }
 
@@ -625,11 +637,40 @@ private:
             fail(o.expected, o.got);
     }
 
+    // ---------------------------------------------------------------- services
+
+    void setup(const std::vector<Token>& t) {
+        ServiceSetup s = parseServiceSetup(t);
+        trace(s.shown);
+        s.apply(*engine_);
+        setups_.push_back(std::move(s));
+    }
+
+    void adClose(const std::vector<Token>& t) {
+        if (t.size() < 2 || t[1].quoted || t[1].text != "close")
+            throw ScenarioError(fmt::format("{}: write ad close", t.size() < 2 ? "too few words" : "unexpected " + t[1].raw));
+        arity(t, 2, 2, "ad close");
+        if (!closeShowingAd(*engine_))
+            return fail("a full-screen ad on screen to close", "no full-screen ad on screen");
+        trace("ad close");
+        frame();  // the close lands at the service step
+    }
+
+    void appState(const std::vector<Token>& t) {
+        static const char* usage = "app background or app foreground";
+        if (t.size() < 2 || t[1].quoted || (t[1].text != "background" && t[1].text != "foreground"))
+            throw ScenarioError(fmt::format("{}: write {}", t.size() < 2 ? "too few words" : "unexpected " + t[1].raw, usage));
+        arity(t, 2, 2, usage);
+        trace(fmt::format("app {}", t[1].text));
+        sendAppState(*engine_, t[1].text == "foreground");
+        frame();  // the notice arrives at the service step
+    }
+
     // ---------------------------------------------------------------- checks
 
     void expect(const std::vector<Token>& t) {
         Check c = parseCheck(t, 1, t.size(), registry());
-        Outcome o = evaluate(c, *engine_, log_);
+        Outcome o = evaluate(c, *engine_, log_, analytics_);
         if (o.holds)
             pass();
         else
@@ -648,7 +689,7 @@ private:
         const long long limit = framesFor(seconds);
         for (long long i = 0;; ++i) {
             try {
-                Outcome o = evaluate(c, *engine_, log_);
+                Outcome o = evaluate(c, *engine_, log_, analytics_);
                 if (o.holds)
                     return pass();
                 got = o.got;
@@ -680,6 +721,8 @@ private:
     long long frames_ = 0;
     double lastTime_ = 0;  // the clock of the game that ran last, for the trace between games
     LogHistory log_;
+    AnalyticsHistory analytics_;          // what the games that quit recorded
+    std::vector<ServiceSetup> setups_;  // the simulated services' set-up, for every launch
     FileResult result_;
 };
 
