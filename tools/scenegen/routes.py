@@ -8,12 +8,13 @@ A level description (see levels_drive.py) is a dict:
     legs     [(length, turn), ...]: drive `length` metres, then turn by `turn` degrees
              (positive right); the last turn is ignored
     stop     distance along the route of the pick-up stop
-    pick     "First Trigger" (default) or "lvl3trig" (the pick-up that also lets riders off)
-    dest     distance of the destination stop
-    end      "Second Trigger" (default: the destination stop ends the level) or
-             "Third Trigger" (the level ends at a depot marker `dest` metres along; the
-             passengers leave at an intermediate stop at `drop`)
-    drop     distance of the intermediate stop (with end "Third Trigger")
+    pick     "First Trigger" (default) or "lvl3trig": the stop where riders also get off
+             (it keeps a plain "First Trigger" over the same kerb; whichever the bus meets
+             first switches the other off)
+    dest     distance of the destination stop ("Second Trigger"), which ends the level
+    drop     distance of an intermediate stop where some riders leave (optional)
+    depot    distance of a depot gate across the road ("Third Trigger"): turning in
+             there ends the level without the last stop (optional)
     riders   passengers waiting at the stop (2 or 3)
     leavers  passengers leaving at the destination
     name     the area's name
@@ -285,10 +286,29 @@ class LevelBuilder:
         s.add(self.root + "_extras", name="Along The Way", parent=self.root)
         s.add(self.root + "_after", name="After The Check Post", parent=self.root, active=not self._has_post())
         tag = sp.get("pick", "First Trigger")
-        (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
-        s.add(self.root + "_first", name=tag, parent=self.root + "_stop", pos=(mx, my, mz), rot=_rot(h), tag=tag,
-              components=[renderer("Box", (8, 4, 20), (0.2, 0.9, 0.3, 0.3)), box_collider((8, 4, 20), trigger=True)])
-        gm["firstTriggerCube"].append(ref(self.root + "_first"))
+        if tag == "lvl3trig":
+            # The stop where riders also get off: its marker lies just before the plain one,
+            # so a bus driving up meets it first (a bus standing in either touches only that
+            # one). Whichever fires switches the other off at once: the pick-up switches off
+            # this level's stop cube, the riders' arrival the plain marker.
+            (mx, my, mz), h = r.point(d, right=LANE, up=2)
+            s.add(self.root + "_first", name="First Trigger", parent=self.root + "_stop", pos=(mx, my, mz),
+                  rot=_rot(h), tag="First Trigger",
+                  components=[renderer("Box", (8, 4, 12), (0.2, 0.9, 0.3, 0.3)), box_collider((8, 4, 12), trigger=True)])
+            (lx, ly, lz), h = r.point(d - 17, right=LANE, up=2)
+            s.add(self.root + "_lvl3", name="lvl3trig", parent=self.root + "_stop", pos=(lx, ly, lz), rot=_rot(h),
+                  tag="lvl3trig",
+                  components=[renderer("Box", (8, 4, 14), (0.2, 0.5, 0.95, 0.3)), box_collider((8, 4, 14), trigger=True)])
+            gm["firstTriggerCube"].append(ref(self.root + "_lvl3"))
+            s.add(self.root + "_lvl3guard", name="Plain Stop Off", parent=self.root + "_stop", active=False,
+                  components=[comp("OnEnableSceneGame", OnEnableGame=[call(ref(self.root + "_first"), "SetActive", False)])])
+            gm["lvl3DropPasengers"].append(ref(self.root + "_lvl3guard"))
+        else:
+            (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
+            s.add(self.root + "_first", name="First Trigger", parent=self.root + "_stop", pos=(mx, my, mz),
+                  rot=_rot(h), tag="First Trigger",
+                  components=[renderer("Box", (8, 4, 20), (0.2, 0.9, 0.3, 0.3)), box_collider((8, 4, 20), trigger=True)])
+            gm["firstTriggerCube"].append(ref(self.root + "_first"))
         (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
         gp.pose("pick%d" % i, (px, py, pz), round(h, 3), name="Pick-up Pose %d" % (i + 1))
         gm["firstTriggerCarPositionOnEachLevel"].append(ref("pick%d" % i))
@@ -328,15 +348,14 @@ class LevelBuilder:
         gp, s, sp, r = self.gp, self.s, self.spec, self.route
         gm = gp.gm
         i = self.i
-        end = sp.get("end", "Second Trigger")
         d = sp["dest"]
-        parent = self.root + ("_after" if self._has_post() else "_dest")
-        if self._has_post():
-            s.add(self.root + "_destin", name="Destination", parent=parent)
-            parent = self.root + "_destin"
+        parent = self.root + "_dest"
         (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
-        s.add(self.root + "_second", name=end, parent=parent, pos=(mx, my, mz), rot=_rot(h), tag=end,
+        s.add(self.root + "_second", name="Second Trigger", parent=parent, pos=(mx, my, mz), rot=_rot(h),
+              tag="Second Trigger",
               components=[renderer("Box", (8, 4, 20), (0.9, 0.3, 0.2, 0.3)), box_collider((8, 4, 20), trigger=True)])
+        if "depot" in sp:
+            self._depot(sp["depot"])
         (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
         gp.pose("drop%d" % i, (px, py, pz), round(h, 3), name="Destination Pose %d" % (i + 1))
         gm["SecondTriggerPositionOnEachLevel"].append(ref("drop%d" % i))
@@ -349,9 +368,8 @@ class LevelBuilder:
               components=[renderer("Cylinder", (2, 20, 2), (1, 0.4, 0.2, 0.5))])
         # Leavers: they start at the door of the bus standing at the stop pose.
         leavers = []
-        drop_d = sp.get("drop", d) if end == "Third Trigger" else d
         for n in range(sp.get("leavers", 2)):
-            (qx, qy, qz), h = r.point(drop_d + 3.0 - 0.6 * n, right=LANE + 0.6, up=PASSENGER_Y)
+            (qx, qy, qz), h = r.point(d + 3.0 - 0.6 * n, right=LANE + 0.6, up=PASSENGER_Y)
             oid = self.root + "_leaver%d" % n
             passenger(s, oid, parent, (qx, qy, qz), yaw=round(h + 90, 2), color_index=i + n + 3, walker=False,
                       exit_walker=True, active=False, name="Leaving Passenger")
@@ -360,7 +378,7 @@ class LevelBuilder:
             comp("LevelCutsceneManager", startCSbool=bool(self.spec.get("opening", False)) if self.mode == "beach" else False,
                  StartCS=ref(self.root + "_startcs") if self.mode == "beach" and self.spec.get("opening") else None,
                  CharacterToClimb=self.climbers, CharacterToDrop=leavers, DropPoint=ref(self.root + "_droppoint"))])
-        if end == "Third Trigger":
+        if "drop" in sp:
             self._intermediate_drop(sp["drop"])
 
     def _intermediate_drop(self, d):
@@ -373,7 +391,7 @@ class LevelBuilder:
         ev = self.root + "_midstop_events"
         s.add(ev, name="Intermediate Stop Events", parent=self.root + "_dest", active=False, components=[
             comp("PlayableDirector", duration=12, playOnAwake=True, signals=[
-                {"time": 0, "calls": [call(G, "DoorOpenBtn"), call(G, "ActiveDropPasssenger"),
+                {"time": 0, "calls": [call(G, "DoorOpenBtn"), call(ref(self.root + "_midleavers"), "SetActive", True),
                                       call(G, "exitTheBusOnSecondTriggerFunction"),
                                       call(ref("drvcanvas"), "SetActive", False)]},
                 {"time": 9.5, "calls": [call(G, "playBusCloseSound")]},
@@ -381,12 +399,42 @@ class LevelBuilder:
                                          call(G, "enginestart"),
                                          call(G, "openPanel", ref("second_obj_panel")),
                                          call(ref(ev), "SetActive", False)]}])])
+        # Two riders step out of the door and walk off along the pavement.
+        grp = self.root + "_midleavers"
+        s.add(grp, name="Leaving Here", parent=self.root + "_dest", active=False)
+        for n in range(2):
+            path = "%s_path%d" % (grp, n)
+            s.add(path, name="Walk Off %d" % (n + 1), parent=grp, components=[comp("WaypointPath")])
+            for k, (fw, rt) in enumerate([(3.8, LANE + 2.0), (3.8 + 2 * n, LANE + 5.0), (14 + 4 * n, LANE + 6.0)]):
+                s.add("%s_%d" % (path, k), name="Point %d" % k, parent=path, pos=r.point(d + fw, right=rt, up=PASSENGER_Y)[0])
+            (qx, qy, qz), h = r.point(d + 3.0 - 0.6 * n, right=LANE + 0.6, up=PASSENGER_Y)
+            oid = "%s_%d" % (grp, n)
+            passenger(s, oid, grp, (qx, qy, qz), yaw=round(h + 90, 2), color_index=n + 2, walker=False,
+                      exit_walker=True, name="Leaving Rider")
+            mover = s.component(oid, "WaypointMover")
+            mover["enabled"] = True
+            mover["path"] = ref(path, "WaypointPath")
         (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
         s.add(self.root + "_midstop", name="Intermediate Stop", parent=self.root + "_dest", pos=(mx, my, mz), rot=_rot(h),
               tag="Bus Stop",
               components=[renderer("Box", (8, 4, 20), (0.3, 0.6, 0.95, 0.3)), box_collider((8, 4, 20), trigger=True),
                           comp("TriggerScript", onTriggerEnter=ref(ev), kinimaticPlayer=True,
                                PlayerPos=ref("mid%d" % i), PlayerPosbool=True)])
+
+    def _depot(self, d):
+        """The depot gate on the far side of the road: a bus that turns in there ends the
+        level at once (the marker stays, the level-complete sequence runs)."""
+        s, r = self.s, self.route
+        oid = self.root + "_depot"
+        (mx, my, mz), h = r.point(d, right=-(KERB + 6), up=2)
+        s.add(oid, name="Third Trigger", parent=self.root + "_dest", pos=(mx, my, mz), rot=_rot(h), tag="Third Trigger",
+              components=[renderer("Box", (10, 4, 10), (0.6, 0.2, 0.9, 0.3)), box_collider((10, 4, 10), trigger=True)])
+        (bx, by, bz), _ = r.point(d, right=-(KERB + 20), up=5)
+        box(s, oid + "_shed", self.root + "_dest", pos=(bx, by, bz), rot=_rot(h), size=(16, 10, 24),
+            color=(0.55, 0.55, 0.6, 1), name="Bus Depot")
+        (ax, ay, az), _ = r.point(d, right=-(KERB + 3), up=0.02)
+        s.add(oid + "_apron", name="Depot Apron", parent=self.root + "_dest", pos=(ax, ay, az), rot=_rot(h),
+              components=[renderer("Box", (6, 0.1, 10), (0.25, 0.25, 0.27, 1))])
 
     def _has_post(self):
         return any(a[0] == "post" for a in self.spec.get("along", ()))
