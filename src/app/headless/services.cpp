@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "platform/services/ad_network.h"
 #include "platform/services/analytics.h"
@@ -98,7 +99,7 @@ ServiceSetup adsSetup(const std::vector<Token>& t) {
         const bool fill = what == "fill";
         arity(t, 4, fill ? "ads fill FORMAT on|off" : "ads fail-open FORMAT on|off");
         if (t[2].quoted || std::find(kFormats.begin(), kFormats.end(), std::string_view(t[2].text)) == kFormats.end())
-            throw ScenarioError(fmt::format("unknown ad format {} (one of: {})", t[2].raw, oneOf(kFormats)));
+            throw ScenarioError(fmt::format("unknown ad format {} (one of: {})", t[2].raw, fmt::join(kFormats, ", ")));
         const std::string& format = t[2].text;
         bool on = onOff(t[3], "ads " + what + " " + format);
         s.apply = [fill, format, on, shown](engine::Engine& e) {
