@@ -287,7 +287,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     }
     stats_.hasCamera = true;
     Color bg = cam->backgroundColor;
-    const float skyDim = std::clamp(0.15f + 0.85f * daylight, 0.15f, 1.0f);
+    // The sky darkens faster than the ground, so a night reads as night even under a camera
+    // whose background stays the daytime blue.
+    const float skyDim = std::clamp(0.1f + 0.9f * daylight * daylight, 0.1f, 1.0f);
     Color sky{finiteOr(bg.r, 0) * skyDim, finiteOr(bg.g, 0) * skyDim, finiteOr(bg.b, 0) * skyDim, 1};
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
