@@ -47,10 +47,11 @@ protected:
         engine::installComponentSystems(e());
     }
 
-    // `objects`: JSON objects, comma separated.
+    // `objects`: JSON objects, comma separated. The screen becomes the menu scene (build
+    // index 1), so level launches leave it as they do in the game.
     void open(const std::string& objects) {
-        auto problems = loadText(R"({"format":1,"name":"menu","objects":[)" + objects + "]}");
-        ASSERT_TRUE(problems.empty()) << problems.front();
+        setScene(1, objects);
+        load(1);
         frames(1);
     }
 
