@@ -35,7 +35,7 @@ The answer (a Gameplay) holds:
     bus_ids      the bus object ids, by bus index.
     ids          a dict of every other shared object id, by role (the GameManager field
                  name where there is one: "pausePanel", "levelCompletePanel", ...;
-                 also "tollPanel", "fuelPanel", "fadePanel", "gm", "clock", "cashText").
+                 also "tollPanel", "fuelPanel", "fadePanel", "gm", "clock").
     pose(id, pos, yaw, parent=None)   an empty transform (start poses, stop poses).
     look(frm, to)                     Euler angles of a camera at frm looking at to.
 
@@ -512,11 +512,8 @@ def _panels(gp, hud):
     upper = group(s, "upper_panel", hud, name="Upper Panel",
                   layout=dict(anchor_min=(0, 1), anchor_max=(1, 1), pos=(0, -30), size=(0, 60)))
     label(s, "level_number", upper, "Level No 1", layout=at(160, 0, 280, 50, (0, 0.5)), size=26, name="Level Number")
-    label(s, "cash_label", upper, "0", layout=at(420, 0, 160, 50, (0, 0.5)), size=24, color=(1, 0.85, 0.2, 1),
-          name="Coins")
     gm["UpperPanel"] = ref(upper)
     gm["levelNumberText"] = ref("level_number", "Text")
-    gp.ids["cashText"] = "cash_label"
     timer = group(s, "timer_panel", hud, name="Timer Panel", layout=at(0, -40, 260, 60, (0.5, 1)))
     image(s, "timer_bg", timer, layout=STRETCH, color=(0, 0, 0, 0.5), name="Background")
     image(s, "timer_fill", timer, layout=STRETCH, color=(0.2, 0.8, 0.3, 0.8), name="Time Bar", fill=1)

@@ -262,14 +262,18 @@ class LevelBuilder:
         return self.root
 
     def _root_comps(self):
-        comps = []
+        G = ref("gm", "GameManager")
         beach_cs = self.mode == "beach" and self.spec.get("opening", False)
-        if not beach_cs:
-            # The level coming on hands the bus over: the driving controls and the engine,
-            # then the objective.
-            comps.append(comp("OnEnableSceneGame", OnEnableGame=[
-                call(ref("gm", "GameManager"), "enginestart"),
-                call(ref("gm", "GameManager"), "openPanel", ref("start_obj_panel"))]))
+        # The level coming on hands the bus over: the driving controls and the engine at
+        # once; a moment later, once everything of the level has started (its cut-scene
+        # manager holds the passengers the stops need), the stop markers and the
+        # objective. A beach opening hands over at its own end.
+        markers = [call(ref(self.root + "_first"), "SetActive", True)]
+        if self.spec.get("pick") == "lvl3trig":
+            markers.append(call(ref(self.root + "_lvl3"), "SetActive", True))
+        later = markers + ([] if beach_cs else [call(G, "openPanel", ref("start_obj_panel"))])
+        comps = [comp("OnEnableSceneGame", OnEnableGame=[] if beach_cs else [call(G, "enginestart")]),
+                 comp("PlayableDirector", duration=0.2, playOnAwake=True, signals=[{"time": 0.05, "calls": later}])]
         return comps
 
     # ------------------------------------------------------------ stops
@@ -293,11 +297,11 @@ class LevelBuilder:
             # this level's stop cube, the riders' arrival the plain marker.
             (mx, my, mz), h = r.point(d, right=LANE, up=2)
             s.add(self.root + "_first", name="First Trigger", parent=self.root + "_stop", pos=(mx, my, mz),
-                  rot=_rot(h), tag="First Trigger",
+                  rot=_rot(h), tag="First Trigger", active=False,
                   components=[renderer("Box", (8, 4, 12), (0.2, 0.9, 0.3, 0.3)), box_collider((8, 4, 12), trigger=True)])
             (lx, ly, lz), h = r.point(d - 17, right=LANE, up=2)
             s.add(self.root + "_lvl3", name="lvl3trig", parent=self.root + "_stop", pos=(lx, ly, lz), rot=_rot(h),
-                  tag="lvl3trig",
+                  tag="lvl3trig", active=False,
                   components=[renderer("Box", (8, 4, 14), (0.2, 0.5, 0.95, 0.3)), box_collider((8, 4, 14), trigger=True)])
             gm["firstTriggerCube"].append(ref(self.root + "_lvl3"))
             s.add(self.root + "_lvl3guard", name="Plain Stop Off", parent=self.root + "_stop", active=False,
@@ -306,7 +310,7 @@ class LevelBuilder:
         else:
             (mx, my, mz), h = r.point(d - 4, right=LANE, up=2)
             s.add(self.root + "_first", name="First Trigger", parent=self.root + "_stop", pos=(mx, my, mz),
-                  rot=_rot(h), tag="First Trigger",
+                  rot=_rot(h), tag="First Trigger", active=False,
                   components=[renderer("Box", (8, 4, 20), (0.2, 0.9, 0.3, 0.3)), box_collider((8, 4, 20), trigger=True)])
             gm["firstTriggerCube"].append(ref(self.root + "_first"))
         (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
