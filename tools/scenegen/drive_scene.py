@@ -4,7 +4,7 @@ parts, ten levels with their routes, the openings and the check-post cut-scene."
 from gameplay import build_gameplay
 from levels_drive import STOP
 from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
-from scenelib import Scene, comp, renderer
+from scenelib import Scene, comp, ref, renderer
 
 
 def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="driving", levelbool=False):
@@ -28,6 +28,11 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
         for lb in builders:
             if lb.spec.get("opening"):
                 build_beach_opening(gp, lb)
+        # Beach levels open through their cut-scene manager; should the scene ever be
+        # started in another mode, the level start plays the same openings.
+        for lb in builders[:5]:
+            gp.gm["CUTSCENES"].append(ref(lb.root + "_startcs"))
+            gp.gm["director"].append(ref(lb.root + "_startcs", "PlayableDirector"))
     posts = [(lb, a[1]) for lb in builders for a in lb.spec["along"] if a[0] == "post"]
     if posts:
         build_post_cutscene(gp, posts[0][0], posts[0][1])

@@ -17,9 +17,9 @@ CHECK_POST_START = (-600.0, -626.0)
 CHECK_POST_WEST = 543.4  # x from -600 to -1143.4
 
 
-def check_post_level(name, scenery, extra=()):
+def check_post_level(name, scenery, extra=(), opening=False):
     return dict(
-        name=name, scenery=scenery, start=CHECK_POST_START, heading=-90,
+        name=name, scenery=scenery, opening=opening, start=CHECK_POST_START, heading=-90,
         legs=[(CHECK_POST_WEST, 90), (260, 0)],
         stop=STOP, dest=CHECK_POST_WEST + 110, riders=2, leavers=2,
         along=[("challan", 150), ("post", 250), ("fuel", 330), ("toll", 420, 35), ("waypoint", CHECK_POST_WEST + 156.3)]
@@ -101,7 +101,7 @@ BEACH = [
     dict(name="Coral Bay", scenery="beach", opening=True, start=(500, -300), heading=0, legs=[(200, -90), (170, 0)],
          stop=STOP, dest=340, riders=2, leavers=2,
          along=[("anim", 110), ("accident", 170), ("fuel", 260)]),
-    check_post_level("Coast Guard Post", "beach"),
+    check_post_level("Coast Guard Post", "beach", opening=True),
     dict(name="Dune Road", scenery="beach", start=(-1500, 400), heading=90, legs=[(250, -90), (170, 0)],
          stop=STOP, pick="lvl3trig", dest=390, riders=2, leavers=2,
          along=[("toll", 140, 50), ("tunnel", 270, 50), ("pumpkin", 200)]),

@@ -871,8 +871,8 @@ def build_post_cutscene(gp, lb, post_d):
     (cx, cy, cz), hc = lb.route.point(post_d + 12, right=-LANE, up=0.8)
     s.add(oid + "_car", name="Police Car", parent=oid, pos=(cx, cy, cz), rot=_rot(hc + 180),
           components=[renderer("Box", (1.9, 1.5, 4.5), (0.1, 0.1, 0.4, 1))])
-    while len(gp.gm["CUTSCENES"]) < 5:
-        gp.gm["CUTSCENES"].append(None)
+    if len(gp.gm["CUTSCENES"]) != 5:
+        raise ValueError("the check-post cut-scene must be CUTSCENES[5]")
     gp.gm["CUTSCENES"].append(ref(oid))
     gp.gm["director"].append(ref(oid, "PlayableDirector"))
 
