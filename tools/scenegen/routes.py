@@ -531,7 +531,15 @@ class LevelBuilder:
         s.add(oid, name="Traffic", parent=parent,
               components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)])])
         s.add(path, name="Traffic Loop", parent=oid, components=[comp("WaypointPath")])
-        a, b = max(5.0, d - 60), min(r.total, d + 120)
+        # The loop keeps to the straight leg the cars are placed on: round a corner the
+        # oncoming lane's chord would cut across the bus's lane.
+        start = 0.0
+        for n, length in enumerate(r.lengths):
+            if d <= start + length or n == len(r.lengths) - 1:
+                break
+            start += length
+        lo, hi = start + (12 if start > 0 else -10), start + length - 12
+        a, b = max(lo, d - 60), min(hi, d + 120)
         pts = []
         steps = 6
         for k in range(steps + 1):
