@@ -9,7 +9,6 @@
 #include "platform/components/audio.h"
 #include "platform/components/renderer.h"
 #include "platform/core/scene_manager.h"
-#include "ads/admob_manager.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
@@ -20,6 +19,8 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+
+#include "ads/admob_manager.h"
 
 namespace app::headless {
 
@@ -584,7 +585,7 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
             }
             std::size_t n = service->events().size() + analytics.events.size();
             o.got = fmt::format("none in {} {}", n, n == 1 ? "event" : "events");
-            const engine::AnalyticsEvent* last = !service->events().empty() ? &service->events().back()
+            const engine::AnalyticsEvent* last = !service->events().empty()  ? &service->events().back()
                                                  : !analytics.events.empty() ? &analytics.events.back()
                                                                              : nullptr;
             if (last)

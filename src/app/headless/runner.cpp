@@ -721,7 +721,7 @@ private:
     long long frames_ = 0;
     double lastTime_ = 0;  // the clock of the game that ran last, for the trace between games
     LogHistory log_;
-    AnalyticsHistory analytics_;          // what the games that quit recorded
+    AnalyticsHistory analytics_;        // what the games that quit recorded
     std::vector<ServiceSetup> setups_;  // the simulated services' set-up, for every launch
     FileResult result_;
 };

@@ -144,13 +144,14 @@ ServiceSetup adsSetup(const std::vector<Token>& t) {
         s.apply = [mode, shown](engine::Engine& e) { accepted(network(e).reward(mode), shown); };
         return s;
     }
-    throw ScenarioError(fmt::format(
-        "unknown ads setting {} (one of: fill, latency, consent, init, reward, auto-close, fail-open)", t[1].raw));
+    throw ScenarioError(
+        fmt::format("unknown ads setting {} (one of: fill, latency, consent, init, reward, auto-close, fail-open)", t[1].raw));
 }
 
 ServiceSetup deviceSetup(const std::vector<Token>& t) {
     if (t.size() < 2 || t[1].quoted || t[1].text != "memory")
-        throw ScenarioError(fmt::format("{}: write device memory MB", t.size() < 2 ? "too few words" : "unknown device setting " + t[1].raw));
+        throw ScenarioError(
+            fmt::format("{}: write device memory MB", t.size() < 2 ? "too few words" : "unknown device setting " + t[1].raw));
     arity(t, 3, "device memory MB");
     long long mb = 0;
     if (!engine::parseIntText(t[2].text, mb))
