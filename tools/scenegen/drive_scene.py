@@ -9,7 +9,8 @@ from scenelib import Scene, comp, ref, renderer
 
 def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="driving", levelbool=False):
     s = Scene(name)
-    gp = build_gameplay(s, kind="driving", env=env, scene_index=scene_index)
+    # Seven buses: one per bus number the garage keeps a purchase key for (0 to 6).
+    gp = build_gameplay(s, kind="driving", env=env, buses=7, scene_index=scene_index)
     gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
     # One ground for the whole map.
     ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
