@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "level/game_manager.h"
-#include "level/level_helpers.h"
 #include "platform/components/rigidbody.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
@@ -13,6 +11,9 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
+
+#include "level/game_manager.h"
+#include "level/level_helpers.h"
 #include "state/dont_destry_on_load.h"
 #include "state/loading.h"
 #include "state/progress.h"

@@ -2,9 +2,6 @@
 // cut-scene, the control layout, the engine-sound profiles and the two timed panels.
 #include <string>
 
-#include "level/game_manager.h"
-#include "level/level_ads.h"
-#include "level/level_helpers.h"
 #include "platform/components/animator.h"
 #include "platform/components/audio.h"
 #include "platform/components/camera.h"
@@ -21,6 +18,10 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
+
+#include "level/game_manager.h"
+#include "level/level_ads.h"
+#include "level/level_helpers.h"
 #include "world/different_camera_far.h"
 #include "world/level_cutscene_manager.h"
 #include "world/time_manager.h"
@@ -480,8 +481,7 @@ void GameManager::checkDrivingModePreference() {
 
 // ---------------------------------------------------------------- engine-sound profiles
 
-void GameManager::applySoundProfile(engine::GameObject& bus, float minPitch, float maxPitch, float minVolume,
-                                    float maxVolume) {
+void GameManager::applySoundProfile(engine::GameObject& bus, float minPitch, float maxPitch, float minVolume, float maxVolume) {
     if (auto* vehicle = vehicleOf(bus))
         vehicle->setEngineSoundRange(minPitch, maxPitch, minVolume, maxVolume);
 }

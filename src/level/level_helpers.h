@@ -8,6 +8,7 @@
 #include "platform/components/audio.h"
 #include "platform/core/engine.h"
 #include "platform/ui/text.h"
+
 #include "state/saved_keys.h"
 
 // Small pieces the level controller's files share. Panels, labels and sounds left unset

@@ -1,6 +1,5 @@
 #include "level/level_register.h"
 
-#include "level/game_manager.h"
 #include "platform/components/animator.h"
 #include "platform/components/audio.h"
 #include "platform/components/timeline.h"
@@ -8,6 +7,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+
+#include "level/game_manager.h"
 
 namespace busline {
 
@@ -203,7 +204,8 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
         .method("onFirstTriggerObjectiveOkButtonClick", &GameManager::onFirstTriggerObjectiveOkButtonClick)
         .method("onSecondTriggerObjectiveOkButtonClick", &GameManager::onSecondTriggerObjectiveOkButtonClick)
         .method("exitTheBusOnSecondTriggerFunction", &GameManager::exitTheBusOnSecondTriggerFunction)
-        .method("closeTheDoorAndResumeTheGameOnSecondTriggerFunction", &GameManager::closeTheDoorAndResumeTheGameOnSecondTriggerFunction)
+        .method("closeTheDoorAndResumeTheGameOnSecondTriggerFunction",
+                &GameManager::closeTheDoorAndResumeTheGameOnSecondTriggerFunction)
         .method("TurnOffPasssnger", &GameManager::TurnOffPasssnger)
         .method("ActiveClimbPasssenger", &GameManager::ActiveClimbPasssenger)
         .method("Activelvl3DropPasssenger", &GameManager::Activelvl3DropPasssenger)

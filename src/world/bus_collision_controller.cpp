@@ -3,6 +3,7 @@
 #include "platform/components/collision.h"
 #include "platform/components/rigidbody.h"
 #include "platform/ui/image.h"
+
 #include "world/car_rigid_body.h"
 #include "world/time_manager.h"
 

@@ -9,8 +9,8 @@ namespace busline {
 class BusCollisionController : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> loadingbar;  // carries the bar's image
-    float currentamount = 100;  // fill level of the running refill, 0..100
-    float speed = 0;            // fill units per second
+    float currentamount = 100;                  // fill level of the running refill, 0..100
+    float speed = 0;                            // fill units per second
     engine::Ref<engine::GameObject> FuelPannal;
     static inline bool fuelchk = false;  // a paid refill is filling
     static inline engine::Ref<BusCollisionController> Instance;

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "level/game_manager.h"
 #include "platform/components/rigidbody.h"
 #include "platform/ui/image.h"
+
+#include "level/game_manager.h"
 #include "state/saved_keys.h"
 #include "world/bus_collision_controller.h"
 

@@ -12,7 +12,7 @@ namespace busline {
 class carRigidBody : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> loadingbar;  // carries the fuel bar's image
-    float currentamount = 0;  // the scene value is the tank's capacity; 100 once started
+    float currentamount = 0;                    // the scene value is the tank's capacity; 100 once started
     float speed = 0;
     engine::Ref<engine::GameObject> warinigpnl;
     static inline engine::Ref<carRigidBody> Instance;

@@ -1,7 +1,8 @@
 #include "world/level_clock.h"
 
-#include "level/game_manager.h"
 #include "platform/ui/image.h"
+
+#include "level/game_manager.h"
 #include "state/saved_keys.h"
 #include "world/time_manager.h"
 

@@ -1,5 +1,6 @@
-#include "level/level_fixture.h"
 #include "platform/ui/button.h"
+
+#include "level/level_fixture.h"
 #include "state/dont_destry_on_load.h"
 #include "state/loading.h"
 #include "world/bus_collision_controller.h"
@@ -25,7 +26,7 @@ protected:
 
 struct ProgressCase {
     int mode;
-    const char* counter;      // nullptr: the mode has none that the level end writes
+    const char* counter;       // nullptr: the mode has none that the level end writes
     int levelsCompletedAfter;  // from 20
     int nextMode;              // -1: the level-complete panel stays
 };
@@ -74,11 +75,11 @@ TEST_P(LastLevelTest, CompletingTheLastLevelKeepsTheCounterAtNineAndMovesSomeMod
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachMode, LastLevelTest,
-    testing::Values(ProgressCase{0, keys::DayLevelsCompleted, 21, 3}, ProgressCase{1, keys::AutumnLevelsCompleted, 21, 2},
-                    ProgressCase{2, keys::SnowLevelsCompleted, 21, -1}, ProgressCase{3, keys::NightLevelsCompleted, 20, 1},
-                    ProgressCase{4, nullptr, 20, -1}));
+INSTANTIATE_TEST_SUITE_P(EachMode, LastLevelTest,
+                         testing::Values(ProgressCase{0, keys::DayLevelsCompleted, 21, 3},
+                                         ProgressCase{1, keys::AutumnLevelsCompleted, 21, 2},
+                                         ProgressCase{2, keys::SnowLevelsCompleted, 21, -1},
+                                         ProgressCase{3, keys::NightLevelsCompleted, 20, 1}, ProgressCase{4, nullptr, 20, -1}));
 
 TEST_F(LevelEndTest, AnEarlierLevelUnlocksTheNextOneAndTheLevelCompleteRewardIsFixed) {
     build();
@@ -293,8 +294,8 @@ TEST_F(LevelEndTest, RefuellingPaysTheQuotedPriceOrWarnsForOneSecond) {
     const Case cases[] = {
         {true, 150, 200, true, 50},
         {true, 150, 149, false, 149},
-        {false, 0, 500, false, 500},   // no price quoted yet
-        {true, -60, 0, true, 60},      // a capacity below 100 pays the player
+        {false, 0, 500, false, 500},  // no price quoted yet
+        {true, -60, 0, true, 60},     // a capacity below 100 pays the player
     };
     build();
     choose(0, 0, 6);

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "level/game_manager.h"
-#include "level/level_register.h"
+#include <unistd.h>
+
 #include "platform/components/audio.h"
 #include "platform/components/camera.h"
 #include "platform/components/components_register.h"
@@ -28,6 +26,9 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_register.h"
+
+#include "level/game_manager.h"
+#include "level/level_register.h"
 #include "state/saved_keys.h"
 #include "state/state_register.h"
 #include "support/engine_fixture.h"
@@ -63,16 +64,14 @@ protected:
     void SetUp() override {
         registerAll();
         // Tiny boot and menu scenes, so that leaving the level can be seen.
-        dir = std::filesystem::temp_directory_path() /
-              ("busline-level-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() / ("busline-level-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         for (int i = 0; i < 7; ++i)
             std::ofstream(dir / "scenes" / engine::SceneManager::kBuildList[static_cast<std::size_t>(i)])
                 << R"({"format":1,"name":"scene)" << i << R"(","objects":[]})";
         std::filesystem::create_directories(dir / "resources");
-        std::ofstream(dir / "resources" / "RigidProbs.json")
-            << R"({"format":1,"objects":[{"id":"p","name":"RigidProbs"}]})";
+        std::ofstream(dir / "resources" / "RigidProbs.json") << R"({"format":1,"objects":[{"id":"p","name":"RigidProbs"}]})";
         engine::EngineConfig c = quietConfig();
         c.contentDir = dir;
         restart(c);
@@ -182,11 +181,29 @@ protected:
         g.steeringModeLeft = &inactive("WheelLeft", root.get());
         g.steeringModeRight = &inactive("WheelRight", root.get());
 
-        for (auto* f : {&g.drvcanvas, &g.drvcanvaspanels, &g.drvControls, &g.resetbutton, &g.mobileDrag, &g.HandOnStart,
-                        &g.adssssss, &g.levelCompletePanel, &g.levelFailedPanel, &g.modeCompleteScreen,
-                        &g.levelFailed60SecondPanel, &g.wariningPAnnal, &g.livesPanel, &g.timerPanel,
-                        &g.nextLevelButton, &g.multipliersPanel, &g.levelCompleteInnterPanel, &g.adsLoadingScreen,
-                        &g.adsText, &g.startGameObjectivePanel, &g.DayEnv, &g.NightEnv, &g.SnowEnv})
+        for (auto* f : {&g.drvcanvas,
+                        &g.drvcanvaspanels,
+                        &g.drvControls,
+                        &g.resetbutton,
+                        &g.mobileDrag,
+                        &g.HandOnStart,
+                        &g.adssssss,
+                        &g.levelCompletePanel,
+                        &g.levelFailedPanel,
+                        &g.modeCompleteScreen,
+                        &g.levelFailed60SecondPanel,
+                        &g.wariningPAnnal,
+                        &g.livesPanel,
+                        &g.timerPanel,
+                        &g.nextLevelButton,
+                        &g.multipliersPanel,
+                        &g.levelCompleteInnterPanel,
+                        &g.adsLoadingScreen,
+                        &g.adsText,
+                        &g.startGameObjectivePanel,
+                        &g.DayEnv,
+                        &g.NightEnv,
+                        &g.SnowEnv})
             *f = &inactive("panel", root.get());
         g.timerPanel->setActive(true);
         g.drvcanvas->setActive(true);

@@ -1,12 +1,13 @@
 #include <algorithm>
 
-#include "level/level_fixture.h"
-#include "platform/traffic/waypoint_mover.h"
 #include "platform/components/animator.h"
-#include "platform/ui/button.h"
-#include "world/level_cutscene_manager.h"
 #include "platform/services/application.h"
+#include "platform/traffic/waypoint_mover.h"
+#include "platform/ui/button.h"
 #include "platform/vehicle/vehicle_settings.h"
+
+#include "level/level_fixture.h"
+#include "world/level_cutscene_manager.h"
 
 using namespace level_testing;
 using busline::GameManager;
@@ -134,8 +135,8 @@ TEST_F(LevelStartTest, TheControlLayoutFollowsTheSavedSideAndSteering) {
         store().setInt(keys::DriveModeToPlay, c.side);
         store().setInt(keys::SteeringModeToPlay, c.steering);
         gm->checkDrivingModePreference();
-        const Ref<GameObject> clusters[] = {gm->controllableButtonsLeft, gm->controllableButtonsRight,
-                                            gm->steeringModeLeft, gm->steeringModeRight};
+        const Ref<GameObject> clusters[] = {gm->controllableButtonsLeft, gm->controllableButtonsRight, gm->steeringModeLeft,
+                                            gm->steeringModeRight};
         for (int k = 0; k < 4; ++k) EXPECT_EQ(active(clusters[k]), k == c.cluster) << "cluster " << k;
         EXPECT_EQ(engine::VehicleSettings::mobileController, c.type);
         EXPECT_TRUE(controls.gas == control(c.gas));
@@ -191,13 +192,12 @@ TEST_P(BadIndexTest, ASavedIndexOutsideTheSceneLogsOneErrorAndTheFrameGoesOn) {
     EXPECT_EQ(store().getInt(c.key), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SavedIndices, BadIndexTest,
-    testing::Values(BadIndexCase{0, keys::BusToPlayInGame, 7, "carToPlay"},
-                    BadIndexCase{0, keys::LevelToPlay, 12, "taxiStartPositions"},
-                    BadIndexCase{1, keys::ParkingLevelToPlay, -1, "parkingLevels"},
-                    BadIndexCase{1, keys::BusToPlayInGame, 2, "parkingBusToPlay"},
-                    BadIndexCase{0, keys::ModeToPlay, 9, nullptr}));
+INSTANTIATE_TEST_SUITE_P(SavedIndices, BadIndexTest,
+                         testing::Values(BadIndexCase{0, keys::BusToPlayInGame, 7, "carToPlay"},
+                                         BadIndexCase{0, keys::LevelToPlay, 12, "taxiStartPositions"},
+                                         BadIndexCase{1, keys::ParkingLevelToPlay, -1, "parkingLevels"},
+                                         BadIndexCase{1, keys::BusToPlayInGame, 2, "parkingBusToPlay"},
+                                         BadIndexCase{0, keys::ModeToPlay, 9, nullptr}));
 
 TEST_F(LevelStartTest, SkippingFollowsTheScriptedCarInSomeOpeningsAndHidesTheCutSceneInOthers) {
     build();
@@ -235,8 +235,7 @@ TEST_F(LevelStartTest, TheEngineSoundProfilesWriteTheBusesSoundRange) {
     startLevel();
     auto range = [&](GameObject& b) {
         auto& v = vehicle(b);
-        return std::vector<float>{v.minEngineSoundPitch, v.maxEngineSoundPitch, v.minEngineSoundVolume,
-                                  v.maxEngineSoundVolume};
+        return std::vector<float>{v.minEngineSoundPitch, v.maxEngineSoundPitch, v.minEngineSoundVolume, v.maxEngineSoundVolume};
     };
     gm->playCarSounds();
     EXPECT_EQ(range(bus(0)), (std::vector<float>{0.65f, 1.65f, 0.05f, 0.6f}));

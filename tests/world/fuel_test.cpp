@@ -1,5 +1,6 @@
-#include "level/level_fixture.h"
 #include "platform/components/collision.h"
+
+#include "level/level_fixture.h"
 #include "world/bus_collision_controller.h"
 #include "world/car_rigid_body.h"
 

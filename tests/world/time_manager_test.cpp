@@ -22,9 +22,8 @@ TEST_F(TimeManagerTest, SecondsBecomeMinutesAndTwoDigitSecondsWithHalvesToEven) 
         float seconds;
         const char* shown;
     };
-    const Case cases[] = {{0, "00:00"},      {59.4f, "00:59"}, {59.5f, "01:00"}, {58.5f, "00:58"},
-                          {0.5f, "00:00"},   {1.5f, "00:02"},  {125.4f, "02:05"}, {6000, "100:00"},
-                          {239.6f, "04:00"}, {61, "01:01"}};
+    const Case cases[] = {{0, "00:00"},    {59.4f, "00:59"},  {59.5f, "01:00"}, {58.5f, "00:58"},  {0.5f, "00:00"},
+                          {1.5f, "00:02"}, {125.4f, "02:05"}, {6000, "100:00"}, {239.6f, "04:00"}, {61, "01:01"}};
     TimeManager& clock = makeClock();
     clock.totalTime = 100;
     for (const Case& c : cases) {
