@@ -410,8 +410,9 @@ def _controls(gp, parent):
 def _dashboard(gp, parent):
     """The dashboard row: one DashboardButton of every button type, with the engine label."""
     s = gp.scene
+    # Two rows of ten under the clock.
     dash = group(s, "dashboard", parent, name="Dashboard",
-                 layout=dict(anchor_min=(0.5, 0), anchor_max=(0.5, 0), pos=(0, 40), size=(900, 70)))
+                 layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(0, -130), size=(470, 104)))
     types = ["Start", "ABS", "ESP", "TCS", "Headlights", "LeftIndicator", "RightIndicator", "Gear", "Low", "Med",
              "High", "SH", "GearUp", "GearDown", "HazardLights", "SlowMo", "Record", "Replay", "Neutral", "ChangeCamera"]
     captions = {"Start": "ENGINE", "LeftIndicator": "<", "RightIndicator": ">", "Gear": "GEAR", "Low": "LOW",
@@ -420,7 +421,8 @@ def _dashboard(gp, parent):
                 "Headlights": "LIGHTS"}
     for n, t in enumerate(types):
         bid = "dash_" + t.lower()
-        x = -427 + n * 45
+        x = -207 + (n % 10) * 46
+        y = 26 if n < 10 else -26
         dbc = comp("DashboardButton", _buttonType=t)
         calls = [call(ref(bid, "DashboardButton"), "OnClicked")]
         if t == "Start":
@@ -429,8 +431,8 @@ def _dashboard(gp, parent):
             dbc.update(onsprite="IndicatorOn", offsprite="IndicatorOff", leftindicator=ref("dash_leftindicator"),
                        rightindicator=ref("dash_rightindicator"))
         s.add(bid, name=t, parent=dash, components=[
-            comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=vec(x, 0),
-                 sizeDelta=[42, 60]),
+            comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=vec(x, y),
+                 sizeDelta=[42, 48]),
             comp("Image", color=vec(0.12, 0.12, 0.14, 0.9)),
             comp("Button", targetGraphic=ref(bid), onClick=calls), dbc])
         if t in ("LeftIndicator", "RightIndicator"):
@@ -442,16 +444,17 @@ def _dashboard(gp, parent):
                 comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-10, -10]),
                 comp("Image", color=vec(0.3, 0.3, 0.3, 1)),
                 comp("Scrollbar", value=0, size=0.3, direction="BottomToTop")])
-        label(s, bid + "_t", bid, captions.get(t, t), layout=STRETCH, size=11, name="Text")
+        # Amber captions read on the white of an aid that is on and the grey of one that is off.
+        label(s, bid + "_t", bid, captions.get(t, t), layout=STRETCH, size=11, color=(1, 0.6, 0.1, 1), name="Text")
     # Tap-to-toggle indicators beside the dashboard (the dashboard's own arrows follow).
-    for bid, text, method, target, x in [("dash_toggle_left", "<<", "ToggleLeftIndicator", "dash_leftindicator", -560),
-                                         ("dash_toggle_right", ">>", "ToggleRightIndicator", "dash_rightindicator", 560)]:
+    for bid, text, method, target, x in [("dash_toggle_left", "<<", "ToggleLeftIndicator", "dash_leftindicator", -265),
+                                         ("dash_toggle_right", ">>", "ToggleRightIndicator", "dash_rightindicator", 265)]:
         button(s, bid, parent, text=text, on_click=[call(ref(target, "DashboardButton"), method)],
-               layout=dict(anchor_min=(0.5, 0), anchor_max=(0.5, 0), pos=(x, 40), size=(60, 60)),
+               layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(x, -156), size=(50, 48)),
                color=(0.12, 0.12, 0.14, 0.9), name=text)
     # The engine label the start and stop operations repaint.
     s.add("engine_label", name="Engine State", parent=parent, components=[
-        comp("RectTransform", anchorMin=[0.5, 0], anchorMax=[0.5, 0], anchoredPosition=[-500, 40], sizeDelta=[110, 60]),
+        comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[-290, -104], sizeDelta=[100, 48]),
         comp("Image", color=vec(1, 0, 0, 1)),
         comp("Button", targetGraphic=ref("engine_label"),
              onClick=[call(ref("dash_start", "DashboardButton"), "OnClicked"),
@@ -484,7 +487,7 @@ def _cabin_buttons(gp, parent):
     gp.gm["radioButton"] = ref("btn_radio", "Button")
     _text_button(s, "btn_airbrake", parent, "AIR BRAKE", [call(G, "playPressureBrake")], -190, -340, 120, 60, TR,
                  color=(0.5, 0.2, 0.2, 1))
-    _text_button(s, "btn_brake_release", parent, "BRAKE OFF", [call(G, "handBrakeOff")], -190, -410, 120, 60, TR,
+    _text_button(s, "btn_brake_release", parent, "BRAKE OFF", [call(G, "handBrakeOff")], -190, -398, 120, 52, TR,
                  color=(0.3, 0.2, 0.2, 1))
     _text_button(s, "btn_door_open", parent, "DOOR OPEN", [call(G, "DoorOpenBtn")], 90, -130, 140, 56, TL)
     _text_button(s, "btn_door_close", parent, "DOOR CLOSE", [call(G, "DoorCloseBtn")], 90, -195, 140, 56, TL)

@@ -192,8 +192,9 @@ class LevelBuilder:
         while d < r.total + 10:
             for side in (-1, 1):
                 hv = _hash(self.i, n, side, scen)
-                # Leave room at the stops and features for their own objects.
-                if self._busy(d) and side == 1:
+                # Leave room at the stops and features for their own objects, and round the
+                # start pose for the opening's camera circling the bus.
+                if (self._busy(d) and side == 1) or d < 40:
                     continue
                 dist = KERB + 9 + (hv % 7)
                 (x, y, z), h = r.point(d, right=side * dist)
@@ -828,7 +829,7 @@ def build_opening(gp, lb, style):
     cam = oid + "_cam"
     s.add(cam, name="Cut-scene Camera", parent=oid, pos=(x, y + 5, z - 20), components=[
         comp("Camera", depth=3, farClipPlane=900),
-        comp("CameraOrbit", target=ref("start%d" % i), distance=22, orbitSpeed=30)])
+        comp("CameraOrbit", target=ref("start%d" % i), distance=16, orbitSpeed=30)])
     _skip_canvas(s, oid + "_ui", oid, [call(G, "SkipCs")], [call(G, "SkipCsReward")],
                  [call(G, "SetCutsceneSpeed", 2.0)])
     if style == "car":
