@@ -455,6 +455,81 @@ TEST_F(WindowTest, ABannerIsDrawnWhereTheGamePlacesIt) {
     EXPECT_LT(difference(before, shot("menu_banner_hidden")), 1.0f);
 }
 
+// The game as shipped: the boot screen, the menu, a Day, a Night and a parking level each
+// draw a picture of their own, and the night is darker than the day.
+class ShippedGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!app::desktop::available(&why))
+            GTEST_SKIP() << why;
+        out = fs::path(::testing::TempDir()) / "busline_shipped_game";
+        fs::remove_all(out);
+        fs::create_directories(out / "data");
+        engine::EngineConfig config;  // the shipped content
+        config.dataDir = out / "data";
+        config.echoLog = false;
+        game = app::makeEngine(config);
+        app::desktop::WindowOptions wo;
+        wo.audio = false;
+        window = Window::open(*game, wo, &why);
+        ASSERT_TRUE(window) << why;
+    }
+    void TearDown() override {
+        window.reset();
+        game.reset();
+    }
+    void seconds(double s) {
+        for (int i = 0, n = static_cast<int>(s * 30); i < n; ++i) {
+            window->pollEvents();
+            game->frame(1.0 / 30);
+            window->present();
+        }
+    }
+    Picture shot(const std::string& name) {
+        fs::path file = out / (name + ".png");
+        EXPECT_TRUE(window->screenshot(file));
+        return readPng(file);
+    }
+    void level(int scene, int type, int mode, int level) {
+        game->store().setInt("TypeToPlay", type);
+        game->store().setInt("ModeToPlay", mode);
+        game->store().setInt(type == 1 ? "ParkingLevelToPlay" : "LevelToPlay", level);
+        ASSERT_TRUE(game->scenes().loadNow(scene)) << "scene " << scene;
+        seconds(6);
+    }
+
+    fs::path out;
+    std::unique_ptr<engine::Engine> game;
+    std::unique_ptr<Window> window;
+};
+
+TEST_F(ShippedGameTest, BootMenuAndLevelsOfEveryKindLookDifferent) {
+    ASSERT_TRUE(game->scenes().loadNow(0));
+    seconds(1);
+    std::map<std::string, Picture> shots;
+    shots["boot"] = shot("boot");
+    for (int i = 0; i < 30 * 15 && game->scenes().activeSceneIndex() != 1; ++i) seconds(1.0 / 30);
+    ASSERT_EQ(game->scenes().activeSceneIndex(), 1) << "the boot screen never led to the menu";
+    seconds(1);
+    shots["menu"] = shot("menu");
+    level(2, 0, 0, 0);
+    shots["day"] = shot("day");
+    level(4, 0, 3, 0);
+    shots["night"] = shot("night");
+    level(3, 1, 0, 0);
+    shots["parking"] = shot("parking");
+    for (const auto& [name, p] : shots) {
+        ASSERT_TRUE(p.ok()) << name;
+        EXPECT_GT(p.luminanceSpread(), 12.0f) << name << " is nearly blank";
+        EXPECT_GE(p.commonColours(), 3) << name << " is nearly blank";
+    }
+    for (auto a = shots.begin(); a != shots.end(); ++a)
+        for (auto b = std::next(a); b != shots.end(); ++b)
+            EXPECT_GT(difference(a->second, b->second), 8.0f) << a->first << " and " << b->first << " look the same";
+    EXPECT_LT(shots["night"].meanLuminance(), shots["day"].meanLuminance());
+}
+
 TEST(PlayTest, PlayLaunchesSceneZeroAndWritesTheScreenshotAsked) {
     std::string why;
     if (!app::desktop::available(&why))

@@ -37,10 +37,34 @@ std::string shownPath(const fs::path& path) {
     return rel.string();
 }
 
-int runCommandLine(int argc, char** argv) {
-    CLI::App cli{"busline: a bus-driving game. Without a window yet, it runs headless.", "busline"};
+std::string noWindowMessage() {
+    return "busline: this build has no window (it was built without BUSLINE_DESKTOP); play headless with `busline run`";
+}
+
+int runCommandLine(int argc, char** argv, const Frontend& frontend) {
+    CLI::App cli{"busline: a bus-driving game. Without a command it opens the game in a window.", "busline"};
     cli.set_version_flag("--version", std::string("busline ") + BUSLINE_VERSION, "Print the version and exit");
-    cli.require_subcommand(1);
+    cli.require_subcommand(0, 1);
+
+    // busline play (also what `busline` alone does)
+    PlayRequest play;
+    std::string playContent = BUSLINE_CONTENT_DIR, playDataDir, playShot;
+    std::uint64_t playSeed = 0;
+    std::vector<int> windowed;
+    CLI::App* playCmd = cli.add_subcommand("play", "Open the game in a window (the default)");
+    playCmd->add_option("--content", playContent, "Take the scenes and resources from DIR instead of the shipped content/")
+        ->check(CLI::ExistingDirectory);
+    CLI::Option* playData = playCmd->add_option("--data-dir", playDataDir, "Where the saved store lives (default: the player's)");
+    CLI::Option* playSeedOpt = playCmd->add_option("--seed", playSeed, "Seed of the game's random numbers (default 0)");
+    CLI::Option* windowedOpt = playCmd->add_option("--windowed", windowed, "A window of W by H pixels (default 1280 720)")
+                                   ->expected(2)
+                                   ->check(CLI::Range(64, 16384));
+    CLI::Option* fullscreenOpt = playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
+    windowedOpt->excludes(fullscreenOpt);
+    CLI::Option* shotOpt = playCmd->add_option("--screenshot", playShot, "Write a PNG of the window, then quit");
+    playCmd->add_option("--after", play.screenshotAfter, "Seconds of play before the screenshot (default 3)")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shotOpt);
 
     // busline run
     RunOptions run;
@@ -71,6 +95,7 @@ int runCommandLine(int argc, char** argv) {
     scnCmd->add_option("--fps", scenario.fps, "Frames per second (default 60)")->check(CLI::Range(1.0, 10000.0));
     scnCmd->add_flag("--trace", scenario.trace, "Print scene loads, clicks, bound calls, sequences and log lines as they happen");
     scnCmd->add_flag("--stats", scenario.stats, "Print frames run, simulated and wall seconds and their ratio");
+    scnCmd->add_flag("--window", scenario.window, "Show the game in a window as it runs (allows `screenshot \"FILE\"`)");
 
     // busline check-scenes
     std::string checkDir = BUSLINE_CONTENT_DIR;
@@ -98,10 +123,34 @@ int runCommandLine(int argc, char** argv) {
                 scenario.dataDir = fs::path(scnDataDir);
             if (*scnSeedOpt)
                 scenario.seed = scnSeed;
+            if (scenario.window) {
+                if (!frontend.openWindow) {
+                    std::cerr << noWindowMessage() << "\n";
+                    return 1;
+                }
+                scenario.openWindow = frontend.openWindow;
+            }
             return runScenarios(files, scenario, std::cout, std::cerr);
         }
         if (*checkCmd)
             return checkScenes(checkDir, std::cout, std::cerr);
+        // `busline` alone, or `busline play`.
+        if (!frontend.play) {
+            std::cerr << noWindowMessage() << "\n";
+            return 1;
+        }
+        play.contentDir = directory(playContent);
+        if (*playData)
+            play.dataDir = fs::path(playDataDir);
+        if (*playSeedOpt)
+            play.seed = playSeed;
+        if (windowed.size() == 2) {
+            play.width = windowed[0];
+            play.height = windowed[1];
+        }
+        if (*shotOpt)
+            play.screenshot = fs::path(playShot);
+        return frontend.play(play);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "busline: internal error: " << e.what() << "\n";

@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include "app/headless/frontend.h"
+
 // The `busline` subcommands other than `scenario` (see runner.h), and the command line.
 namespace app::headless {
 
@@ -29,7 +31,8 @@ int checkScenes(const std::filesystem::path& dir, std::ostream& out, std::ostrea
 // How messages show a path: relative to the working directory when it lies inside it.
 std::string shownPath(const std::filesystem::path& path);
 
-// The whole command line; answers the exit code.
-int runCommandLine(int argc, char** argv);
+// The whole command line; answers the exit code. `frontend` carries the window, when
+// this build has one.
+int runCommandLine(int argc, char** argv, const Frontend& frontend = {});
 
 }  // namespace app::headless

@@ -200,6 +200,12 @@ private:
             *engine_, options_.fps, [this] { frame(); }, [this](const std::string& s) { trace(s); });
         // The scenario's set-up of the simulated services holds for every launch, before it boots.
         for (const auto& s : setups_) s.apply(*engine_);
+        if (options_.window && options_.openWindow) {
+            std::string why;
+            window_ = options_.openWindow(*engine_, &why);
+            if (!window_)
+                throw ScenarioError(fmt::format("cannot open the window: {}", why.empty() ? "no reason given" : why));
+        }
         if (!options_.trace)
             return;
         engine_->onBoundCall = [this](const engine::Object& target, const engine::MethodInfo& method, const engine::Arg& arg) {
@@ -230,6 +236,7 @@ private:
                 analytics_.events.insert(analytics_.events.end(), a->events().begin(), a->events().end());
         }
         player_.reset();
+        window_.reset();  // before its engine goes
         engine_.reset();
     }
 
@@ -242,6 +249,8 @@ private:
     void frame() {
         engine_->frame(dt_);
         ++frames_;
+        if (window_)
+            window_->afterFrame();
     }
     void frames(long long n) {
         for (long long i = 0; i < n; ++i) frame();
@@ -319,9 +328,11 @@ private:
             return adClose(t);
         if (w == "app")
             return appState(t);
+        if (w == "screenshot")
+            return arity(t, 2, 2, "screenshot \"FILE\""), screenshot(t[1]);
         throw ScenarioError(fmt::format(
             "unknown command {} (one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, "
-            "type, call, enter, leave, touch, drive, ads, ad close, app, device, analytics, expect, until)",
+            "type, call, enter, leave, touch, drive, ads, ad close, app, device, analytics, screenshot, expect, until)",
             word.raw));
     }
 
@@ -443,6 +454,18 @@ private:
             throw ScenarioError(fmt::format("cannot load {}: {}", shown, why.empty() ? "it never became the active scene" : why));
         }
         booted_ = true;
+    }
+
+    // A PNG of what the window shows; the file name is taken from the working directory.
+    void screenshot(const Token& file) {
+        if (!window_)
+            throw ScenarioError("screenshot needs the window: run the scenario with --window");
+        if (file.text.empty())
+            throw ScenarioError("screenshot needs a file name");
+        std::string why;
+        if (!window_->screenshot(fs::path(file.text), &why))
+            throw ScenarioError(fmt::format("cannot write the screenshot {}: {}", inQuotes(file.text), why));
+        trace(fmt::format("screenshot {}", inQuotes(file.text)));
     }
 
     void relaunch(bool crash) {
@@ -715,6 +738,7 @@ private:
     fs::path dataDir_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Player> player_;
+    std::unique_ptr<ScenarioWindow> window_;
     bool booted_ = false;
     std::set<std::string> checkedScenes_;
     int line_ = 0;

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/headless/frontend.h"
 
 // The scenario runner: plays scenario files against a fresh game each and reports what they
 // checked. The language is described in tests/scenarios/README.md.
@@ -19,6 +23,9 @@ struct ScenarioOptions {
     double fps = 60;                               // frames advance by 1/fps real seconds
     bool trace = false;
     bool stats = false;
+    // `--window`: each launch opens a window through `openWindow` (see frontend.h).
+    bool window = false;
+    std::function<std::unique_ptr<ScenarioWindow>(engine::Engine&, std::string* error)> openWindow;
 };
 
 struct FileResult {
