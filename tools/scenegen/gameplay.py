@@ -511,12 +511,15 @@ def _panels(gp, hud):
     gm = gp.gm
     G = ref("gm", "GameManager")
 
-    # Top strip: level number, coins, fuel and clock.
-    upper = group(s, "upper_panel", hud, name="Upper Panel",
-                  layout=dict(anchor_min=(0, 1), anchor_max=(1, 1), pos=(0, -30), size=(0, 60)))
-    label(s, "level_number", upper, "Level No 1", layout=at(160, 0, 280, 50, (0, 0.5)), size=26, name="Level Number")
-    gm["UpperPanel"] = ref(upper)
+    # Top left: the level number; under it the hint strip, which goes once riders board
+    # through the bus's own door.
+    label(s, "level_number", hud, "Level No 1", layout=at(160, -30, 280, 50, (0, 1)), size=26, name="Level Number")
     gm["levelNumberText"] = ref("level_number", "Text")
+    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -232, 560, 36, (0.5, 1)))
+    image(s, "upper_bg", upper, layout=STRETCH, color=(0, 0, 0, 0.45), name="Background")
+    label(s, "upper_hint", upper, "Pick up the passengers waiting at the stop", layout=STRETCH, size=18,
+          name="Hint")
+    gm["UpperPanel"] = ref(upper)
     timer = group(s, "timer_panel", hud, name="Timer Panel", layout=at(0, -40, 260, 60, (0.5, 1)))
     image(s, "timer_bg", timer, layout=STRETCH, color=(0, 0, 0, 0.5), name="Background")
     image(s, "timer_fill", timer, layout=STRETCH, color=(0.2, 0.8, 0.3, 0.8), name="Time Bar", fill=1)

@@ -331,6 +331,11 @@ class LevelBuilder:
             passenger(s, pid, self.root + "_stop", (qx, qy, qz), yaw=round(h - 90, 2), color_index=i + n)
             climbers.append(ref(pid))
         self.climbers = climbers
+        # The kerb gate the riders pass on their way to the door: the first one through
+        # swings the bus's own door open.
+        (cx, cy, cz), h = r.point(d + 3.8, right=LANE + 4.5, up=PASSENGER_Y)
+        s.add(self.root + "_cardoor", name="Car Door", parent=self.root + "_stop", pos=(cx, cy, cz), rot=_rot(h),
+              tag="Car Door", components=[box_collider((1.6, 2, 3.4), trigger=True)])
         # A stop announcement while the bus stands at the stop.
         (ax, ay, az), h = r.point(d, right=LANE, up=2)
         s.add(self.root + "_announce", name="Stop Announcement", parent=self.root + "_stop", pos=(ax, ay, az),
