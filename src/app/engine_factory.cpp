@@ -1,10 +1,5 @@
 #include "app/engine_factory.h"
 
-#include "ads/ads_register.h"
-#include "ads/placements_register.h"
-#include "garage/garage_register.h"
-#include "level/level_register.h"
-#include "menus/menus_register.h"
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"
 #include "platform/services/ads_services_register.h"
@@ -12,6 +7,12 @@
 #include "platform/traffic/traffic_register.h"
 #include "platform/ui/ui_register.h"
 #include "platform/vehicle/vehicle_register.h"
+
+#include "ads/ads_register.h"
+#include "ads/placements_register.h"
+#include "garage/garage_register.h"
+#include "level/level_register.h"
+#include "menus/menus_register.h"
 #include "state/state_register.h"
 #include "world/world_register.h"
 
