@@ -143,7 +143,7 @@ class Menu:
         s.add("menu_flags", name="Scene Flags", components=[comp("dontDestryOnLoad")])
         s.add("menu_mgr", name="Menu Manager", components=[
             comp("sceneSwitchManager"), comp("NameTransfer"), comp("RewardedPanel"), comp("RewardTestingSystem"),
-            comp("CustomBannerSystem")])
+            comp("CustomBannerSystem"), comp("FreeCoins1stTime")])
         s.add("menu_sounds", name="Sounds", parent="menu_mgr")
         for sid, clip in (("snd_click", "MenuClick"), ("snd_click2", "MenuClickSword"), ("snd_reward", "RewardCoins"),
                           ("snd_counter", "CounterTick")):
@@ -310,7 +310,7 @@ class Menu:
     def coins_panel(self, parent):
         s, C = self.s, self.C
         win = window(s, "coins_panel", parent, "FREE COINS", w=900, h=560,
-                     extra=[comp("MediumRecBannerr"), comp("FreeCoins1stTime")])
+                     extra=[comp("MediumRecBannerr")])
         btn(s, "coins_video", win, "WATCH VIDEO  +200", [C.mm("RewardedAd", "Free200CoinsMainMenu"), C.mm("RewardFun")],
             -200, 150, 360, 70, color=GREEN, name="Watch Video")
         # A streak: three videos from here add 500 coins more.
