@@ -89,33 +89,33 @@ class Menu:
         s.add("turntable", name="Turntable", parent="city_buses", pos=(0, 0.05, 2), components=[
             renderer("Cylinder", (9, 0.1, 9), (0.4, 0.4, 0.45, 1)),
             comp("Rotator", curve={"keys": [{"time": 0, "value": 1}, {"time": 1, "value": 1}]}, speed=0.4)])
-        spots = [(0, 1.65, 2), (-11, 1.65, 6), (11, 1.65, 6), (0, 1.65, 11)]
+        spots = [(0, 1.65, 2), (-12, 1.65, 11), (0, 1.65, 11), (12, 1.65, 11)]
         self.city_buses = []
         for n, pos in enumerate(spots):
             parent = "turntable" if n == 0 else "city_buses"
             local = (0, 1.6, 0) if n == 0 else pos
             bid = "city_bus%d" % n
-            s.add(bid, name="Show Bus %d" % (n + 1), parent=parent, pos=local, rot=(0, 30 if n == 0 else 0, 0),
+            s.add(bid, name="Show Bus %d" % (n + 1), parent=parent, pos=local, rot=(0, 30 if n == 0 else 90, 0),
                   components=[comp("Renderer", shape="Box", size=[2.6, 3.2, 11],
                                    color=vec(1, 1, 1, 1) if n == 0 else vec(*COACH_COLORS[n]),
                                    sharedMaterial="GarageBusBody" if n == 0 else None),
                               comp("MeshSize", mesh=ref(bid, "Renderer"))])
             s.add(bid + "_spot", name="Spot %d" % (n + 1), parent="city_buses", pos=pos,
-                  rot=(0, 30 if n == 0 else 0, 0))
+                  rot=(0, 30 if n == 0 else 90, 0))
             self.city_buses.append(bid)
         # The coach garage's own hall, shown while the coach garage is open.
         s.add("coach_set", name="Coach Hall", active=False)
-        box(s, "coach_floor", "coach_set", pos=(0, -0.04, 0), size=(36, 0.1, 26), color=(0.18, 0.2, 0.26, 1),
+        box(s, "coach_floor", "coach_set", pos=(-13, -0.03, 2), size=(9, 0.1, 14), color=(0.18, 0.2, 0.26, 1),
             name="Floor")
-        box(s, "coach_stripe", "coach_set", pos=(0, 0.02, 0), size=(4, 0.02, 26), color=(0.95, 0.8, 0.1, 1),
+        box(s, "coach_stripe", "coach_set", pos=(-13, 0.03, 2), size=(0.6, 0.02, 14), color=(0.95, 0.8, 0.1, 1),
             name="Lane Stripe")
         s.add("coach_props", name="Coach Props", active=False)
-        box(s, "coach_sign", "coach_props", pos=(0, 9, 13), size=(14, 2.5, 0.3), color=(0.15, 0.45, 0.85, 1),
+        box(s, "coach_sign", "coach_props", pos=(-13, 9, 13), size=(14, 2.5, 0.3), color=(0.15, 0.45, 0.85, 1),
             name="Sign")
         self.coaches = []
         for n, c in enumerate(COACH_COLORS):
             cid = "coach%d" % n
-            s.add(cid, name=COACH_NAMES[n], parent="coach_set", pos=(0, 1.65, 2), active=False, components=[
+            s.add(cid, name=COACH_NAMES[n], parent="coach_set", pos=(-13, 1.65, 2), active=False, components=[
                 renderer("Box", (2.6, 3.2, 11), c),
                 comp("Animator", states=[{"name": "Idle", "length": 1, "loop": True},
                                          {"name": "BusForward%d" % n, "length": 3},
@@ -123,7 +123,7 @@ class Menu:
             self.coaches.append(cid)
         # The classic selector's two buses on their stand.
         s.add("classic_set", name="Classic Stand", active=False)
-        s.add("classic_stand", name="Stand", parent="classic_set", pos=(0, 0.05, 2), components=[
+        s.add("classic_stand", name="Stand", parent="classic_set", pos=(13, 0.05, 2), components=[
             renderer("Cylinder", (10, 0.1, 10), (0.5, 0.45, 0.4, 1)),
             comp("Animator", states=[{"name": "Idle", "length": 1, "loop": True},
                                      {"name": "busgarageaim", "length": 1.5}, {"name": "bus2", "length": 1.5}],
@@ -542,23 +542,17 @@ class Menu:
     # ------------------------------------------------------------ module 1: the garage
 
     def garage(self):
+        """Three selectors side by side: the coach garage on the left, the bus browser in
+        the middle, the classic two-bus stand on the right; all live while the garage is open."""
         s, C = self.s, self.C
-        screen(s, "mod_garage", "menu_canvas", "GARAGE", color=(0.05, 0.07, 0.12, 0.35), extra=[
+        screen(s, "mod_garage", "menu_canvas", "GARAGE", color=(0.05, 0.07, 0.12, 0.3), extra=[
             comp("AdEventController", onEnable=[C.mm("GaragebnnerShow")], onDisable=[C.mm("GaragebnnerHide")])])
         coin_label(s, "garage_coins", "mod_garage", self.coins)
-        tabs = [("CITY BUSES", "garage_city", "city_buses"), ("COACHES", "garage_coach", None),
-                ("CLASSIC", "garage_classic", "classic_set")]
-        for n, (text, panel_id, _) in enumerate(tabs):
-            calls = [show(p, p == panel_id) for _, p, _ in tabs]
-            calls += [show(sets, p == panel_id) for _, p, sets in tabs if sets]
-            calls.append(C.ssm("playbuttonclick"))
-            btn(s, "garage_tab%d" % n, "mod_garage", text, calls, -300 + n * 230, -130, 210, 54, anchor=(0.5, 1),
-                color=GREY, name=text.title())
-        btn(s, "garage_back", "mod_garage", "BACK", [C.ssm("turnOnModule", MAIN), C.ssm("playbuttonclick")], 140, 60,
-            200, 60, anchor=(0, 0), color=GREY, name="Back")
+        btn(s, "garage_back", "mod_garage", "BACK", [C.ssm("turnOnModule", MAIN), C.ssm("playbuttonclick")], 100, -50,
+            160, 56, anchor=(0, 1), color=GREY, name="Back")
         btn(s, "garage_mode", "mod_garage", "MODE", [C.bs("setFromGarageBool"), C.ssm("turnOnModule", MODE),
                                                      C.ssm("playbuttonclick")],
-            360, 60, 200, 60, anchor=(0, 0), color=GREY, name="Change Mode")
+            280, -50, 160, 56, anchor=(0, 1), color=GREY, name="Change Mode")
         self.city_panel()
         self.coach_panel()
         self.classic_panel()
@@ -572,42 +566,41 @@ class Menu:
             comp("BusSelection"),
             # The lock, price and bars follow the shown bus whenever the garage opens.
             comp("AdEventController", onEnable=refresh, onDisable=[])])
+        label(s, "city_caption", p, "CITY BUSES", layout=at(0, 250, 300, 40), size=28, color=GOLD, name="Caption")
         btn(s, "city_prev", p, "<", [C.bs("onPreviousButtonClick")] + refresh + [C.bs("playButtonSound"),
                                                                               C.ssm("playbuttonclick")],
-            80, 0, 100, 120, anchor=(0, 0.5), color=BLUE, name="Previous", size=48, interactable=False)
+            -210, 40, 70, 110, color=BLUE, name="Previous", size=44, interactable=False)
         btn(s, "city_next", p, ">", [C.bs("onNextButtonClick")] + refresh + [C.bs("playButtonSound"),
                                                                           C.ssm("playbuttonclick")],
-            -80, 0, 100, 120, anchor=(1, 0.5), color=BLUE, name="Next", size=48)
+            210, 40, 70, 110, color=BLUE, name="Next", size=44)
         # Performance bars.
-        bars = group(s, "city_bars", p, name="Bars", layout=at(-200, -180, 380, 150, (1, 1)))
+        bars = group(s, "city_bars", p, name="Bars", layout=at(0, 175, 360, 110))
         for n, text in enumerate(("ACCELERATION", "HANDLING", "BRAKES")):
-            label(s, "city_bar_label%d" % n, bars, text, layout=at(-100, 50 - n * 50, 170, 30), size=18,
+            label(s, "city_bar_label%d" % n, bars, text, layout=at(-95, 35 - n * 35, 170, 30), size=16,
                   align="MiddleLeft", name=text.title())
-            slider(s, "city_bar%d" % n, bars, value=0.5, lo=0, hi=1, layout=at(90, 50 - n * 50, 190, 20),
+            slider(s, "city_bar%d" % n, bars, value=0.5, lo=0, hi=1, layout=at(90, 35 - n * 35, 180, 16),
                    name=text.title() + " Bar")
             s.component("city_bar%d" % n, "Slider")["interactable"] = False
         # Lock, price, buy, play.
-        image(s, "city_lock", p, layout=at(0, 120, 90, 90), color=(0.9, 0.2, 0.2, 0.9), name="Lock", active=False)
-        image(s, "city_price_img", p, layout=at(0, -150, 260, 60), color=(0.1, 0.1, 0.14, 0.9), name="Price",
+        image(s, "city_lock", p, layout=at(0, 60, 80, 80), color=(0.9, 0.2, 0.2, 0.9), name="Lock", active=False)
+        image(s, "city_price_img", p, layout=at(0, -120, 240, 56), color=(0.1, 0.1, 0.14, 0.9), name="Price",
               active=False)
-        image(s, "city_price_coin", "city_price_img", layout=at(-90, 0, 36, 36), color=GOLD, name="Coin")
-        label(s, "city_price", "city_price_img", "FREE", layout=at(20, 0, 180, 50), size=30, color=GOLD, name="Price Text")
+        image(s, "city_price_coin", "city_price_img", layout=at(-85, 0, 34, 34), color=GOLD, name="Coin")
+        label(s, "city_price", "city_price_img", "FREE", layout=at(20, 0, 170, 50), size=28, color=GOLD, name="Price Text")
         buy = []
         for n in range(len(CITY_BUSES)):
-            btn(s, "city_buy%d" % n, p, "BUY", [C.bs("onBuyButtonClick"), C.ssm("playbuttonclick")], 0, -230, 240, 64,
+            btn(s, "city_buy%d" % n, p, "BUY", [C.bs("onBuyButtonClick"), C.ssm("playbuttonclick")], 0, -190, 240, 64,
                 color=AMBER, name="Buy %d" % (n + 1), active=False)
             buy.append(ref("city_buy%d" % n, "Button"))
         btn(s, "city_play", p, "PLAY", [C.bs("onPlayButtonClick"), C.ssm("turnOnModule", TYPE),
                                         C.ssm("playbuttonclick")],
-            0, -230, 260, 70, color=GREEN, name="Play", size=32)
-        btn(s, "city_free", p, "FREE COINS", [C.bs("onFreeCoinsPanelClick"), C.bs("checkIfOfferAvailedOrNot")], -120,
-            -130, 200, 54, anchor=(1, 1), color=GREEN, name="Free Coins")
-        btn(s, "city_offers", p, "OFFERS", [C.bs("onOffersPanelClick")], -120, -190, 200, 54, anchor=(1, 1),
-            color=AMBER, name="Offers")
-        btn(s, "city_share", p, "SHARE", [C.bs("shareGameButton")], -120, 140, 200, 56, anchor=(1, 0), color=GREY,
-            name="Share")
-        btn(s, "city_reset", p, "RESET VIEW", [C.bs("resetCarsPositions")], -340, 140, 200, 56, anchor=(1, 0),
-            color=GREY, name="Reset View")
+            0, -190, 240, 64, color=GREEN, name="Play", size=32)
+        row = [("FREE COINS", [C.bs("onFreeCoinsPanelClick"), C.bs("checkIfOfferAvailedOrNot")], GREEN),
+               ("OFFERS", [C.bs("onOffersPanelClick")], AMBER), ("SHARE", [C.bs("shareGameButton")], GREY),
+               ("RESET VIEW", [C.bs("resetCarsPositions")], GREY)]
+        for n, (text, calls, color) in enumerate(row):
+            btn(s, "city_row%d" % n, p, text, calls, -285 + n * 190, 50, 175, 52, anchor=(0.5, 0), color=color,
+                name=text.title(), size=20)
         win = window(s, "city_ok_panel", p, "BUS BOUGHT!", w=600, h=320)
         btn(s, "city_ok", win, "OK", [C.bs("onSuccessfulPanelOkButtonClick")], 0, -70, 200, 60, color=GREEN, name="Ok")
         win = window(s, "city_fail_panel", p, "NOT ENOUGH COINS", w=600, h=320)
@@ -651,7 +644,8 @@ class Menu:
     def coach_panel(self):
         s, C = self.s, self.C
         p = "garage_coach"
-        s.add(p, name="Coaches", parent="mod_garage", active=False, components=[
+        X = -470  # the coach garage's column
+        s.add(p, name="Coaches", parent="mod_garage", components=[
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
             comp("busselectionbyozrin"),
             comp("flashscript", falshscren=ref("type_bus_ready"), falshscrennxt=ref("coach_flash"),
@@ -661,30 +655,30 @@ class Menu:
         s.add("coach_canvas", name="Coach Buttons", parent=p, components=[
             comp("Canvas", sortingOrder=1), comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])])
         cv = "coach_canvas"
-        btn(s, "coach_left", cv, "<", [C.oz("leftvehicle")], 80, 0, 100, 120, anchor=(0, 0.5), color=BLUE,
-            name="Left", size=48)
-        btn(s, "coach_right", cv, ">", [C.oz("rightvehicle")], -80, 0, 100, 120, anchor=(1, 0.5), color=BLUE,
-            name="Right", size=48)
-        image(s, "coach_price_img", cv, layout=at(0, -150, 260, 60), color=(0.1, 0.1, 0.14, 0.9), name="Price")
-        label(s, "coach_price", "coach_price_img", "0", layout=at(20, 0, 180, 50), size=30, color=GOLD,
+        label(s, "coach_caption", cv, "COACHES", layout=at(X, 250, 300, 40), size=28, color=GOLD, name="Caption")
+        btn(s, "coach_left", cv, "<", [C.oz("leftvehicle")], X - 120, 40, 70, 110, color=BLUE, name="Left", size=44)
+        btn(s, "coach_right", cv, ">", [C.oz("rightvehicle")], X + 120, 40, 70, 110, color=BLUE, name="Right", size=44)
+        image(s, "coach_price_img", cv, layout=at(X, -120, 220, 56), color=(0.1, 0.1, 0.14, 0.9), name="Price")
+        image(s, "coach_price_coin", "coach_price_img", layout=at(-80, 0, 34, 34), color=GOLD, name="Coin")
+        label(s, "coach_price", "coach_price_img", "0", layout=at(20, 0, 160, 50), size=28, color=GOLD,
               name="Price Text")
-        btn(s, "coach_buy", cv, "BUY", [C.oz("buyvehicle")], 0, -230, 240, 64, color=AMBER, name="Buy", active=False)
+        btn(s, "coach_buy", cv, "BUY", [C.oz("buyvehicle")], X, -190, 220, 64, color=AMBER, name="Buy", active=False)
         btn(s, "coach_select", cv, "SELECT", [C.oz("selectvehicle"), C.flash("flashOn", 1.6),
                                               C.flash("flashOnnxt", 0.1)],
-            0, -230, 240, 64, color=GREEN, name="Select", size=30)
-        btn(s, "coach_look", cv, "LOOK", [C.flash("playanim", "busArrive0")], -340, 140, 160, 56, anchor=(1, 0),
-            color=GREY, name="Look")
+            X, -190, 220, 64, color=GREEN, name="Select", size=30)
+        btn(s, "coach_look", cv, "LOOK", [C.flash("playanim", "busArrive0")], X, -260, 140, 46, color=GREY,
+            name="Look", size=20)
         specs = []
         for n, name in enumerate(COACH_NAMES):
             sid = "coach_spec%d" % n
-            image(s, sid, cv, layout=at(200, -200, 340, 150, (0, 1)), color=(0.1, 0.12, 0.18, 0.9), name="Spec %d" % n,
+            image(s, sid, cv, layout=at(X, 170, 300, 100), color=(0.1, 0.12, 0.18, 0.9), name="Spec %d" % n,
                   active=n == 0)
-            label(s, sid + "_name", sid, name.upper(), layout=at(0, 40, 320, 40), size=24, color=GOLD, name="Name")
-            label(s, sid + "_text", sid, "Seats %d   Top speed %d km/h" % (30 + 5 * n, 80 + 10 * n),
-                  layout=at(0, -20, 320, 40), size=20, name="Text")
+            label(s, sid + "_name", sid, name.upper(), layout=at(0, 22, 280, 36), size=22, color=GOLD, name="Name")
+            label(s, sid + "_body", sid, "Seats %d   Top speed %d km/h" % (30 + 5 * n, 80 + 10 * n),
+                  layout=at(0, -22, 290, 36), size=18, name="Text")
             specs.append(ref(sid))
         win = window(s, "coach_nocoins", p, "NOT ENOUGH COINS", w=600, h=260)
-        label(s, "coach_nocoins_text", win, "Drive a few routes and come back!", layout=at(0, -20, 520, 50), size=24,
+        label(s, "coach_nocoins_body", win, "Drive a few routes and come back!", layout=at(0, -20, 520, 50), size=24,
               name="Text")
         label(s, "coach_flash", p, "", layout=at(0, 0, 10, 10), size=10, name="Flash", active=False)
         oz = s.component(p, "busselectionbyozrin")
@@ -698,32 +692,35 @@ class Menu:
     def classic_panel(self):
         s, C = self.s, self.C
         p = "garage_classic"
-        s.add(p, name="Classic", parent="mod_garage", active=False, components=[
+        X = 470  # the classic stand's column
+        s.add(p, name="Classic", parent="mod_garage", components=[
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
             comp("NewBusSelectionSystem"),
             comp("animplay", bus1=ref("classic_stand")),
             comp("NewTextureScript", bus1="ClassicBusBody", textureIndex=0,
-                 textures=["ClassicCream", "ClassicRed", "ClassicGreen"])])
-        btn(s, "classic_prev", p, "<", [C.nb("PrevBus"), C.ssm("playbuttonclick")], 80, 0, 100, 120, anchor=(0, 0.5),
-            color=BLUE, name="Previous", size=48)
-        btn(s, "classic_next", p, ">", [C.nb("NextBus"), C.ssm("playbuttonclick")], -80, 0, 100, 120, anchor=(1, 0.5),
-            color=BLUE, name="Next", size=48)
-        image(s, "classic_lock", p, layout=at(0, 120, 90, 90), color=(0.9, 0.2, 0.2, 0.9), name="Lock", active=False)
-        btn(s, "classic_buy", p, "BUY  5000", [C.nb("BuyBus1"), C.ssm("playbuttonclick")], -150, -230, 240, 64,
-            color=AMBER, name="Unlock Bus")
-        btn(s, "classic_select", p, "SELECT", [C.nb("SelectCar"), C.ssm("playbuttonclick")], 150, -230, 240, 64,
-            color=GREEN, name="Select")
-        btn(s, "classic_ad", p, "WATCH AD", [C.nb("WatchAdToUnlock", "UnlockClassicBus"), C.mm("RewardFun")], -150,
-            -150, 240, 56, color=GREEN, name="Watch Ad")
-        btn(s, "classic_spin", p, "SPIN", [C.anim("next")], -340, 140, 160, 56, anchor=(1, 0), color=GREY, name="Spin")
-        btn(s, "classic_paint_prev", p, "PAINT <", [C.tex("Prev")], 160, 220, 160, 56, anchor=(0, 0), color=GREY,
-            name="Paint Previous")
-        btn(s, "classic_paint_next", p, "PAINT >", [C.tex("Next")], 340, 220, 160, 56, anchor=(0, 0), color=GREY,
-            name="Paint Next")
-        btn(s, "classic_info", p, "LOCKED?", [C.nb("BackToBuslock")], 160, 140, 160, 56, anchor=(0, 0), color=GREY,
-            name="Lock Info")
+                 textures=["ClassicCream", "ClassicRed", "ClassicGreen"]),
+            # The classic stand shows while the garage is open.
+            comp("AdEventController", onEnable=[show("classic_set")], onDisable=[show("classic_set", False)])])
+        label(s, "classic_caption", p, "CLASSIC", layout=at(X, 250, 300, 40), size=28, color=GOLD, name="Caption")
+        btn(s, "classic_prev", p, "<", [C.nb("PrevBus"), C.ssm("playbuttonclick")], X - 120, 40, 70, 110, color=BLUE,
+            name="Previous", size=44)
+        btn(s, "classic_next", p, ">", [C.nb("NextBus"), C.ssm("playbuttonclick")], X + 120, 40, 70, 110, color=BLUE,
+            name="Next", size=44)
+        image(s, "classic_lock", p, layout=at(X, 60, 80, 80), color=(0.9, 0.2, 0.2, 0.9), name="Lock", active=False)
+        btn(s, "classic_buy", p, "BUY 5000", [C.nb("BuyBus1"), C.ssm("playbuttonclick")], X - 80, -190, 150, 64,
+            color=AMBER, name="Unlock Bus", size=22)
+        btn(s, "classic_select", p, "SELECT", [C.nb("SelectCar"), C.ssm("playbuttonclick")], X + 80, -190, 150, 64,
+            color=GREEN, name="Select", size=22)
+        btn(s, "classic_ad", p, "WATCH AD", [C.nb("WatchAdToUnlock", "UnlockClassicBus"), C.mm("RewardFun")], X, -120,
+            220, 52, color=GREEN, name="Watch Ad", size=22)
+        btn(s, "classic_spin", p, "SPIN", [C.anim("next")], X - 105, -260, 100, 46, color=GREY, name="Spin", size=18)
+        btn(s, "classic_paint_prev", p, "PAINT<", [C.tex("Prev")], X, -260, 100, 46, color=GREY, name="Paint Previous",
+            size=18)
+        btn(s, "classic_paint_next", p, "PAINT>", [C.tex("Next")], X + 105, -260, 100, 46, color=GREY,
+            name="Paint Next", size=18)
+        btn(s, "classic_info", p, "?", [C.nb("BackToBuslock")], X + 130, 250, 46, 46, color=GREY, name="Lock Info")
         win = window(s, "classic_lock_panel", p, "CLASSIC BUS", w=620, h=320)
-        label(s, "classic_lock_text", win, "Buy it for 5000 coins or watch an ad.", layout=at(0, 0, 560, 50), size=24,
+        label(s, "classic_lock_body", win, "Buy it for 5000 coins or watch an ad.", layout=at(0, 0, 560, 50), size=24,
               name="Text")
         btn(s, "classic_lock_ok", win, "OK", [C.nb("OpenCustomPannel")], 0, -100, 200, 56, color=BLUE, name="Ok")
         nb = s.component(p, "NewBusSelectionSystem")
