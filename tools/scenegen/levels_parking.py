@@ -1,0 +1,77 @@
+"""The ten parking levels of the parking scene (built by scenes/parking.py).
+
+All ten share one bus yard round the origin; only the current level's root is shown, so
+each level lays out its own floor, bay, parked vehicles and obstacles over the same yard.
+
+A level is a dict:
+
+    name       the lot's name (shown as "Parking Level N - name")
+    bay        (x, z, heading): the middle of the bay's open end and the heading that
+               points into it (0 = +z, 90 = +x)
+    way        "forward" (drive in nose first) or "reverse" (back in)
+    gap        metres from the bus's leading end at its start pose to the bay's open end;
+               the start pose stands straight in front of the bay, on its centre line,
+               facing the bay (forward) or facing away from it (reverse)
+    floor      index into FLOOR_MATERIALS of the floor's scene look (the level start
+               draws the look it plays with)
+    obstacles  [(kind, forward, right, ...), ...] in the bay's frame: `forward` metres
+               along the heading from the bay's open end (negative: on the approach),
+               `right` metres to its right. Kinds:
+                 cones N STEP     a line of N cones STEP metres apart, going back
+                                  along the approach
+                 bus / car        a vehicle parked in a neighbouring bay (along the heading)
+                 pillar           a concrete column
+                 barrier          a plastic crash barrier across the heading
+                 railing LENGTH   a railing along the heading, LENGTH metres long
+                 gate             a barrier arm standing open beside the lane (its
+                                  animator is the flashing rule's "turnoff" case)
+                 kerb             a flower bed with a kerb: rolling onto it costs a life
+               Every level also gets the bay's back wall, its neighbour lines and the
+               yard's fence.
+
+The bay is BAY_W wide and BAY_LEN deep. Its "Parked" marker stands at STOP metres in: a
+bus driven (or backed) in touches it with its leading end only once its trailing end is
+inside the bay's open end, and a bus set down on the marker's centre stands clear of the
+back wall. Everything else keeps at least 1.3 m from a bus on the bay's centre line.
+"""
+
+BAY_W = 4.6
+BAY_LEN = 18.0
+STOP = 11.5          # depth of the "Parked" marker's centre
+BACK_WALL = 18.9     # depth of the back wall's centre (its face at 18.6)
+NEIGHBOUR = 5.4      # centre-to-centre distance of the neighbouring bays
+
+FLOOR_MATERIALS = ["ParkingConcrete", "ParkingAsphalt", "ParkingPavers", "ParkingSealed"]
+
+PARKING = [
+    dict(name="First Bay", bay=(0, -10, 0), way="forward", gap=14, floor=0,
+         obstacles=[("cones", -2, 4.2, 4, 5), ("cones", -2, -4.2, 4, 5)]),
+    dict(name="Between Two Buses", bay=(10, 0, 90), way="forward", gap=18, floor=1,
+         obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -3, 4.5, 3, 6),
+                    ("cones", -3, -4.5, 3, 6)]),
+    dict(name="Cone Alley", bay=(0, 5, 0), way="forward", gap=26, floor=2,
+         obstacles=[("cones", -2, 3.4, 7, 3.5), ("cones", -2, -3.4, 7, 3.5), ("car", 1, NEIGHBOUR),
+                    ("car", 1, -NEIGHBOUR)]),
+    dict(name="Back It In", bay=(0, 8, 180), way="reverse", gap=12, floor=3,
+         obstacles=[("car", 2, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -4, 4.4, 3, 5),
+                    ("cones", -4, -4.4, 3, 5)]),
+    dict(name="Pillar Hall", bay=(-8, 0, -90), way="forward", gap=28, floor=0,
+         obstacles=[("pillar", -4, 4.6), ("pillar", -4, -4.6), ("pillar", -14, 4.6), ("pillar", -14, -4.6),
+                    ("pillar", -24, 4.6), ("pillar", -24, -4.6), ("car", 2, NEIGHBOUR)]),
+    dict(name="Depot Gate", bay=(0, 0, 0), way="forward", gap=22, floor=1,
+         obstacles=[("gate", -10, 4.2), ("barrier", -10, 7.4), ("barrier", -10, -5.6),
+                    ("railing", -22, 4.4, 10), ("railing", -22, -4.4, 10), ("bus", 1, -NEIGHBOUR)]),
+    dict(name="Backing Between Buses", bay=(0, 10, 180), way="reverse", gap=16, floor=2,
+         obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -3, 4.0, 4, 4),
+                    ("cones", -3, -4.0, 4, 4)]),
+    dict(name="Long Yard", bay=(0, 20, 0), way="forward", gap=38, floor=3,
+         obstacles=[("railing", -40, 4.2, 36), ("kerb", -20, -9), ("barrier", -8, -4.8), ("barrier", -30, 5.6),
+                    ("car", 2, NEIGHBOUR), ("car", 2, -NEIGHBOUR)]),
+    dict(name="Tight Reverse", bay=(-10, 0, 90), way="reverse", gap=20, floor=0,
+         obstacles=[("cones", -1, 3.0, 6, 3), ("cones", -1, -3.0, 6, 3), ("bus", 1, NEIGHBOUR),
+                    ("car", 2, -NEIGHBOUR), ("pillar", -22, 4.4)]),
+    dict(name="Terminal Finale", bay=(0, 15, 0), way="forward", gap=34, floor=2,
+         obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("pillar", -8, 4.2), ("pillar", -8, -4.2),
+                    ("cones", -16, 3.6, 5, 3), ("cones", -16, -3.6, 5, 3), ("gate", -32, -4.3),
+                    ("kerb", -26, 9)]),
+]

@@ -1,0 +1,237 @@
+"""Scene 3: the parking levels (levels_parking.py) in one bus yard.
+
+The shared gameplay parts come from gameplay.py; this module adds the yard, the ten level
+roots with their floors, bays, "Parked" markers and "Parking Collision" obstacles, the
+start poses, the floor looks, the five drivers and the parking HUD bits.
+"""
+
+from gameplay import BUS_Y, build_gameplay, offset
+from levels_parking import BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, NEIGHBOUR, PARKING, STOP
+from scenelib import Scene, at, box, box_collider, call, comp, image, label, ref, renderer, vec
+
+OUTPUT = "scenes/parking.json"
+
+YARD = 70.0          # the yard runs from -YARD to YARD on both axes
+BUS_HALF = 5.5       # half the bus's length
+MARKER_Y = 1.6       # the bus collider's centre above the floor
+OBSTACLE = "Parking Collision"
+G = ref("gm", "GameManager")
+
+
+def build():
+    s = Scene("parking")
+    gp = build_gameplay(s, kind="parking", env="day", buses=7, scene_index=3)
+    gm = gp.gm
+    _retitle(s)
+    _yard(gp)
+    _drivers(gp)
+    gm["planeMaterials"] = list(FLOOR_MATERIALS)
+    # One hint for every level: it goes when the bus is parked.
+    hint = s.add("slot_hint", name="Parking Slot Hint", parent=gp.hud,
+                 components=[comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1],
+                                  anchoredPosition=[0, -95], sizeDelta=[560, 40]),
+                             comp("Image", color=vec(0.05, 0.05, 0.05, 0.5))])
+    label(s, "slot_hint_text", hint, "Drive into the yellow bay and touch the stop line", layout=dict(
+        anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0)), size=20, color=(1, 0.85, 0.2, 1), name="Hint")
+    gm["parkingLevelCompleteSlot"] = ref(hint)
+    for i, spec in enumerate(PARKING):
+        _level(gp, i, spec)
+    gp.finish()
+    return s
+
+
+# ---------------------------------------------------------------- shared texts and yard
+
+def _retitle(s):
+    """The shared panels speak of parking here."""
+    s.component("start_obj_panel_body", "Text")["text"] = (
+        "Park the bus in the yellow bay. Four knocks and the level is lost.")
+    s.component("start_obj_panel_title", "Text")["text"] = "PARK THE BUS"
+    s.component("upper_hint", "Text")["text"] = "Careful: every knock costs a life"
+    # The level's own label (one per level, shown by its root) stands in for the number.
+    s.component("level_number", "Text")["text"] = ""
+
+
+def _yard(gp):
+    s = gp.scene
+    w = gp.world
+    s.add("yard", name="Bus Yard", parent=w)
+    s.add("yard_ground", name="Ground", parent="yard", pos=(0, -0.06, 0), layer=8,
+          components=[renderer("Box", (600, 0.1, 600), (0.35, 0.55, 0.3, 1))])
+    s.add("yard_apron", name="Yard Apron", parent="yard", pos=(0, -0.01, 0),
+          components=[renderer("Box", (2 * YARD, 0.05, 2 * YARD), (0.45, 0.45, 0.47, 1))])
+    # The fence round the yard, with the gate on the south side.
+    for n, (x, z, sx, sz) in enumerate([(0, YARD, 2 * YARD, 0.4), (-YARD, 0, 0.4, 2 * YARD), (YARD, 0, 0.4, 2 * YARD),
+                                        (-YARD / 2 - 6, -YARD, YARD - 12, 0.4), (YARD / 2 + 6, -YARD, YARD - 12, 0.4)]):
+        box(s, "fence%d" % n, "yard", pos=(x, 1.2, z), size=(sx, 2.4, sz), color=(0.6, 0.62, 0.65, 1),
+            name="Fence", tag=OBSTACLE, solid=True)
+    # Outside the fence: the depot's sheds and the town beyond.
+    sheds = [(-YARD - 22, -30, 30, 10, 40), (-YARD - 22, 30, 30, 14, 40), (YARD + 25, 0, 36, 16, 70),
+             (0, YARD + 24, 90, 12, 30), (-45, -YARD - 25, 40, 8, 24), (48, -YARD - 28, 36, 20, 28)]
+    colors = [(0.75, 0.55, 0.45, 1), (0.85, 0.8, 0.7, 1), (0.55, 0.6, 0.7, 1), (0.7, 0.7, 0.65, 1)]
+    for n, (x, z, sx, sy, sz) in enumerate(sheds):
+        box(s, "shed%d" % n, "yard", pos=(x, sy / 2, z), size=(sx, sy, sz), color=colors[n % len(colors)],
+            name="Building")
+    # Flood lights in the corners.
+    for n, (x, z) in enumerate([(-YARD + 3, -YARD + 3), (YARD - 3, -YARD + 3), (-YARD + 3, YARD - 3),
+                                (YARD - 3, YARD - 3)]):
+        s.add("flood%d" % n, name="Flood Light", parent="yard", pos=(x, 5, z),
+              components=[renderer("Cylinder", (0.4, 10, 0.4), (0.3, 0.3, 0.3, 1))])
+        s.add("flood%d_lamp" % n, name="Lamp", parent="flood%d" % n, pos=(0, 5.2, 0),
+              components=[renderer("Box", (1.6, 0.5, 1.0), (1, 0.95, 0.7, 1))])
+
+
+def _drivers(gp):
+    """Five drivers in the yard's office by the gate; the cut-scene opening shows one."""
+    s = gp.scene
+    s.add("office", name="Drivers' Office", parent="yard", pos=(-8, 0, -YARD - 8))
+    box(s, "office_hut", "office", pos=(0, 1.6, 0), size=(10, 3.2, 6), color=(0.85, 0.85, 0.8, 1), name="Hut")
+    box(s, "office_roof", "office", pos=(0, 3.35, 0), size=(11, 0.3, 7), color=(0.7, 0.2, 0.2, 1), name="Roof")
+    shirts = [(0.15, 0.3, 0.6, 1), (0.6, 0.15, 0.15, 1), (0.2, 0.5, 0.25, 1), (0.5, 0.4, 0.2, 1), (0.3, 0.3, 0.3, 1)]
+    for n, c in enumerate(shirts):
+        did = "driver%d" % n
+        s.add(did, name="Driver %d" % (n + 1), parent="office", pos=(-4 + 2 * n, 0.85, 4), rot=(0, 180, 0),
+              active=False, components=[renderer("Capsule", (0.55, 1.7, 0.55), c)])
+        box(s, did + "_head", did, pos=(0, 1.0, 0), size=(0.35, 0.35, 0.35), color=(0.95, 0.8, 0.65, 1), name="Head")
+        box(s, did + "_cap", did, pos=(0, 1.22, 0.05), size=(0.4, 0.1, 0.45), color=(0.1, 0.1, 0.2, 1), name="Cap")
+        gp.gm["drivers"].append(ref(did))
+
+
+# ---------------------------------------------------------------- one level
+
+class _Bay:
+    """Points in a bay's frame: `forward` metres in from its open end, `right` to the side."""
+
+    def __init__(self, spec):
+        x, z, self.h = spec["bay"]
+        self.mouth = (float(x), 0.0, float(z))
+
+    def at(self, forward, right=0.0, up=0.0):
+        return offset(self.mouth, self.h, forward=forward, right=right, up=up)
+
+    def rot(self, turn=0.0):
+        return (0, round(self.h + turn, 3), 0)
+
+
+def _level(gp, i, spec):
+    s = gp.scene
+    gm = gp.gm
+    bay = _Bay(spec)
+    root = "P%d" % i
+    label_id = "park_label%d" % i
+    # The level coming on hands the bus over: the game canvas and controls, the engine,
+    # the objective; the horns stay at home in the yard.
+    s.add(root, name="Parking Level %d" % (i + 1), active=False, components=[
+        comp("ParkingGameScript"),
+        comp("PlayableDirector", duration=0.2, playOnAwake=True, signals=[{"time": 0.05, "calls": [
+            call(G, "Gameplayy"), call(G, "enginestart"), call(G, "hideHornsInParking"),
+            call(ref(label_id), "SetActive", True), call(G, "openPanel", ref("start_obj_panel"))]}])])
+    gm["parkingLevels"].append(ref(root))
+    label(s, label_id, gp.hud, "Parking Level %d - %s" % (i + 1, spec["name"]),
+          layout=at(0, -40, 560, 44, (0.5, 1)), size=26, name="Parking Level Label", active=False)
+
+    # The floor the level start gives one of the floor looks.
+    floor = root + "_floor"
+    s.add(floor, name="Parking Floor", parent=root, pos=(0, 0.01, 0), components=[
+        renderer("Plane", (2 * YARD - 4, 1, 2 * YARD - 4), (1, 1, 1, 1), material=FLOOR_MATERIALS[spec["floor"]])])
+    gm["parkingPlanes"].append(ref(floor))
+
+    # Start pose: on the bay's centre line, facing it or, to back in, facing away.
+    lead = spec["gap"] + BUS_HALF
+    sx, sy, sz = bay.at(-lead, up=BUS_Y)
+    turn = 0 if spec["way"] == "forward" else 180
+    gp.pose("park_start%d" % i, (sx, sy, sz), round((bay.h + turn) % 360, 3), name="Parking Start %d" % (i + 1))
+    gm["busParkingStartPosition"].append(ref("park_start%d" % i))
+
+    _bay_paint(s, root, bay, spec)
+    # The stop line: its marker is what the bus must reach.
+    mx, my, mz = bay.at(STOP, up=MARKER_Y)
+    marker = root + "_parked"
+    s.add(marker, name="Parking Slot", parent=root, pos=(mx, my, mz), rot=bay.rot(), tag="Parked",
+          components=[box_collider((2.4, 3.2, 1.0), trigger=True)])
+    s.add(marker + "_line", name="Stop Line", parent=marker, pos=(0, -MARKER_Y + 0.04, 0),
+          components=[renderer("Box", (BAY_W - 0.4, 0.03, 0.5), (1, 1, 1, 1))])
+    s.add(marker + "_glow", name="Slot Glow", parent=marker, pos=(0, 0.4, 0),
+          components=[renderer("Box", (2.4, 3.2, 1.0), (1, 0.85, 0.1, 0.25))])
+    gm["parkingLevelCompleteCube"].append(ref(marker))
+
+    # The bay's back wall, always there.
+    wx, wy, wz = bay.at(BACK_WALL, up=1.25)
+    box(s, root + "_backwall", root, pos=(wx, wy, wz), rot=bay.rot(), size=(BAY_W + 2, 2.5, 0.6),
+        color=(0.85, 0.85, 0.85, 1), name="Back Wall", tag=OBSTACLE, solid=True)
+    for n, ob in enumerate(spec["obstacles"]):
+        _obstacle(gp, root, bay, "%s_ob%d" % (root, n), ob)
+
+
+def _bay_paint(s, root, bay, spec):
+    """The yellow bay and its neighbours' white lines."""
+    cx, cy, cz = bay.at(BAY_LEN / 2, up=0.03)
+    s.add(root + "_bay", name="Parking Bay", parent=root, pos=(cx, cy, cz), rot=bay.rot(),
+          components=[renderer("Box", (BAY_W, 0.02, BAY_LEN), (0.95, 0.8, 0.15, 0.55))])
+    for side in (-1, 1):
+        for k in (0, 1):
+            right = side * (BAY_W / 2 + k * NEIGHBOUR)
+            lx, ly, lz = bay.at(BAY_LEN / 2, right=right, up=0.04)
+            s.add("%s_line%d_%d" % (root, side + 1, k), name="Bay Line", parent=root, pos=(lx, ly, lz), rot=bay.rot(),
+                  components=[renderer("Box", (0.18, 0.02, BAY_LEN), (1, 1, 1, 1) if k else (1, 0.85, 0.1, 1))])
+    px, py, pz = bay.at(BAY_LEN - 3, up=0.05)
+    s.add(root + "_p", name="Bay Letter P", parent=root, pos=(px, py, pz), rot=bay.rot(),
+          components=[renderer("Box", (1.6, 0.02, 2.2), (1, 1, 1, 1))])
+
+
+def _obstacle(gp, root, bay, oid, ob):
+    s = gp.scene
+    kind, fwd, right = ob[0], float(ob[1]), float(ob[2])
+    if kind == "cones":
+        count, step = ob[3], ob[4]
+        for n in range(count):
+            x, y, z = bay.at(fwd - n * step, right=right, up=0.4)
+            s.add("%s_%d" % (oid, n), name="Cone", parent=root, pos=(x, y, z), tag=OBSTACLE, components=[
+                renderer("Cylinder", (0.5, 0.8, 0.5), (1, 0.45, 0.1, 1)), box_collider((0.6, 0.8, 0.6))])
+    elif kind in ("bus", "car"):
+        length, size, color = ((11.0, (2.6, 3.2, 11.0), (0.3, 0.55, 0.8, 1)) if kind == "bus"
+                               else (4.4, (1.9, 1.5, 4.4), (0.75, 0.2, 0.2, 1)))
+        x, y, z = bay.at(fwd + length / 2, right=right, up=size[1] / 2)
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=size, color=color,
+            name="Parked Bus" if kind == "bus" else "Parked Car", tag=OBSTACLE, solid=True)
+        box(s, oid + "_glass", oid, pos=(0, size[1] * 0.25, size[2] / 2 + 0.02), size=(size[0] - 0.3, size[1] * 0.35, 0.05),
+            color=(0.25, 0.35, 0.45, 1), name="Windscreen")
+    elif kind == "pillar":
+        x, y, z = bay.at(fwd, right=right, up=3)
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(1, 6, 1), color=(0.8, 0.78, 0.74, 1), name="Pillar",
+            tag=OBSTACLE, solid=True)
+        box(s, oid + "_stripe", oid, pos=(0, -2.4, 0), size=(1.05, 0.6, 1.05), color=(1, 0.85, 0.1, 1), name="Stripe")
+    elif kind == "barrier":
+        x, y, z = bay.at(fwd, right=right, up=0.55)
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(90), size=(0.4, 1.1, 3.0), color=(0.95, 0.95, 0.95, 1),
+            name="Crash Barrier", tag=OBSTACLE, solid=True)
+        box(s, oid + "_band", oid, pos=(0, 0.2, 0), size=(0.45, 0.25, 3.05), color=(0.9, 0.15, 0.1, 1), name="Band")
+    elif kind == "railing":
+        length = float(ob[3])
+        x, y, z = bay.at(fwd + length / 2, right=right, up=0.5)
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(0.2, 1.0, length), color=(0.7, 0.72, 0.75, 1),
+            name="Railing", tag=OBSTACLE, solid=True)
+    elif kind == "gate":
+        # A barrier arm standing open beside the lane; a knock stops its swing for good.
+        x, y, z = bay.at(fwd, right=right, up=0.6)
+        s.add(oid, name="Gate Post", parent=root, pos=(x, y, z), rot=bay.rot(), tag=OBSTACLE, components=[
+            renderer("Box", (0.5, 1.2, 0.5), (0.2, 0.2, 0.2, 1)), box_collider((0.5, 1.2, 0.5))])
+        s.add(oid + "_arm", name="turnoff", parent=oid, pos=(0, 2.6, 0), tag=OBSTACLE, components=[
+            renderer("Box", (0.2, 4.0, 0.2), (0.95, 0.2, 0.2, 1)), box_collider((0.2, 4.0, 0.2)),
+            comp("Animator", states=[{"name": "Sway", "length": 2.0, "loop": True}], defaultState="Sway")])
+    elif kind == "kerb":
+        # A flower bed: its kerb is a one-shot marker that costs a life.
+        x, y, z = bay.at(fwd, right=right, up=0.15)
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(6, 0.3, 6), color=(0.55, 0.55, 0.55, 1), name="Flower Bed")
+        box(s, oid + "_soil", oid, pos=(0, 0.16, 0), size=(5.2, 0.05, 5.2), color=(0.35, 0.25, 0.15, 1), name="Soil")
+        for n, (fx, fz) in enumerate([(-1.5, -1.5), (1.5, -1.5), (-1.5, 1.5), (1.5, 1.5), (0, 0)]):
+            s.add("%s_flower%d" % (oid, n), name="Shrub", parent=oid, pos=(fx, 0.7, fz),
+                  components=[renderer("Sphere", (1.2, 1.0, 1.2), (0.2, 0.55, 0.2, 1))])
+        calls = oid + "_calls"
+        s.add(calls, name="Kerb Knock", parent=oid, active=False, components=[
+            comp("PlayableDirector", duration=0.1, playOnAwake=True, extrapolation="None",
+                 signals=[{"time": 0, "calls": [call(G, "parkingCollision")]}])])
+        s.add(oid + "_kerb", name="Kerb", parent=oid, pos=(0, 1.45, 0), components=[
+            box_collider((6.4, 3, 6.4), trigger=True), comp("TriggerScript", onTriggerEnter=ref(calls))])
+    else:
+        raise ValueError("unknown obstacle kind %r" % kind)
