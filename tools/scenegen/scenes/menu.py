@@ -260,7 +260,7 @@ class Menu:
         image(s, "profile_small_pic", win, layout=at(-250, -120, 64, 64), sprite=PICTURES[0], name="Small Picture")
         label(s, "profile_pick", win, "Pick a driver", layout=at(120, 150, 400, 40), size=24, name="Pick")
         for p in range(len(PICTURES)):
-            btn(s, "profile_pic%d" % p, win, None, [C.mm("CurntPlayer", p), C.ssm("playbuttonclick")],
+            btn(s, "profile_pic%d" % p, win, None, [C.mm("CurntPlayer", p), C.nt("character"), C.ssm("playbuttonclick")],
                 -30 + p * 110, 70, 96, 96, color=(1, 1, 1, 1), name="Picture %d" % (p + 1))
             s.component("profile_pic%d" % p, "Image")["sprite"] = PICTURES[p]
         label(s, "profile_name_label", win, "PLAYER", layout=at(120, -20, 400, 40), size=26, name="Name")
@@ -276,8 +276,11 @@ class Menu:
               color=(0.5, 0.5, 0.5, 1), name="Placeholder")
         btn(s, "profile_save", win, "SAVE", [C.nt("StorName"), C.ssm("playbuttonclick")], 120, -160, 180, 56,
             color=GREEN, name="Save")
+        btn(s, "profile_clear", win, "CLEAR", [{"target": ref("profile_name_input", "InputField"), "method": "setText",
+                                                "arg": ""}, C.nt("ResetName")],
+            -60, -160, 140, 56, color=GREY, name="Clear")
         btn(s, "profile_done", win, "DONE",
-            [C.mm("CreateProfile"), C.mm("SavePic"), C.nt("BackFromPrfile"), show("profile_panel", False),
+            [C.mm("CreateProfile"), C.mm("SavePic"), C.nt("Age"), C.nt("BackFromPrfile"), show("profile_panel", False),
              C.ssm("playbuttonclick")], 300, -210, 160, 56, color=BLUE, name="Done")
 
     def settings_panel(self, parent):
@@ -501,7 +504,7 @@ class Menu:
         parking = self._level_buttons("levels_parking", "lvp", "OnParkingLevelButtonClick", overlays=True)
         # Shown while the list's animation runs; its GO starts the level at once.
         win = window(s, "levels_starting", "mod_levels", "GET READY", w=520, h=280)
-        btn(s, "levels_go", win, "GO!", [C.lm("Dumyfunlvl")], 0, -40, 220, 70, color=GREEN, name="Go", size=34)
+        btn(s, "levels_go", win, "GO!", [C.lm("Dumyfunlvl"), C.ssm("playbuttonclicksowrd")], 0, -40, 220, 70, color=GREEN, name="Go", size=34)
         btn(s, "levels_back", "mod_levels", "BACK", [C.lm("onBackButtonClick")], 140, 60, 200, 60, anchor=(0, 0),
             color=GREY, name="Back")
         btn(s, "levels_more", "mod_levels", "MORE GAMES", [C.lm("linkOpener", MORE_APPS)], -120, 60, 220, 60,
