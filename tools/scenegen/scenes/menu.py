@@ -55,7 +55,7 @@ class Menu:
             "rts": ref("menu_mgr", "RewardTestingSystem"),
             "anim": ref("garage_classic", "animplay"),
             "tex": ref("garage_classic", "NewTextureScript"),
-            "flash": ref("garage_coach", "flashscript"),
+            "flash": ref("menu_mgr", "flashscript"),
             "bas": ref("main_social_bar", "ButtonAnimationScript"),
         })
 
@@ -143,7 +143,11 @@ class Menu:
         s.add("menu_flags", name="Scene Flags", components=[comp("dontDestryOnLoad")])
         s.add("menu_mgr", name="Menu Manager", components=[
             comp("sceneSwitchManager"), comp("NameTransfer"), comp("RewardedPanel"), comp("RewardTestingSystem"),
-            comp("CustomBannerSystem"), comp("FreeCoins1stTime")])
+            comp("CustomBannerSystem"), comp("FreeCoins1stTime"),
+            # The "coach ready" flash on the type screen after a coach is chosen (the garage
+            # itself is gone by then, so the flash lives here).
+            comp("flashscript", falshscren=ref("type_bus_ready"), falshscrennxt=ref("type_bus_glow"),
+                 objToPlayAnim=ref("coach0", "Animator"))])
         s.add("menu_sounds", name="Sounds", parent="menu_mgr")
         for sid, clip in (("snd_click", "MenuClick"), ("snd_click2", "MenuClickSword"), ("snd_reward", "RewardCoins"),
                           ("snd_counter", "CounterTick")):
@@ -398,12 +402,15 @@ class Menu:
             comp("typeSelectionManager"),
             comp("AdEventController", onEnable=[C.mm("envbnnershow")], onDisable=[C.mm("envbnnerhide")])])
         coin_label(s, "type_coins", "mod_type", self.coins)
+        done = [show("type_bus_ready", False), show("type_bus_glow", False)]
         btn(s, "type_drive", "mod_type", "DRIVE THE ROUTES",
-            [C.tsm("onTypeSelect", 0), C.ssm("turnOnModuleFromMode", MODE)], -260, 0, 440, 200, color=BLUE,
+            [C.tsm("onTypeSelect", 0), C.ssm("turnOnModuleFromMode", MODE)] + done, -260, 0, 440, 200, color=BLUE,
             name="Driving", size=34)
         btn(s, "type_park", "mod_type", "PARKING",
-            [C.tsm("onTypeSelect", 1), C.ssm("turnOnModuleFromMode", MODE)], 260, 0, 440, 200, color=AMBER,
+            [C.tsm("onTypeSelect", 1), C.ssm("turnOnModuleFromMode", MODE)] + done, 260, 0, 440, 200, color=AMBER,
             name="Parking", size=34)
+        image(s, "type_bus_glow", "mod_type", layout=at(0, 170, 640, 60), color=(0.2, 0.65, 0.3, 0.35),
+              name="Coach Ready Glow", active=False)
         label(s, "type_bus_ready", "mod_type", "YOUR COACH IS READY!", layout=at(0, 170, 600, 50), size=30,
               color=GREEN, name="Coach Ready", active=False)
         btn(s, "type_more", "mod_type", "MORE GAMES", [C.tsm("linkOpener", MORE_APPS)], -120, 60, 220, 60,
@@ -650,9 +657,7 @@ class Menu:
         X = -470  # the coach garage's column
         s.add(p, name="Coaches", parent="mod_garage", components=[
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
-            comp("busselectionbyozrin"),
-            comp("flashscript", falshscren=ref("type_bus_ready"), falshscrennxt=ref("coach_flash"),
-                 objToPlayAnim=ref("coach0", "Animator"))])
+            comp("busselectionbyozrin")])
         # The coach garage's buttons sit on their own canvas, which ignores the pointer while a
         # coach drives in.
         s.add("coach_canvas", name="Coach Buttons", parent=p, components=[
@@ -683,7 +688,6 @@ class Menu:
         win = window(s, "coach_nocoins", p, "NOT ENOUGH COINS", w=600, h=260)
         label(s, "coach_nocoins_body", win, "Drive a few routes and come back!", layout=at(0, -20, 520, 50), size=24,
               name="Text")
-        label(s, "coach_flash", p, "", layout=at(0, 0, 10, 10), size=10, name="Flash", active=False)
         oz = s.component(p, "busselectionbyozrin")
         oz.update({"gaaregeprobss": ref("coach_props"), "gaaregeon": ref("coach_set"),
                    "vehcanvas": ref("coach_canvas", "Canvas"), "tempBnum": 0,
