@@ -12,6 +12,7 @@ A level is a dict:
     gap        metres from the bus's leading end at its start pose to the bay's open end;
                the start pose stands straight in front of the bay, on its centre line,
                facing the bay (forward) or facing away from it (reverse)
+    start      (x, z, heading) of the start pose instead, for a bay round a corner (gap None)
     floor      index into FLOOR_MATERIALS of the floor's scene look (the level start
                draws the look it plays with)
     obstacles  [(kind, forward, right, ...), ...] in the bay's frame: `forward` metres
@@ -26,6 +27,8 @@ A level is a dict:
                  gate             a barrier arm standing open beside the lane (its
                                   animator is the flashing rule's "turnoff" case)
                  kerb             a flower bed with a kerb: rolling onto it costs a life
+               ("start", kind, forward, right, ...) places it in the start pose's frame
+               instead (along the approach to a corner).
                Every level also gets the bay's back wall, its neighbour lines and the
                yard's fence.
 
@@ -58,9 +61,11 @@ PARKING = [
     dict(name="Pillar Hall", bay=(-8, 0, -90), way="forward", gap=28, floor=0,
          obstacles=[("pillar", -4, 4.6), ("pillar", -4, -4.6), ("pillar", -14, 4.6), ("pillar", -14, -4.6),
                     ("pillar", -24, 4.6), ("pillar", -24, -4.6), ("car", 2, NEIGHBOUR)]),
-    dict(name="Depot Gate", bay=(0, 0, 0), way="forward", gap=22, floor=1,
-         obstacles=[("gate", -10, 4.2), ("barrier", -10, 7.4), ("barrier", -10, -5.6),
-                    ("railing", -22, 4.4, 10), ("railing", -22, -4.4, 10), ("bus", 1, -NEIGHBOUR)]),
+    # Round the corner: the bay lies on the line a bus leaves a quarter turn on, taken at
+    # full lock from a crawl (TURN_RIGHT); cut the corner and the flower bed's kerb costs a life.
+    dict(name="Depot Corner", start=(-25, -35, 0), bay=(-5.03, -24.09, 88.7), way="forward", gap=None, floor=1,
+         obstacles=[("car", 2, 7.2), ("car", 2, -7.2), ("railing", -16, -7.0, 34), ("kerb", -11.4, 9.2),
+                    ("start", "cones", 6, -5.0, 4, 4), ("start", "gate", -3, 4.2), ("barrier", 4, 9.5)]),
     dict(name="Backing Between Buses", bay=(0, 10, 180), way="reverse", gap=16, floor=2,
          obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -3, 4.0, 4, 4),
                     ("cones", -3, -4.0, 4, 4)]),
@@ -70,8 +75,8 @@ PARKING = [
     dict(name="Tight Reverse", bay=(-10, 0, 90), way="reverse", gap=20, floor=0,
          obstacles=[("cones", -1, 3.0, 6, 3), ("cones", -1, -3.0, 6, 3), ("bus", 1, NEIGHBOUR),
                     ("car", 2, -NEIGHBOUR), ("pillar", -22, 4.4)]),
-    dict(name="Terminal Finale", bay=(0, 15, 0), way="forward", gap=34, floor=2,
-         obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("pillar", -8, 4.2), ("pillar", -8, -4.2),
-                    ("cones", -16, 3.6, 5, 3), ("cones", -16, -3.6, 5, 3), ("gate", -32, -4.3),
-                    ("kerb", -26, 9)]),
+    dict(name="Terminal Corner", start=(25, -35, 0), bay=(5.03, -24.09, -88.7), way="forward", gap=None, floor=2,
+         obstacles=[("bus", 1, 7.9), ("car", 2, -7.2), ("railing", -16, 7.0, 34), ("kerb", -11.4, -9.2),
+                    ("start", "cones", 6, 5.0, 4, 4), ("start", "gate", -3, -4.2), ("pillar", 4, -9.5),
+                    ("pillar", 14, -9.5)]),
 ]

@@ -136,11 +136,15 @@ def _level(gp, i, spec):
         renderer("Plane", (2 * YARD - 4, 1, 2 * YARD - 4), (1, 1, 1, 1), material=FLOOR_MATERIALS[spec["floor"]])])
     gm["parkingPlanes"].append(ref(floor))
 
-    # Start pose: on the bay's centre line, facing it or, to back in, facing away.
-    lead = spec["gap"] + BUS_HALF
-    sx, sy, sz = bay.at(-lead, up=BUS_Y)
-    turn = 0 if spec["way"] == "forward" else 180
-    gp.pose("park_start%d" % i, (sx, sy, sz), round((bay.h + turn) % 360, 3), name="Parking Start %d" % (i + 1))
+    # Start pose: on the bay's centre line, facing it or, to back in, facing away; or
+    # where the level puts it, round a corner from the bay.
+    if spec.get("start"):
+        sx, sz, heading = spec["start"]
+        sy = BUS_Y
+    else:
+        sx, sy, sz = bay.at(-(spec["gap"] + BUS_HALF), up=BUS_Y)
+        heading = (bay.h + (0 if spec["way"] == "forward" else 180)) % 360
+    gp.pose("park_start%d" % i, (sx, sy, sz), round(heading, 3), name="Parking Start %d" % (i + 1))
     gm["busParkingStartPosition"].append(ref("park_start%d" % i))
 
     _bay_paint(s, root, bay, spec)
@@ -159,8 +163,12 @@ def _level(gp, i, spec):
     wx, wy, wz = bay.at(BACK_WALL, up=1.25)
     box(s, root + "_backwall", root, pos=(wx, wy, wz), rot=bay.rot(), size=(BAY_W + 2, 2.5, 0.6),
         color=(0.85, 0.85, 0.85, 1), name="Back Wall", tag=OBSTACLE, solid=True)
+    start = _Bay(dict(bay=(sx, sz, heading)))
     for n, ob in enumerate(spec["obstacles"]):
-        _obstacle(gp, root, bay, "%s_ob%d" % (root, n), ob)
+        frame = bay
+        if ob[0] == "start":
+            frame, ob = start, ob[1:]
+        _obstacle(gp, root, frame, "%s_ob%d" % (root, n), ob)
 
 
 def _bay_paint(s, root, bay, spec):
