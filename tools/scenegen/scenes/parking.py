@@ -28,12 +28,16 @@ def build():
     gm["planeMaterials"] = list(FLOOR_MATERIALS)
     # One hint for every level: it goes when the bus is parked.
     hint = s.add("slot_hint", name="Parking Slot Hint", parent=gp.hud,
-                 components=[comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1],
-                                  anchoredPosition=[0, -95], sizeDelta=[560, 40]),
+                 components=[comp("RectTransform", anchorMin=[0.5, 0], anchorMax=[0.5, 0],
+                                  anchoredPosition=[0, 40], sizeDelta=[560, 40]),
                              comp("Image", color=vec(0.05, 0.05, 0.05, 0.5))])
     label(s, "slot_hint_text", hint, "Drive into the yellow bay and touch the stop line", layout=dict(
         anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0)), size=20, color=(1, 0.85, 0.2, 1), name="Hint")
     gm["parkingLevelCompleteSlot"] = ref(hint)
+    # Behind the complete panel the camera circles the parked bus (the orbit picks the
+    # parking bus in play when it first comes on).
+    s.add("showcase_cam", name="Showcase Camera", parent="complete_panel", pos=(0, 8, -18), components=[
+        comp("Camera", depth=7, farClipPlane=500, fieldOfView=55), comp("CameraOrbit", distance=18, orbitSpeed=20)])
     for i, spec in enumerate(PARKING):
         _level(gp, i, spec)
     gp.finish()
