@@ -70,13 +70,14 @@ def screen(s, obj_id, parent, title, color=(0.06, 0.1, 0.18, 0.82), active=False
     s.add(obj_id, name=name or title.title(), parent=parent, active=active,
           components=[comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
                       comp("Image", color=vec(*color))] + list(extra))
-    label(s, obj_id + "_title", obj_id, title, layout=dict(anchor_min=(0.5, 1), pos=(0, -50), size=(800, 70)), size=44,
+    label(s, obj_id + "_title", obj_id, title, layout=dict(anchor_min=(0.5, 1), pos=(0, -100), size=(800, 70)), size=44,
           color=GOLD, name="Title")
     return obj_id
 
 
-def coin_label(s, obj_id, parent, coins, x=-40, y=-50, anchor=(1, 1)):
-    """A coin counter in a screen's corner; its label joins the menu's coin labels."""
+def coin_label(s, obj_id, parent, coins, x=-40, y=-100, anchor=(1, 1)):
+    """A coin counter in a screen's corner (below the top banners); its label joins the menu's
+    coin labels."""
     image(s, obj_id, parent, layout=at(x - 110, y, 240, 56, anchor), color=(0.1, 0.12, 0.18, 0.9), name="Coins")
     image(s, obj_id + "_icon", obj_id, layout=at(-90, 0, 40, 40), color=GOLD, name="Coin Icon")
     label(s, obj_id + "_text", obj_id, "0", layout=at(20, 0, 160, 50), size=28, color=GOLD, name="Coin Text",

@@ -179,16 +179,17 @@ class Menu:
         s.add("mod_main", name="Main Menu", parent="menu_canvas", components=[
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]), comp("MainMenuManager")])
         main = group(s, "main_panel", "mod_main", name="Main Panel")
-        label(s, "main_title", main, "BUSLINE", layout=dict(anchor_min=(0.5, 1), pos=(0, -70), size=(700, 100)),
+        label(s, "main_title", main, "BUSLINE", layout=dict(anchor_min=(0.5, 1), pos=(0, -190), size=(700, 100)),
               size=80, color=GOLD, name="Title", )
         s.add("main_logo_anim", name="Title Glow", parent=main, components=[
-            comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[0, -125], sizeDelta=[420, 6]),
+            comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[0, -245], sizeDelta=[420, 6]),
             comp("Image", color=vec(*GOLD)),
             comp("Animator", states=[{"name": "Glow", "length": 2, "loop": True}], defaultState="Glow"),
             comp("PlayFirstAnimation", playAnimationName="Glow")])
         # Top bar: the player, the coins, free coins, offers, settings.
+        # (Below the adaptive banner the menu shows across the top.)
         top = group(s, "main_top", main, name="Top Bar", layout=dict(anchor_min=(0, 1), anchor_max=(1, 1),
-                                                                     pos=(0, -50), size=(0, 100)))
+                                                                     pos=(0, -105), size=(0, 100)))
         btn(s, "main_profile", top, None, [show("profile_panel"), C.ssm("playbuttonclick")], 90, 0, 120, 90,
             anchor=(0, 0.5), color=(0.12, 0.15, 0.22, 1), name="Profile")
         image(s, "main_player_pic", "main_profile", layout=at(0, 8, 64, 64), sprite=PICTURES[0], name="Picture")
@@ -222,7 +223,7 @@ class Menu:
             comp("ButtonAnimationScript", positionIncrement=60, speed=0.4)])
         label(s, bar + "_text", bar, "FOLLOW US", layout=STRETCH, size=22, name="Text")
         for n, (text, url) in enumerate((("f", FACEBOOK), ("t", TWITTER), ("yt", YOUTUBE))):
-            btn(s, "main_link%d" % n, bar, text, [C.ssm("linkOpener", url)], -60 + n * 60, -60, 50, 50,
+            btn(s, "main_link%d" % n, bar, text, [C.ssm("linkOpener", url)], 140 + n * 60, 0, 50, 50,
                 color=BLUE, name="Link " + text)
         self.profile_panel("mod_main")
         self.settings_panel("mod_main")
@@ -441,13 +442,14 @@ class Menu:
             label(s, "mode_soon%d" % m, "mode_btn%d" % m, "COMING SOON", layout=at(0, -90, 260, 40), size=22,
                   color=(1, 0.3, 0.3, 1), name="Coming Soon", active=False)
             marks.append(ref("mode_soon%d" % m))
-        btn(s, "mode_free", "mod_mode", "FREE COINS", [C.ms("onFreeCoinsPanelClick")], -120, -60, 200, 56,
+        btn(s, "mode_free", "mod_mode", "FREE COINS", [C.ms("onFreeCoinsPanelClick")], -120, -170, 200, 56,
             anchor=(1, 1), color=GREEN, name="Free Coins")
-        btn(s, "mode_offers", "mod_mode", "OFFERS", [C.ms("onOffersPanelClick")], -340, -60, 200, 56, anchor=(1, 1),
+        btn(s, "mode_offers", "mod_mode", "OFFERS", [C.ms("onOffersPanelClick")], -340, -170, 200, 56, anchor=(1, 1),
             color=AMBER, name="Offers")
         btn(s, "mode_help", "mod_mode", "HOW TO PLAY", [C.ms("showInstructionsPanel")], 0, 60, 240, 60, anchor=(0.5, 0),
             color=GREY, name="Instructions")
-        btn(s, "mode_share", "mod_mode", "SHARE", [C.ms("shareGameButton")], -120, 60, 200, 60, anchor=(1, 0),
+        # (The bottom-right corner holds the mode screen's banner.)
+        btn(s, "mode_share", "mod_mode", "SHARE", [C.ms("shareGameButton")], -290, 60, 200, 60, anchor=(0.5, 0),
             color=GREY, name="Share")
         btn(s, "mode_back", "mod_mode", "BACK", [C.ssm("turnOnModule", TYPE), C.ssm("playbuttonclick")], 140, 60, 200,
             60, anchor=(0, 0), color=GREY, name="Back")
@@ -535,17 +537,19 @@ class Menu:
             y = 70 if i < 5 else -120
             bid = "%s_%d" % (stem, i)
             calls = [{"target": ref("mod_levels", "LevelManager"), "method": method, "arg": i}]
-            btn(s, bid, parent, "LEVEL %d" % (i + 1), calls, x, y, 200, 150, color=(0.18, 0.35, 0.6, 1),
-                name="Level %d" % (i + 1), interactable=False, size=26,
-                extra=[comp("UIShiny", enabled=False, duration=1.2)])
+            btn(s, bid, parent, None, calls, x, y, 200, 150, color=(0.18, 0.35, 0.6, 1),
+                name="Level %d" % (i + 1), interactable=False, extra=[comp("UIShiny", enabled=False, duration=1.2)])
+            label(s, bid + "_text", bid, "LEVEL %d" % (i + 1), layout=at(0, 30, 190, 50), size=26, name="Text")
             buttons.append(ref(bid, "Button"))
             if overlays:
                 lid = bid + "_lock"
                 s.add(lid, name="Lock", parent=bid, components=[
-                    comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
-                    comp("Image", color=vec(0.05, 0.05, 0.08, 0.8)),
+                    comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 0.5], sizeDelta=[0, 0]),
+                    comp("Image", color=vec(0.07, 0.08, 0.12, 1)),
                     comp("Button", interactable=False, targetGraphic=ref(lid), onClick=[])])
-                label(s, lid + "_text", lid, "LOCKED", layout=STRETCH, size=22, color=(0.8, 0.8, 0.8, 1), name="Text")
+                # The lock covers the lower half; the level's number stays readable above it.
+                label(s, lid + "_text", lid, "LOCKED", layout=at(0, 0, 190, 40), size=22, color=(0.75, 0.75, 0.8, 1),
+                      name="Text")
                 locks.append(ref(lid, "Button"))
         return buttons, locks
 
@@ -557,7 +561,9 @@ class Menu:
         s, C = self.s, self.C
         screen(s, "mod_garage", "menu_canvas", "GARAGE", color=(0.05, 0.07, 0.12, 0.3), extra=[
             comp("AdEventController", onEnable=[C.mm("GaragebnnerShow")], onDisable=[C.mm("GaragebnnerHide")])])
-        coin_label(s, "garage_coins", "mod_garage", self.coins)
+        # The garage hides the adaptive top banner, so its title can sit at the very top.
+        s.component("mod_garage_title", "RectTransform")["anchoredPosition"] = [0, -50]
+        coin_label(s, "garage_coins", "mod_garage", self.coins, x=250, y=50, anchor=(0, 0))
         btn(s, "garage_back", "mod_garage", "BACK", [C.ssm("turnOnModule", MAIN), C.ssm("playbuttonclick")], 100, -50,
             160, 56, anchor=(0, 1), color=GREY, name="Back")
         btn(s, "garage_mode", "mod_garage", "MODE", [C.bs("setFromGarageBool"), C.ssm("turnOnModule", MODE),
