@@ -290,7 +290,7 @@ class Menu:
 
     def settings_panel(self, parent):
         s, C = self.s, self.C
-        win = window(s, "settings_panel", parent, "SETTINGS", w=900, h=580, extra=[comp("GppanelAds")])
+        win = window(s, "settings_panel", parent, "SETTINGS", w=900, h=580)
         image(s, "settings_player_pic", win, layout=at(-380, 230, 56, 56), sprite=PICTURES[0], name="Player Picture")
         label(s, "set_side_title", win, "DRIVING SIDE", layout=at(-220, 160, 300, 40), size=24, name="Side Title")
         radio(s, "set_left", win, "LEFT", [C.mm("onLeftDriveRadioClick"), C.ssm("playbuttonclick")], -320, 100)
@@ -378,7 +378,7 @@ class Menu:
 
     def about_panel(self, parent):
         s, C = self.s, self.C
-        win = window(s, "about_panel", parent, "ABOUT", w=800, h=480, extra=[comp("GppanelAds")])
+        win = window(s, "about_panel", parent, "ABOUT", w=800, h=480)
         s.add("about_text", name="Text", parent=win, components=[
             comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, 20],
                  sizeDelta=[700, 260]),
@@ -513,7 +513,11 @@ class Menu:
         parking = self._level_buttons("levels_parking", "lvp", "OnParkingLevelButtonClick", overlays=True)
         # Shown while the list's animation runs; its GO starts the level at once.
         win = window(s, "levels_starting", "mod_levels", "GET READY", w=520, h=280)
-        btn(s, "levels_go", win, "GO!", [C.lm("Dumyfunlvl"), C.ssm("playbuttonclicksowrd")], 0, -40, 220, 70, color=GREEN, name="Go", size=34)
+        btn(s, "levels_go", win, "GO!", [C.lm("Dumyfunlvl"), C.ssm("playbuttonclicksowrd")], -110, -40, 200, 70,
+            color=GREEN, name="Go", size=34)
+        # Only needed when no scene plays the stored mode and the launch stays put.
+        btn(s, "levels_wait", win, "BACK", [show("levels_starting", False), C.ssm("playbuttonclick")], 110, -40, 180,
+            70, color=GREY, name="Back")
         btn(s, "levels_back", "mod_levels", "BACK", [C.lm("onBackButtonClick")], 140, 60, 200, 60, anchor=(0, 0),
             color=GREY, name="Back")
         btn(s, "levels_more", "mod_levels", "MORE GAMES", [C.lm("linkOpener", MORE_APPS)], -120, 60, 220, 60,
@@ -622,7 +626,8 @@ class Menu:
         win = window(s, "city_fail_panel", p, "NOT ENOUGH COINS", w=600, h=320)
         btn(s, "city_fail_ok", win, "OK", [C.bs("onUnSuccessfulPanelOkButtonClick")], 0, -70, 200, 60, color=BLUE,
             name="Ok")
-        win = window(s, "city_free_panel", p, "FREE COINS", w=900, h=420)
+        # The garage shows the top-right banner; its side panels trade it for the adaptive top one.
+        win = window(s, "city_free_panel", p, "FREE COINS", w=900, h=420, extra=[comp("GppanelAds")])
         social = [("FACEBOOK", "facebookLikeButton", FACEBOOK), ("TWITTER", "twitterFollowButton", TWITTER),
                   ("SHARE", "shareButton", None), ("YOUTUBE", "youtubeSubscribeButton", YOUTUBE)]
         marks = []
@@ -632,7 +637,7 @@ class Menu:
             marks.append(paid_mark(s, "city_mark%d" % n, win, -330 + n * 220, -25))
         btn(s, "city_free_back", win, "BACK", [C.bs("onFreeCoinsPanelBackClick")], 330, -150, 180, 56, color=BLUE,
             name="Back")
-        win = window(s, "city_offers_panel", p, "OFFERS", w=760, h=400)
+        win = window(s, "city_offers_panel", p, "OFFERS", w=760, h=400, extra=[comp("GppanelAds"), comp("offers")])
         label(s, "city_offers_body", win, "Try our parking game: a free coach inside!", layout=at(0, 40, 680, 60),
               size=26, name="Text")
         btn(s, "city_offers_get", win, "GET IT", [C.bs("userClickedOnAButtonInOfferPanel"),
