@@ -34,6 +34,7 @@ def build():
     label(s, "slot_hint_text", hint, "Drive into the yellow bay and touch the stop line", layout=dict(
         anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0)), size=20, color=(1, 0.85, 0.2, 1), name="Hint")
     gm["parkingLevelCompleteSlot"] = ref(hint)
+    _back_cameras(gp)
     # Behind the complete panel the camera circles the parked bus (the orbit picks the
     # parking bus in play when it first comes on).
     s.add("showcase_cam", name="Showcase Camera", parent="complete_panel", pos=(0, 8, -18), components=[
@@ -99,6 +100,21 @@ def _drivers(gp):
         box(s, did + "_head", did, pos=(0, 1.0, 0), size=(0.35, 0.35, 0.35), color=(0.95, 0.8, 0.65, 1), name="Head")
         box(s, did + "_cap", did, pos=(0, 1.22, 0.05), size=(0.4, 0.1, 0.45), color=(0.1, 0.1, 0.2, 1), name="Cap")
         gp.gm["drivers"].append(ref(did))
+
+
+def _back_cameras(gp):
+    """Backing into a bay: each bus carries a camera over its rear bumper, which the back
+    and front camera buttons switch on and off."""
+    s = gp.scene
+    on, off = [], []
+    for b in gp.bus_ids:
+        cam = b + "_backcam"
+        s.add(cam, name="Back Camera", parent=b, pos=(0, 2.0, -6.2), rot=(18, 180, 0), active=False,
+              components=[comp("Camera", depth=4, farClipPlane=200, fieldOfView=70)])
+        on.append(call(ref(cam), "SetActive", True))
+        off.append(call(ref(cam), "SetActive", False))
+    s.component("btn_backcam", "Button")["onClick"].extend(on)
+    s.component("btn_frontcam", "Button")["onClick"].extend(off)
 
 
 # ---------------------------------------------------------------- one level
