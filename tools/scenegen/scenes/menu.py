@@ -222,9 +222,17 @@ class Menu:
             comp("Button", targetGraphic=ref(bar), onClick=[C.ssm("playbuttonclick")]),
             comp("ButtonAnimationScript", positionIncrement=60, speed=0.4)])
         label(s, bar + "_text", bar, "FOLLOW US", layout=STRETCH, size=22, name="Text")
-        for n, (text, url) in enumerate((("f", FACEBOOK), ("t", TWITTER), ("yt", YOUTUBE))):
-            btn(s, "main_link%d" % n, bar, text, [C.ssm("linkOpener", url)], 140 + n * 60, 0, 50, 50,
+        # Each pays its one-time coins too (the free-coins panel has the same four).
+        links = (("f", "facebookLikeButton", [C.ssm("linkOpener", FACEBOOK)]),
+                 ("t", "twitterFollowButton", [C.ssm("linkOpener", TWITTER)]),
+                 ("yt", "youtubeSubscribeButton", [C.ssm("linkOpener", YOUTUBE)]),
+                 ("sh", "shareButton", [C.mm("shareGameButton")]))
+        for n, (text, method, calls) in enumerate(links):
+            btn(s, "main_link%d" % n, bar, text, [C.mm(method)] + calls, 140 + n * 60, 0, 50, 50,
                 color=BLUE, name="Link " + text)
+        # A video for coins, right beside the balance.
+        btn(s, "main_video", top, "VIDEO +200", [C.mm("RewardedAd", "Free200CoinsMainMenu"), C.mm("RewardFun")],
+            -700, 0, 160, 56, anchor=(1, 0.5), color=GREEN, name="Watch Video", size=20)
         self.profile_panel("mod_main")
         self.settings_panel("mod_main")
         self.coins_panel("mod_main")
@@ -453,6 +461,12 @@ class Menu:
             color=GREY, name="Share")
         btn(s, "mode_back", "mod_mode", "BACK", [C.ssm("turnOnModule", TYPE), C.ssm("playbuttonclick")], 140, 60, 200,
             60, anchor=(0, 0), color=GREY, name="Back")
+        social = [("FACEBOOK", "facebookLikeButton", FACEBOOK), ("TWITTER", "twitterFollowButton", TWITTER),
+                  ("SHARE", "shareButton", None), ("YOUTUBE", "youtubeSubscribeButton", YOUTUBE)]
+        for n, (text, method, url) in enumerate(social):
+            calls = [C.ms(method)] + ([C.ms("linkOpener", url)] if url else [C.ms("shareGameButton")])
+            btn(s, "mode_row%d" % n, "mod_mode", text, calls, -270 + n * 180, -180, 160, 46, color=BLUE,
+                name=text.title(), size=18)
         # Free coins: the one-time social rewards (the same keys as the main menu's).
         win = window(s, "mode_free_panel", "mod_mode", "FREE COINS", w=900, h=420)
         social = [("FACEBOOK", "facebookLikeButton", FACEBOOK), ("TWITTER", "twitterFollowButton", TWITTER),
