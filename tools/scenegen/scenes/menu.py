@@ -12,10 +12,10 @@ bus and goes on to the type screen, and choosing a coach does the same after an
 interstitial. Behind the screens stands the garage hall with the buses on show.
 """
 
-from menu_parts import (AMBER, BLUE, DARK, FACEBOOK, GOLD, GREEN, GREY, MORE_APPS, OTHER_GAME, PRIVACY, RED,
+from menu_parts import (AMBER, BLUE, FACEBOOK, GOLD, GREEN, GREY, MORE_APPS, OTHER_GAME, PRIVACY, RED,
                         STORE_PAGE, TWITTER, YOUTUBE, Calls, ads_loading_panel, btn, coin_label, paid_mark, radio,
                         screen, show, window)
-from scenelib import STRETCH, Scene, at, box, canvas, comp, group, image, label, panel, ref, renderer, slider, vec
+from scenelib import STRETCH, Scene, at, box, canvas, comp, group, image, label, ref, renderer, slider, vec
 
 OUTPUT = "scenes/menu.json"
 
@@ -771,6 +771,7 @@ class Menu:
     def build(self):
         self.hall()
         self.controller()
+        # The modules are built in their list order, so the canvas holds them in that order.
         self.main_menu()
         self.garage()
         self.mode_screen()
@@ -778,7 +779,6 @@ class Menu:
         self.type_screen()
         self.overlay()
         self.finish_controller()
-        # Modules in their list order under the canvas, whatever order they were built in.
         return self.s
 
 
