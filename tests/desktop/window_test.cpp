@@ -496,7 +496,7 @@ protected:
         game->store().setInt("ModeToPlay", mode);
         game->store().setInt(type == 1 ? "ParkingLevelToPlay" : "LevelToPlay", level);
         ASSERT_TRUE(game->scenes().loadNow(scene)) << "scene " << scene;
-        seconds(6);
+        seconds(4);
     }
 
     fs::path out;
@@ -513,9 +513,10 @@ TEST_F(ShippedGameTest, BootMenuAndLevelsOfEveryKindLookDifferent) {
     ASSERT_EQ(game->scenes().activeSceneIndex(), 1) << "the boot screen never led to the menu";
     seconds(1);
     shots["menu"] = shot("menu");
-    level(2, 0, 0, 0);
+    // The sixth levels start without an opening, so the shot is of the road.
+    level(2, 0, 0, 5);
     shots["day"] = shot("day");
-    level(4, 0, 3, 0);
+    level(4, 0, 3, 5);
     shots["night"] = shot("night");
     level(3, 1, 0, 0);
     shots["parking"] = shot("parking");

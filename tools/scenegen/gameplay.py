@@ -933,7 +933,8 @@ def _environments(gp):
     env = gp.env
     if env in ("day", "beach"):
         s.add("DayEnv", name="Day Environment", active=False)
-        s.add("sun", name="Sun", parent="DayEnv", pos=(400, 350, 900), components=[renderer("Sphere", (60, 60, 60), (1, 0.95, 0.6, 1))])
+        s.add("sun", name="Sun", parent="DayEnv", pos=(400, 350, 900), components=[
+            renderer("Sphere", (60, 60, 60), (1, 0.95, 0.6, 1)), comp("Light", color=vec(1, 0.96, 0.88, 1), intensity=1)])
         for n in range(6):
             s.add("cloud%d" % n, name="Cloud", parent="DayEnv", pos=(-600 + n * 260, 220 + (n % 3) * 30, 500 - (n % 2) * 900),
                   components=[renderer("Box", (90, 18, 40), (1, 1, 1, 0.9))])
@@ -945,6 +946,9 @@ def _environments(gp):
         s.add("snow_fall", name="Snowfall", parent="SnowEnv", pos=(0, 40, 0), components=[
             comp("ParticleSystem", loop=True, emissionRate=80, startLifetime=6, startSpeed=2, startSize=0.2,
                  startColor=vec(1, 1, 1, 0.9), maxParticles=400)])
+        # A pale winter sun, in place of the day's.
+        s.add("snow_sun", name="Winter Sun", parent="SnowEnv", pos=(400, 250, 900),
+              components=[comp("Light", color=vec(0.9, 0.94, 1, 1), intensity=0.9)])
         gm["SnowEnv"] = ref("SnowEnv")
         s.add("snow_in_cam", name="Snow In Camera", parent="SnowEnv", pos=(0, 20, 0), active=False, components=[
             comp("ParticleSystem", loop=True, emissionRate=50, startLifetime=3, startSpeed=2, startSize=0.15,
@@ -952,7 +956,8 @@ def _environments(gp):
         gm["SnowInCam"] = ref("snow_in_cam")
     if env == "night":
         s.add("NightEnv", name="Night Environment", active=False)
-        s.add("moon", name="Moon", parent="NightEnv", pos=(-300, 300, 800), components=[renderer("Sphere", (40, 40, 40), (0.9, 0.9, 1.0, 1))])
+        s.add("moon", name="Moon", parent="NightEnv", pos=(-300, 300, 800), components=[
+            renderer("Sphere", (40, 40, 40), (0.9, 0.9, 1.0, 1)), comp("Light", color=vec(0.55, 0.65, 1, 1), intensity=0.2)])
         s.add("night_dark", name="Night Sky", parent="NightEnv", pos=(-600, 500, -400),
               components=[renderer("Plane", (3000, 1, 3000), (0.02, 0.03, 0.08, 1))])
         gm["NightEnv"] = ref("NightEnv")

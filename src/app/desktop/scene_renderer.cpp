@@ -277,9 +277,19 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
     engine::Camera* cam = engine::Camera::main();
     const Color ambient = engine::RenderSettings::ambientLight;
-    // The sun follows the ambient light, so a scene that dims its ambient for the night
-    // also loses its daylight (0.2 is the engine's default, daylight ambient).
-    const float daylight = std::clamp(luminance(ambient) / 0.2f, 0.0f, 1.25f);
+    // The scene's own light, when it has one (a day sun, a night moon), says how much
+    // daylight there is; without one the sun follows the ambient light, so a scene that
+    // dims its ambient also loses its daylight (0.2 is the engine's default ambient).
+    const engine::Light* light = engine::Light::sun();
+    Color sunLight{1, 0.97f, 0.9f, 1};
+    float daylight = std::clamp(luminance(ambient) / 0.2f, 0.0f, 1.25f);
+    if (light) {
+        const float i = std::clamp(finiteOr(light->intensity, 1), 0.0f, 2.0f);
+        sunLight = Color{std::clamp(finiteOr(light->color.r, 1), 0.0f, 1.0f) * i,
+                         std::clamp(finiteOr(light->color.g, 1), 0.0f, 1.0f) * i,
+                         std::clamp(finiteOr(light->color.b, 1), 0.0f, 1.0f) * i, 1};
+        daylight = std::clamp(luminance(sunLight), 0.0f, 1.25f);
+    }
     if (!cam) {
         glClearColor(0.08f, 0.08f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -368,7 +378,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     });
 
     const Vector3 sunDir = Vector3{0.35f, -0.8f, 0.45f}.normalized();
-    const float sun = 0.85f * std::min(daylight, 1.0f);
+    // Without a light of the scene's own, the plain sun fades with the daylight.
+    const float sunScale = light ? 0.85f : 0.85f * std::min(daylight, 1.0f);
+    const Color sunColor = light ? sunLight : Color{1, 0.97f, 0.9f, 1};
     const float fogStart = farPlane * 0.7f;
 
     glEnable(GL_DEPTH_TEST);
@@ -392,7 +404,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     glUseProgram(prog->id);
     glUniform3f(prog->ambient, ambient.r, ambient.g, ambient.b);
     glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(prog->sunColor, sun, sun * 0.97f, sun * 0.9f);
+    glUniform3f(prog->sunColor, sunColor.r * sunScale, sunColor.g * sunScale, sunColor.b * sunScale);
     glUniform3f(prog->eye, eye.x, eye.y, eye.z);
     glUniform3f(prog->fogColor, sky.r, sky.g, sky.b);
     glUniform2f(prog->fog, fogStart, farPlane);

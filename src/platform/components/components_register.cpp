@@ -14,6 +14,7 @@ namespace engine {
 void registerComponentTypes(Registry& registry) {
     registry.add<Renderer>("Renderer");
     registry.add<RenderSettings>("RenderSettings");
+    registry.add<Light>("Light");
     registry.add<Camera>("Camera");
     registry.add<AudioSource>("AudioSource");
     registry.add<AudioListener>("AudioListener");
@@ -27,6 +28,8 @@ void registerComponentTypes(Registry& registry) {
 void installComponentSystems(Engine& engine) {
     if (!engine.system<AudioLog>())
         engine.addSystem<AudioLog>();
+    if (!engine.system<SceneLighting>())
+        engine.addSystem<SceneLighting>();
 }
 
 }  // namespace engine

@@ -1,6 +1,24 @@
 #include "platform/components/renderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/ref.h"
+
 namespace engine {
+
+namespace {
+std::vector<Ref<Light>>& liveLights() {
+    static std::vector<Ref<Light>> lights;
+    return lights;
+}
+
+float brightness(const Light& l) {
+    float i = std::isfinite(l.intensity) ? std::max(l.intensity, 0.0f) : 0.0f;
+    return i * (0.2126f * l.color.r + 0.7152f * l.color.g + 0.0722f * l.color.b);
+}
+}  // namespace
 
 Material* Renderer::ownMaterial() const {
     if (!own_ || copiedFrom_ != sharedMaterial)
@@ -35,7 +53,31 @@ void Renderer::describe(TypeBuilder<Renderer>& t) {
 }
 
 void RenderSettings::describe(TypeBuilder<RenderSettings>& t) {
-    t.staticField("ambientLight", &RenderSettings::ambientLight, Color{0.2f, 0.2f, 0.2f, 1.0f});
+    t.staticField("ambientLight", &RenderSettings::ambientLight, kDefaultAmbient);
+}
+
+void Light::onEnable() {
+    auto& lights = liveLights();
+    std::erase_if(lights, [this](const Ref<Light>& r) { return !r || r.get() == this; });
+    lights.emplace_back(*this);
+}
+
+void Light::onDisable() {
+    std::erase_if(liveLights(), [this](const Ref<Light>& r) { return !r || r.get() == this; });
+}
+
+Light* Light::sun() {
+    Light* best = nullptr;
+    for (const Ref<Light>& r : liveLights()) {
+        Light* l = r.get();
+        if (l && l->isActiveAndEnabled() && (!best || brightness(*l) > brightness(*best)))
+            best = l;
+    }
+    return best;
+}
+
+void Light::describe(TypeBuilder<Light>& t) {
+    t.field("color", &Light::color).field("intensity", &Light::intensity);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/core/assets.h"
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
@@ -49,12 +50,36 @@ private:
     std::shared_ptr<Material> copiedFrom_;
 };
 
-// Scene-wide lighting that scripts set (night driving dims the ambient light).
+// Scene-wide lighting that scripts set (night driving changes the ambient light). Like
+// the rest of a scene's lighting it belongs to the scene: every scene load starts again
+// from the default (see SceneLighting).
 class RenderSettings : public Component {
 public:
-    static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    static inline const Color kDefaultAmbient{0.2f, 0.2f, 0.2f, 1.0f};
+    static inline Color ambientLight = kDefaultAmbient;
 
     static void describe(TypeBuilder<RenderSettings>& t);
+};
+
+// A directional light: the sun of a day scene, the moon of a night one. A front end lights
+// the scene by the brightest one that is on; with none it uses a plain daylight sun.
+class Light : public Behaviour {
+public:
+    Color color{1, 0.96f, 0.9f, 1};
+    float intensity = 1;
+
+    // The brightest light active in the hierarchy and enabled, or null.
+    static Light* sun();
+
+    void onEnable() override;
+    void onDisable() override;
+    static void describe(TypeBuilder<Light>& t);
+};
+
+// Puts the scene-wide lighting back to its defaults whenever a scene is unloaded.
+class SceneLighting final : public System {
+public:
+    void sceneUnloading() override { RenderSettings::ambientLight = RenderSettings::kDefaultAmbient; }
 };
 
 }  // namespace engine

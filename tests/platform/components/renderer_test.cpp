@@ -86,6 +86,34 @@ TEST_F(RendererTest, AmbientLightGoesBackToItsInitialValueWithEachEngine) {
     EXPECT_EQ(RenderSettings::ambientLight, (Color{0.2f, 0.2f, 0.2f, 1}));
 }
 
+TEST_F(RendererTest, EachSceneStartsFromTheDefaultAmbientLight) {
+    installComponentSystems(e());
+    RenderSettings::ambientLight = Color{0.5f, 0.5f, 0.5f, 1};  // a night level's
+    ASSERT_TRUE(loadText(R"({"format":1,"name":"menu","objects":[{"id":"menu","name":"Menu"}]})").empty());
+    EXPECT_EQ(RenderSettings::ambientLight, RenderSettings::kDefaultAmbient);
+}
+
+TEST_F(RendererTest, TheSunIsTheBrightestLightThatIsOn) {
+    EXPECT_EQ(Light::sun(), nullptr);
+    auto& moon = object("Moon").addComponent<Light>();
+    moon.intensity = 0.2f;
+    auto& sun = object("Sun").addComponent<Light>();
+    auto& off = object("Off").addComponent<Light>();
+    off.intensity = 5;
+    off.setEnabled(false);
+    auto& hidden = object("Hidden").addComponent<Light>();
+    hidden.intensity = 5;
+    hidden.gameObject().setActive(false);
+    EXPECT_EQ(Light::sun(), &sun);
+    sun.gameObject().setActive(false);
+    EXPECT_EQ(Light::sun(), &moon);
+    e().destroy(moon.gameObject());
+    frames(1);
+    EXPECT_EQ(Light::sun(), nullptr);
+    off.setEnabled(true);
+    EXPECT_EQ(Light::sun(), &off);
+}
+
 class CameraTest : public RendererTest {
 protected:
     Camera& camera(const char* name, float depth, GameObject* parent = nullptr) {
