@@ -22,6 +22,15 @@ else()
   separate_arguments(arguments UNIX_COMMAND "${args_text}")
 endif()
 
+# `busline run` without --data-dir keeps its store in the player's data directory: each
+# case gets one of its own, so that cases running side by side never share a store.
+if(DEFINED CASE)
+  set(data_home "${CMAKE_CURRENT_BINARY_DIR}/data-home/${CASE}")
+  file(REMOVE_RECURSE "${data_home}")
+  file(MAKE_DIRECTORY "${data_home}")
+  set(ENV{XDG_DATA_HOME} "${data_home}")
+endif()
+
 # One pipe for both streams keeps their lines in the order they were written.
 execute_process(COMMAND sh -c "\"$0\" \"$@\" 2>&1" "${PROGRAM}" ${arguments}
                 WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE output RESULT_VARIABLE code)

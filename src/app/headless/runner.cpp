@@ -247,10 +247,19 @@ private:
     }
 
     void frame() {
+        const std::uint64_t loads = engine_->sceneLoads();
         engine_->frame(dt_);
         ++frames_;
         if (window_)
             window_->afterFrame();
+        freshScene_ = engine_->sceneLoads() != loads;
+    }
+    // A scene that came in at the end of the last frame has not started its scripts yet
+    // (they start at the next frame's update): one more frame, so that `load` and
+    // `until scene` hand over a scene that is up and running, as a player would see it.
+    void settleNewScene() {
+        if (freshScene_)
+            frame();
     }
     void frames(long long n) {
         for (long long i = 0; i < n; ++i) frame();
@@ -453,6 +462,7 @@ private:
             std::string why = errorsSince(mark);
             throw ScenarioError(fmt::format("cannot load {}: {}", shown, why.empty() ? "it never became the active scene" : why));
         }
+        settleNewScene();
         booted_ = true;
     }
 
@@ -713,8 +723,11 @@ private:
         for (long long i = 0;; ++i) {
             try {
                 Outcome o = evaluate(c, *engine_, log_, analytics_);
-                if (o.holds)
+                if (o.holds) {
+                    if (c.kind == Check::Kind::Scene)
+                        settleNewScene();
                     return pass();
+                }
                 got = o.got;
             } catch (const LookupFailure& e) {
                 got = e.what();  // it may yet appear
@@ -743,6 +756,7 @@ private:
     std::set<std::string> checkedScenes_;
     int line_ = 0;
     long long frames_ = 0;
+    bool freshScene_ = false;  // the last frame brought in a new scene
     double lastTime_ = 0;  // the clock of the game that ran last, for the trace between games
     LogHistory log_;
     AnalyticsHistory analytics_;        // what the games that quit recorded
