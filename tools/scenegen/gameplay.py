@@ -891,6 +891,12 @@ def build_gameplay(scene, kind="driving", env="day", buses=4, scene_index=2, mus
           components=[renderer("Box", (6, 0.1, 14), (1, 1, 0.75, 0.25))])
     s.add("parking_headlights", name="Parking Head Lights", parent="drvCamera", pos=(0, -3, 12), active=False,
           components=[renderer("Box", (5, 0.1, 10), (1, 1, 0.75, 0.25))])
+    # Keyboard focus for the window's panels.
+    s.add("event_system", name="EventSystem", components=[comp("EventSystem")])
+    # What the driver hears of the traffic round the bus: a wide volume that rides with the
+    # camera rig (not on the bus, whose body would hear every marker it reaches).
+    s.add("traffic_ears", name="Traffic Ears", parent="drvCamera", pos=(0, -3, 14),
+          components=[box_collider((26, 8, 60), trigger=True), comp("TrafficPassBy")])
     gm["drvCamera"] = ref("drvCamera")
     gm["HeadLights"] = ref("headlights")
     gm["ParkingHeadlights"] = ref("parking_headlights")

@@ -762,6 +762,12 @@ class Menu:
 
     # ------------------------------------------------------------ overlay: ad loading, rewarded wait
 
+    def event_system(self):
+        """Keyboard focus for the window: the play button first; Left Shift + Tab steps on."""
+        self.s.add("event_system", name="EventSystem", components=[
+            comp("EventSystem", firstSelected=ref("main_play")),
+            comp("ChangeInput", firstInput=ref("main_play", "Button"))])
+
     def overlay(self):
         s = self.s
         ads_loading_panel(s, "menu_ads_loading", "menu_overlay")
@@ -778,6 +784,7 @@ class Menu:
         self.level_list()
         self.type_screen()
         self.overlay()
+        self.event_system()
         self.finish_controller()
         return self.s
 
