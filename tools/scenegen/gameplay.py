@@ -67,6 +67,11 @@ PASSENGER_REACTIONS = [
     "Mind the traffic, driver!",
 ]
 
+# Buses one and two ("SelectedBus" 0 and 1): body and flag materials for the bus dresser.
+DRESSED = {0: ("BusOneBody", "BusOneFlag"), 1: ("BusTwoBody", "BusTwoFlag")}
+STICKERS = [(1, 1, 1, 1), (0.1, 0.1, 0.1, 1), (0.9, 0.2, 0.5, 1)]
+PAINTS = [(0.95, 0.75, 0.1, 1), (0.85, 0.2, 0.2, 1), (0.15, 0.45, 0.85, 1), (0.2, 0.65, 0.35, 1), (0.95, 0.95, 0.95, 1)]
+
 BUS_COLORS = [
     (0.95, 0.75, 0.1, 1),   # yellow city bus
     (0.15, 0.45, 0.85, 1),  # blue coach
@@ -213,7 +218,17 @@ def _bus(gp, index, parent):
         comp("TrafficPassByShortRange"),
     ])
     # The look: body, roof, windows, wheels, lamps.
-    box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=color, name="Body")
+    if index in DRESSED:
+        # Buses one and two wear materials of their own, which the bus dresser changes.
+        box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=(1, 1, 1, 1),
+            material=DRESSED[index][0], name="Body")
+        box(s, bid + "_flag", bid, pos=(0, cy + sy / 2 + 0.5, -sz / 2 + 1.2), size=(0.05, 0.7, 1.1), color=(1, 1, 1, 1),
+            material=DRESSED[index][1], name="Flag")
+        for n, sticker in enumerate(STICKERS):
+            box(s, "%s_sticker%d" % (bid, n), bid, pos=(-sx / 2 - 0.04, cy + 0.1, 2.5 - n * 3.2), size=(0.04, 0.8, 1.6),
+                color=sticker, name="Sticker %d" % (n + 1))
+    else:
+        box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=color, name="Body")
     box(s, bid + "_roof", bid, pos=(0, cy + sy / 2 - 0.1, 0), size=(sx - 0.2, 0.3, sz - 0.4),
         color=(0.85, 0.85, 0.85, 1), name="Roof")
     box(s, bid + "_winL", bid, pos=(-sx / 2 - 0.02, cy + 0.6, -0.5), size=(0.05, 1.0, sz - 3), color=(0.2, 0.3, 0.4, 1),
@@ -863,6 +878,18 @@ def build_gameplay(scene, kind="driving", env="day", buses=4, scene_index=2, mus
     s.add("buses", name="Buses")
     for i in range(buses):
         gp.bus_ids.append(_bus(gp, i, "buses"))
+    if buses >= 2:
+        b1, b2 = gp.bus_ids[0], gp.bus_ids[1]
+        s.add("bus_dresser", name="Bus Dresser", parent="buses", components=[comp(
+            "CutomizationManagerGameply",
+            busOneStickers=[ref("%s_sticker%d" % (b1, n)) for n in range(len(STICKERS))],
+            busOneTextures=["BusSkinCity", "BusSkinSea", "BusSkinForest"],
+            busOneFlags=["FlagGreen", "FlagRed", "FlagBlue"], busOneWhiteTexture="BusOneWhite",
+            busOnePaints=[vec(*c) for c in PAINTS], flags="BusOneFlag", flags1="BusTwoFlag",
+            flagObject=ref(b1 + "_flag"), busOneMaterial="BusOneBody", busTwoMaterial="BusTwoBody",
+            busTwoWhiteTexture="BusTwoWhite", busTwoflagObject=ref(b2 + "_flag"), busTwoFlagsMaterial="BusTwoFlag",
+            busTwoStickers=[ref("%s_sticker%d" % (b2, n)) for n in range(len(STICKERS))],
+            busTwoTextures=["BusSkinCity", "BusSkinSea", "BusSkinForest"])])
     gm["carToPlay"] = [ref(b) for b in gp.bus_ids]
     if kind == "parking":
         gm["parkingBusToPlay"] = [ref(b) for b in gp.bus_ids]

@@ -22,10 +22,18 @@ SPRITES = [
 
 TEXTURES = [
     ("Asphalt", [0.22, 0.22, 0.24]), ("Grass", [0.3, 0.55, 0.25]), ("Sand", [0.93, 0.85, 0.6]),
+    # What the bus dresser puts on buses one and two: plain white bodies for a paint colour,
+    # body skins, flags.
+    ("BusOneWhite", [1, 1, 1]), ("BusTwoWhite", [1, 1, 1]),
+    ("BusSkinCity", [0.95, 0.6, 0.15]), ("BusSkinSea", [0.2, 0.6, 0.75]), ("BusSkinForest", [0.25, 0.5, 0.3]),
+    ("FlagGreen", [0.1, 0.55, 0.25]), ("FlagRed", [0.8, 0.15, 0.15]), ("FlagBlue", [0.15, 0.3, 0.8]),
 ]
 
 MATERIALS = [
     ("RoadAsphalt", [1, 1, 1], "Asphalt"), ("GroundGrass", [1, 1, 1], "Grass"), ("GroundSand", [1, 1, 1], "Sand"),
+    # The bodies and flags of buses one and two, as authored (the dresser changes them).
+    ("BusOneBody", [0.95, 0.75, 0.1], "BusOneWhite"), ("BusTwoBody", [0.15, 0.45, 0.85], "BusTwoWhite"),
+    ("BusOneFlag", [1, 1, 1], "FlagGreen"), ("BusTwoFlag", [1, 1, 1], "FlagGreen"),
 ]
 
 
