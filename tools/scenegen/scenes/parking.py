@@ -35,6 +35,7 @@ def build():
         anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0)), size=20, color=(1, 0.85, 0.2, 1), name="Hint")
     gm["parkingLevelCompleteSlot"] = ref(hint)
     _back_cameras(gp)
+    _side_cameras(gp)
     # Behind the complete panel the camera circles the parked bus (the orbit picks the
     # parking bus in play when it first comes on).
     s.add("showcase_cam", name="Showcase Camera", parent="complete_panel", pos=(0, 8, -18), components=[
@@ -53,8 +54,10 @@ def _retitle(s):
         "Park the bus in the yellow bay. Four knocks and the level is lost.")
     s.component("start_obj_panel_title", "Text")["text"] = "PARK THE BUS"
     s.component("upper_hint", "Text")["text"] = "Careful: every knock costs a life"
-    # The level's own label (one per level, shown by its root) stands in for the number.
+    # The level's own label (one per level, shown by its root) stands in for the number,
+    # and the lives take the number's corner, clear of the door buttons.
     s.component("level_number", "Text")["text"] = ""
+    s.component("lives_panel", "RectTransform")["anchoredPosition"] = [230, -40]
 
 
 def _yard(gp):
@@ -100,6 +103,17 @@ def _drivers(gp):
         box(s, did + "_head", did, pos=(0, 1.0, 0), size=(0.35, 0.35, 0.35), color=(0.95, 0.8, 0.65, 1), name="Head")
         box(s, did + "_cap", did, pos=(0, 1.22, 0.05), size=(0.4, 0.1, 0.45), color=(0.1, 0.1, 0.2, 1), name="Cap")
         gp.gm["drivers"].append(ref(did))
+
+
+def _side_cameras(gp):
+    """The parked bus is shown from above its neighbours: the side camera looks down on it."""
+    s = gp.scene
+    pos = (7, 9, 15)
+    for b in gp.bus_ids:
+        for o in s.objects:
+            if o["id"] == b + "_sidecam":
+                o["position"] = list(pos)
+                o["rotation"] = list(gp.look(pos, (0, -0.8, 0)))
 
 
 def _back_cameras(gp):
