@@ -7,7 +7,7 @@ start poses, the floor looks, the five drivers and the parking HUD bits.
 
 from gameplay import BUS_Y, build_gameplay, offset
 from levels_parking import BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, NEIGHBOUR, PARKING, STOP
-from scenelib import Scene, at, box, box_collider, call, comp, image, label, ref, renderer, vec
+from scenelib import Scene, at, box, box_collider, call, comp, label, ref, renderer, vec
 
 OUTPUT = "scenes/parking.json"
 
