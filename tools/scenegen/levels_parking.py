@@ -35,7 +35,9 @@ A level is a dict:
 The bay is BAY_W wide and BAY_LEN deep. Its "Parked" marker stands at STOP metres in: a
 bus driven (or backed) in touches it with its leading end only once its trailing end is
 inside the bay's open end, and a bus set down on the marker's centre stands clear of the
-back wall. Everything else keeps at least 1.3 m from a bus on the bay's centre line.
+back wall. Everything else keeps at least 1.3 m from a bus on the bay's centre line (and
+round a corner, from a bus set down across the bay). A bus driven straight off its start
+pose for six seconds at full throttle neither reaches the marker nor the fence.
 """
 
 BAY_W = 4.6
@@ -47,18 +49,18 @@ NEIGHBOUR = 5.4      # centre-to-centre distance of the neighbouring bays
 FLOOR_MATERIALS = ["ParkingConcrete", "ParkingAsphalt", "ParkingPavers", "ParkingSealed"]
 
 PARKING = [
-    dict(name="First Bay", bay=(0, -10, 0), way="forward", gap=14, floor=0,
+    dict(name="First Bay", bay=(0, -10, 0), way="forward", gap=32, floor=0,
          obstacles=[("cones", -2, 4.2, 4, 5), ("cones", -2, -4.2, 4, 5)]),
-    dict(name="Between Two Buses", bay=(10, 0, 90), way="forward", gap=18, floor=1,
+    dict(name="Between Two Buses", bay=(10, 0, 90), way="forward", gap=32, floor=1,
          obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -3, 4.5, 3, 6),
                     ("cones", -3, -4.5, 3, 6)]),
-    dict(name="Cone Alley", bay=(0, 5, 0), way="forward", gap=26, floor=2,
+    dict(name="Cone Alley", bay=(0, 5, 0), way="forward", gap=32, floor=2,
          obstacles=[("cones", -2, 3.4, 7, 3.5), ("cones", -2, -3.4, 7, 3.5), ("car", 1, NEIGHBOUR),
                     ("car", 1, -NEIGHBOUR)]),
-    dict(name="Back It In", bay=(0, 8, 180), way="reverse", gap=12, floor=3,
+    dict(name="Back It In", bay=(0, -5, 180), way="reverse", gap=12, floor=3,
          obstacles=[("car", 2, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -4, 4.4, 3, 5),
                     ("cones", -4, -4.4, 3, 5)]),
-    dict(name="Pillar Hall", bay=(-8, 0, -90), way="forward", gap=28, floor=0,
+    dict(name="Pillar Hall", bay=(-8, 0, -90), way="forward", gap=32, floor=0,
          obstacles=[("pillar", -4, 4.6), ("pillar", -4, -4.6), ("pillar", -14, 4.6), ("pillar", -14, -4.6),
                     ("pillar", -24, 4.6), ("pillar", -24, -4.6), ("car", 2, NEIGHBOUR)]),
     # Round the corner: the bay lies on the line a bus leaves a quarter turn on, taken at
@@ -66,13 +68,13 @@ PARKING = [
     dict(name="Depot Corner", start=(-25, -35, 0), bay=(-5.03, -24.09, 88.7), way="forward", gap=None, floor=1,
          obstacles=[("car", 2, 7.2), ("car", 2, -7.2), ("railing", -16, -7.0, 34), ("kerb", -11.4, 9.2),
                     ("start", "cones", 6, -5.0, 4, 4), ("start", "gate", -3, 4.2), ("barrier", 4, 9.5)]),
-    dict(name="Backing Between Buses", bay=(0, 10, 180), way="reverse", gap=16, floor=2,
+    dict(name="Backing Between Buses", bay=(0, -8, 180), way="reverse", gap=16, floor=2,
          obstacles=[("bus", 1, NEIGHBOUR), ("bus", 1, -NEIGHBOUR), ("cones", -3, 4.0, 4, 4),
                     ("cones", -3, -4.0, 4, 4)]),
     dict(name="Long Yard", bay=(0, 20, 0), way="forward", gap=38, floor=3,
          obstacles=[("railing", -40, 4.2, 36), ("kerb", -20, -9), ("barrier", -8, -4.8), ("barrier", -30, 5.6),
                     ("car", 2, NEIGHBOUR), ("car", 2, -NEIGHBOUR)]),
-    dict(name="Tight Reverse", bay=(-10, 0, 90), way="reverse", gap=20, floor=0,
+    dict(name="Tight Reverse", bay=(-10, 0, -90), way="reverse", gap=20, floor=0,
          obstacles=[("cones", -1, 3.0, 6, 3), ("cones", -1, -3.0, 6, 3), ("bus", 1, NEIGHBOUR),
                     ("car", 2, -NEIGHBOUR), ("pillar", -22, 4.4)]),
     dict(name="Terminal Corner", start=(25, -35, 0), bay=(5.03, -24.09, -88.7), way="forward", gap=None, floor=2,
