@@ -1,8 +1,8 @@
-#include <benchmark/benchmark.h>
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/components/collider.h"
 #include "platform/components/physics.h"

@@ -38,7 +38,9 @@ void RewardedCounter::playOnce(const std::shared_ptr<engine::AudioClip>& clip) {
         engine::logError("AudioSource  is Empty");
 }
 
-void RewardedCounter::Destroyit() { gameObject().setActive(false); }
+void RewardedCounter::Destroyit() {
+    gameObject().setActive(false);
+}
 
 void RewardedCounter::describe(engine::TypeBuilder<RewardedCounter>& t) {
     t.field("_SavedStoreKey", &RewardedCounter::_SavedStoreKey)

@@ -1,8 +1,9 @@
 #include "garage/bus_selection.h"
 
+#include "platform/services/application.h"
+
 #include "menus/menu_helpers.h"
 #include "menus/share_sheet.h"
-#include "platform/services/application.h"
 #include "state/dont_destry_on_load.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
@@ -15,7 +16,9 @@ namespace {
 
 const std::string kBusToPlay = keySource(keys::BusToPlay);
 
-int shownBus() { return stored(keys::BusToPlay); }
+int shownBus() {
+    return stored(keys::BusToPlay);
+}
 
 void setSlider(const engine::Ref<engine::Slider>& slider, float value) {
     if (auto* s = slider.get())
@@ -90,8 +93,12 @@ void BusSelection::step(int by) {
     }
 }
 
-void BusSelection::onNextButtonClick() { step(+1); }
-void BusSelection::onPreviousButtonClick() { step(-1); }
+void BusSelection::onNextButtonClick() {
+    step(+1);
+}
+void BusSelection::onPreviousButtonClick() {
+    step(-1);
+}
 
 void BusSelection::showBars() {
     const int bus = shownBus();
@@ -156,16 +163,26 @@ void BusSelection::onSuccessfulPanelOkButtonClick() {
     busUnLocking();
 }
 
-void BusSelection::onUnSuccessfulPanelOkButtonClick() { setActive(UnSuccessfulPurchasePanel, false); }
+void BusSelection::onUnSuccessfulPanelOkButtonClick() {
+    setActive(UnSuccessfulPurchasePanel, false);
+}
 
-void BusSelection::onPlayButtonClick() { store(keys::BusToPlayInGame, shownBus()); }
+void BusSelection::onPlayButtonClick() {
+    store(keys::BusToPlayInGame, shownBus());
+}
 
-void BusSelection::setFromGarageBool() { dontDestryOnLoad::instance.deref().comingFromGarage = true; }
+void BusSelection::setFromGarageBool() {
+    dontDestryOnLoad::instance.deref().comingFromGarage = true;
+}
 
 // ---------------------------------------------------------------- panels and social rewards
 
-void BusSelection::onFreeCoinsPanelClick() { setActive(freeCoinsPanel, true); }
-void BusSelection::onOffersPanelClick() { setActive(offersPanel, true); }
+void BusSelection::onFreeCoinsPanelClick() {
+    setActive(freeCoinsPanel, true);
+}
+void BusSelection::onOffersPanelClick() {
+    setActive(offersPanel, true);
+}
 
 void BusSelection::onFreeCoinsPanelBackClick() {
     setActive(freeCoinsPanel, false);
@@ -177,23 +194,39 @@ void BusSelection::onOffersPanelBackClick() {
     refreshCoinLabels();
 }
 
-void BusSelection::userClickedOnAButtonInOfferPanel() { store(keys::UserDidNotClickAnyButtonOnOfferPanel, 1); }
+void BusSelection::userClickedOnAButtonInOfferPanel() {
+    store(keys::UserDidNotClickAnyButtonOnOfferPanel, 1);
+}
 
 void BusSelection::paySocial(const char* key) {
     if (paySocialOnce(key))
         invoke("checkIfOfferAvailedOrNot", kOfferMarksDelay);
 }
 
-void BusSelection::facebookLikeButton() { paySocial(keys::CoinsGivenOnFaceBookClick); }
-void BusSelection::twitterFollowButton() { paySocial(keys::CoinsGivenOnTwitterClick); }
-void BusSelection::shareButton() { paySocial(keys::CoinsGivenOnShareClick); }
-void BusSelection::youtubeSubscribeButton() { paySocial(keys::CoinsGivenOnYoutubeClick); }
+void BusSelection::facebookLikeButton() {
+    paySocial(keys::CoinsGivenOnFaceBookClick);
+}
+void BusSelection::twitterFollowButton() {
+    paySocial(keys::CoinsGivenOnTwitterClick);
+}
+void BusSelection::shareButton() {
+    paySocial(keys::CoinsGivenOnShareClick);
+}
+void BusSelection::youtubeSubscribeButton() {
+    paySocial(keys::CoinsGivenOnYoutubeClick);
+}
 
-void BusSelection::checkIfOfferAvailedOrNot() { showPaidMarks(facebooktext3, twittertext3, sharetext3, youtubetext3); }
+void BusSelection::checkIfOfferAvailedOrNot() {
+    showPaidMarks(facebooktext3, twittertext3, sharetext3, youtubetext3);
+}
 
-void BusSelection::linkOpener(std::string linkToOpen) { engine::application::openURL(std::move(linkToOpen)); }
+void BusSelection::linkOpener(std::string linkToOpen) {
+    engine::application::openURL(std::move(linkToOpen));
+}
 
-void BusSelection::shareGameButton() { shareAsPlainText(shareGameLink); }
+void BusSelection::shareGameButton() {
+    shareAsPlainText(shareGameLink);
+}
 
 void BusSelection::resetCarsPositions() {
     for (int i = 0; i < 4; ++i) {

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "menus/main_menu_manager.h"
-#include "menus/menu_helpers.h"
 #include "platform/components/animator.h"
 #include "platform/ui/canvas_group.h"
+
+#include "menus/main_menu_manager.h"
+#include "menus/menu_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -113,15 +114,21 @@ void busselectionbyozrin::stepBy(int by) {
     setActive(pick(SPEC, currentvehicle, "SPEC"), true);
 }
 
-void busselectionbyozrin::rightvehicle() { stepBy(+1); }
-void busselectionbyozrin::leftvehicle() { stepBy(-1); }
+void busselectionbyozrin::rightvehicle() {
+    stepBy(+1);
+}
+void busselectionbyozrin::leftvehicle() {
+    stepBy(-1);
+}
 
 void busselectionbyozrin::offbusanim() {
     setActive(pick(vehicle, tempBnum, "vehicle"), false);
     blockInput(false);
 }
 
-void busselectionbyozrin::offbusanim2() { blockInput(false); }
+void busselectionbyozrin::offbusanim2() {
+    blockInput(false);
+}
 
 void busselectionbyozrin::buyvehicle() {
     const std::int32_t price = pick(priceofvehicle, currentvehicle, "priceofvehicle");
@@ -137,7 +144,9 @@ void busselectionbyozrin::buyvehicle() {
     playClick();
 }
 
-void busselectionbyozrin::end() { setActive(notenoughcoipanel, false); }
+void busselectionbyozrin::end() {
+    setActive(notenoughcoipanel, false);
+}
 
 void busselectionbyozrin::unlockallvehicle() {
     for (int n = 0; n < static_cast<int>(vehicle.size()); ++n) store(keys::buyVehicle(n), 1);

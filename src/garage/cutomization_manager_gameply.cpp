@@ -36,8 +36,8 @@ template <class T>
 const T* chosen(const std::vector<T>& list, std::int32_t selected, const char* key, const char* listName) {
     const long long index = static_cast<long long>(selected) - 1;
     if (index >= static_cast<long long>(list.size())) {
-        engine::logError("CutomizationManagerGameply: \"" + std::string(key) + "\" is " + std::to_string(selected) +
-                         " but " + listName + " has " + std::to_string(list.size()) + " entries; nothing is put on");
+        engine::logError("CutomizationManagerGameply: \"" + std::string(key) + "\" is " + std::to_string(selected) + " but " +
+                         listName + " has " + std::to_string(list.size()) + " entries; nothing is put on");
         return nullptr;
     }
     return &list[static_cast<std::size_t>(index)];
@@ -58,13 +58,37 @@ void CutomizationManagerGameply::start() {
 
     Dress dress;
     if (busIndex == 0) {
-        dress = {keys::SelectedTexture_B0, keys::CustomTexture_B0, keys::SelectedColor_B0, keys::SelectedFlag_B0,
-                 keys::SelectedSticker_B0, &busOneTextures, "busOneTextures", busOneWhiteTexture, busOneMaterial,
-                 "busOneMaterial", flags, "flags", flagObject, &busOneStickers, "busOneStickers"};
+        dress = {keys::SelectedTexture_B0,
+                 keys::CustomTexture_B0,
+                 keys::SelectedColor_B0,
+                 keys::SelectedFlag_B0,
+                 keys::SelectedSticker_B0,
+                 &busOneTextures,
+                 "busOneTextures",
+                 busOneWhiteTexture,
+                 busOneMaterial,
+                 "busOneMaterial",
+                 flags,
+                 "flags",
+                 flagObject,
+                 &busOneStickers,
+                 "busOneStickers"};
     } else if (busIndex == 1) {
-        dress = {keys::SelectedTexture_B1, keys::CustomTexture_B1, keys::SelectedColor_B1, keys::SelectedFlag_B1,
-                 keys::SelectedSticker_B1, &busTwoTextures, "busTwoTextures", busTwoWhiteTexture, busTwoMaterial,
-                 "busTwoMaterial", flags1, "flags1", busTwoflagObject, &busTwoStickers, "busTwoStickers"};
+        dress = {keys::SelectedTexture_B1,
+                 keys::CustomTexture_B1,
+                 keys::SelectedColor_B1,
+                 keys::SelectedFlag_B1,
+                 keys::SelectedSticker_B1,
+                 &busTwoTextures,
+                 "busTwoTextures",
+                 busTwoWhiteTexture,
+                 busTwoMaterial,
+                 "busTwoMaterial",
+                 flags1,
+                 "flags1",
+                 busTwoflagObject,
+                 &busTwoStickers,
+                 "busTwoStickers"};
     } else {
         return;  // no such bus: nothing to dress
     }

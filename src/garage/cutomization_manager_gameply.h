@@ -22,8 +22,8 @@ public:
     Textures busOneFlags;  // for both buses
     std::shared_ptr<engine::Texture> busOneWhiteTexture;
     std::vector<engine::Color> busOnePaints;  // for both buses
-    MaterialRef flags;   // flag material of bus one
-    MaterialRef flags1;  // flag material of bus two
+    MaterialRef flags;                        // flag material of bus one
+    MaterialRef flags1;                       // flag material of bus two
     GameObjectRef flagObject;
     MaterialRef busOneMaterial;
     MaterialRef busTwoMaterial;

@@ -1,7 +1,8 @@
 #include "garage/new_bus_selection_system.h"
 
-#include "menus/menu_helpers.h"
 #include "platform/components/animator.h"
+
+#include "menus/menu_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -23,7 +24,9 @@ engine::Animator* animatorOf(const engine::Ref<engine::GameObject>& object) {
 
 }  // namespace
 
-engine::GameObject& NewBusSelectionSystem::busAt(int index) { return pick(buses, index, "buses").deref(); }
+engine::GameObject& NewBusSelectionSystem::busAt(int index) {
+    return pick(buses, index, "buses").deref();
+}
 
 void NewBusSelectionSystem::onEnable() {
     for (const auto& bus : buses) setActive(bus, false);
@@ -109,8 +112,12 @@ void NewBusSelectionSystem::SelectCar() {
     store(keys::SelectedBus, busesIndex);
 }
 
-void NewBusSelectionSystem::BackToBuslock() { setActive(BusLockPannel, true); }
-void NewBusSelectionSystem::OpenCustomPannel() { setActive(BusLockPannel, false); }
+void NewBusSelectionSystem::BackToBuslock() {
+    setActive(BusLockPannel, true);
+}
+void NewBusSelectionSystem::OpenCustomPannel() {
+    setActive(BusLockPannel, false);
+}
 
 void NewBusSelectionSystem::describe(engine::TypeBuilder<NewBusSelectionSystem>& t) {
     t.field("bus1", &NewBusSelectionSystem::bus1)

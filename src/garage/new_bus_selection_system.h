@@ -25,8 +25,8 @@ public:
     std::string SELECTEDTEXTURE = "SelectedTexture";
     std::string CUSTOMTEXTURE = "CustomTexture";
     GameObjectRef BusLockPannel;
-    bool deletePrefs = false;       // development switch
-    std::int32_t customMoney = 0;   // development value
+    bool deletePrefs = false;      // development switch
+    std::int32_t customMoney = 0;  // development value
     std::vector<GameObjectRef> buses;
     std::int32_t busesIndex = 0;
 

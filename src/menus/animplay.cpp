@@ -16,7 +16,9 @@ engine::Animator& animatorOf(const engine::Ref<engine::GameObject>& bus) {
 
 }  // namespace
 
-void animplay::onEnable() { animatorOf(bus1).setEnabled(true); }
+void animplay::onEnable() {
+    animatorOf(bus1).setEnabled(true);
+}
 
 void animplay::next() {
     animatorOf(bus1).play(a ? "bus2" : "busgarageaim");

@@ -9,14 +9,22 @@ engine::Sequence flashscript::showAfter(engine::Ref<engine::GameObject> object, 
     object.deref().setActive(true);
 }
 
-void flashscript::flashOn(float t) { startSequence(showAfter(falshscren, t), "flashOn"); }
+void flashscript::flashOn(float t) {
+    startSequence(showAfter(falshscren, t), "flashOn");
+}
 
-void flashscript::flashOnnxt(float t) { startSequence(showAfter(falshscrennxt, t), "flashOnnxt"); }
+void flashscript::flashOnnxt(float t) {
+    startSequence(showAfter(falshscrennxt, t), "flashOnnxt");
+}
 
 // The garage's select button, pressed from the end of an animation.
-void flashscript::gargesclt() { busselectionbyozrin::_instance.deref().selectvehicle(); }
+void flashscript::gargesclt() {
+    busselectionbyozrin::_instance.deref().selectvehicle();
+}
 
-void flashscript::playanim(std::string ani) { objToPlayAnim.deref().play(ani); }
+void flashscript::playanim(std::string ani) {
+    objToPlayAnim.deref().play(ani);
+}
 
 void flashscript::describe(engine::TypeBuilder<flashscript>& t) {
     t.field("falshscren", &flashscript::falshscren)

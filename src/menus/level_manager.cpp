@@ -1,9 +1,10 @@
 #include "menus/level_manager.h"
 
-#include "ads/ads_controller.h"
-#include "menus/menu_helpers.h"
 #include "platform/services/application.h"
 #include "platform/ui/shine_effect.h"
+
+#include "ads/ads_controller.h"
+#include "menus/menu_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -16,7 +17,9 @@ namespace {
 constexpr int kDrivingReturnModule = 2;
 constexpr int kParkingReturnModule = 4;
 
-sceneSwitchManager& menu() { return sceneSwitchManager::instance.deref(); }
+sceneSwitchManager& menu() {
+    return sceneSwitchManager::instance.deref();
+}
 
 }  // namespace
 
@@ -27,8 +30,8 @@ void LevelManager::awake() {
 
 void LevelManager::unlock(const Buttons& levels, const Buttons& overlays, std::int32_t counter, const char* list) {
     if (!overlays.empty() && overlays.size() < levels.size())
-        engine::logWarning(std::string("LevelManager: ") + list + " has " + std::to_string(levels.size()) +
-                           " buttons but only " + std::to_string(overlays.size()) + " lock overlays");
+        engine::logWarning(std::string("LevelManager: ") + list + " has " + std::to_string(levels.size()) + " buttons but only " +
+                           std::to_string(overlays.size()) + " lock overlays");
     for (std::size_t i = 0; i < levels.size(); ++i) {
         engine::Button* button = levels[i].get();
         if (!button)
@@ -53,8 +56,7 @@ void LevelManager::onEnable() {
 
     const std::int32_t type = stored(keys::TypeToPlay);
     if (type == static_cast<std::int32_t>(LevelType::Driving)) {
-        setActive(pick(levelsBasedOnModes, stored(keys::ModeToPlay), "levelsBasedOnModes", keySource(keys::ModeToPlay)),
-                  true);
+        setActive(pick(levelsBasedOnModes, stored(keys::ModeToPlay), "levelsBasedOnModes", keySource(keys::ModeToPlay)), true);
         // Every list, not only the chosen mode's.
         unlock(dayLevels, dayLevelsPanelShower, stored(keys::DayLevelsCompleted), "dayLevels");
         unlock(autumnLevels, autumnLevelsPanelShower, stored(keys::AutumnLevelsCompleted), "autumnLevels");
@@ -88,7 +90,9 @@ void LevelManager::OnLevelButtonClick(int levelToPlay) {
     chooseDrivingLevel(levelToPlay);
 }
 
-void LevelManager::OnLevelButtonClickNight(int levelToPlay) { chooseDrivingLevel(levelToPlay); }
+void LevelManager::OnLevelButtonClickNight(int levelToPlay) {
+    chooseDrivingLevel(levelToPlay);
+}
 
 void LevelManager::Dumyfunlvl() {
     sceneSwitchManager& m = menu();
@@ -135,7 +139,9 @@ void LevelManager::onBackButtonClick() {
     playClick();
 }
 
-void LevelManager::linkOpener(std::string linkToOpen) { engine::application::openURL(std::move(linkToOpen)); }
+void LevelManager::linkOpener(std::string linkToOpen) {
+    engine::application::openURL(std::move(linkToOpen));
+}
 
 void LevelManager::describe(engine::TypeBuilder<LevelManager>& t) {
     t.field("gaaregeprobss", &LevelManager::gaaregeprobss)

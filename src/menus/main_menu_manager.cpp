@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "platform/services/application.h"
+
 #include "ads/ads_controller.h"
 #include "ads/rewarded_panel.h"
 #include "menus/menu_helpers.h"
 #include "menus/share_sheet.h"
-#include "platform/services/application.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -180,7 +181,9 @@ void MainMenuManager::AddCash(int amount) {
     refreshCoinLabels();
 }
 
-void MainMenuManager::RewardedAd(std::string type) { engine::store().setString(keys::RewardType, type); }
+void MainMenuManager::RewardedAd(std::string type) {
+    engine::store().setString(keys::RewardType, type);
+}
 
 void MainMenuManager::RewardFun() {
     auto* ads = AdsController::Instance.get();
@@ -207,7 +210,9 @@ void MainMenuManager::cashAdd() {
     setRewardedPanel(false);
 }
 
-void MainMenuManager::cashAddFailed() { setRewardedPanel(false); }
+void MainMenuManager::cashAddFailed() {
+    setRewardedPanel(false);
+}
 
 // ---------------------------------------------------------------- panels
 
@@ -243,9 +248,13 @@ void MainMenuManager::backFromOffersPanel() {
     playClick();
 }
 
-void MainMenuManager::onAboutUsClick() { setActive(aboutUsPanel, true); }
+void MainMenuManager::onAboutUsClick() {
+    setActive(aboutUsPanel, true);
+}
 
-void MainMenuManager::onAboutUsBackClick() { setActive(aboutUsPanel, false); }
+void MainMenuManager::onAboutUsBackClick() {
+    setActive(aboutUsPanel, false);
+}
 
 // ---------------------------------------------------------------- one-time social coins
 
@@ -255,12 +264,22 @@ void MainMenuManager::paySocial(const char* key) {
         invoke("checkIfOfferAvailedOrNot", kOfferMarksDelay);
 }
 
-void MainMenuManager::facebookLikeButton() { paySocial(keys::CoinsGivenOnFaceBookClick); }
-void MainMenuManager::twitterFollowButton() { paySocial(keys::CoinsGivenOnTwitterClick); }
-void MainMenuManager::shareButton() { paySocial(keys::CoinsGivenOnShareClick); }
-void MainMenuManager::youtubeSubscribeButton() { paySocial(keys::CoinsGivenOnYoutubeClick); }
+void MainMenuManager::facebookLikeButton() {
+    paySocial(keys::CoinsGivenOnFaceBookClick);
+}
+void MainMenuManager::twitterFollowButton() {
+    paySocial(keys::CoinsGivenOnTwitterClick);
+}
+void MainMenuManager::shareButton() {
+    paySocial(keys::CoinsGivenOnShareClick);
+}
+void MainMenuManager::youtubeSubscribeButton() {
+    paySocial(keys::CoinsGivenOnYoutubeClick);
+}
 
-void MainMenuManager::checkIfOfferAvailedOrNot() { showPaidMarks(facebooktext3, twittertext3, sharetext3, youtubetext3); }
+void MainMenuManager::checkIfOfferAvailedOrNot() {
+    showPaidMarks(facebooktext3, twittertext3, sharetext3, youtubetext3);
+}
 
 // ---------------------------------------------------------------- links and sharing
 
@@ -269,9 +288,15 @@ void MainMenuManager::linkOpener(std::string linkToOpen) {
     engine::application::openURL(std::move(linkToOpen));
 }
 
-void MainMenuManager::onRateUsButtonClick() { engine::application::openURL(rateUsLink); }
-void MainMenuManager::onMoreAppsButtonClick() { engine::application::openURL(moreAppsLink); }
-void MainMenuManager::onPrivacyPolicyButtonClick() { engine::application::openURL(privacyPolicyLink); }
+void MainMenuManager::onRateUsButtonClick() {
+    engine::application::openURL(rateUsLink);
+}
+void MainMenuManager::onMoreAppsButtonClick() {
+    engine::application::openURL(moreAppsLink);
+}
+void MainMenuManager::onPrivacyPolicyButtonClick() {
+    engine::application::openURL(privacyPolicyLink);
+}
 
 void MainMenuManager::shareGameButton() {
     shareAsPlainText(rateUsLink);
@@ -290,7 +315,9 @@ void MainMenuManager::OnExitButtonClick() {
     playClick();
 }
 
-void MainMenuManager::onYesButtonClick() { engine::application::quit(); }
+void MainMenuManager::onYesButtonClick() {
+    engine::application::quit();
+}
 
 void MainMenuManager::onNoButtonClick() {
     playClickSword();

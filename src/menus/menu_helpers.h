@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 

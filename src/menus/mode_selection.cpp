@@ -1,9 +1,10 @@
 #include "menus/mode_selection.h"
 
-#include "menus/menu_helpers.h"
-#include "menus/share_sheet.h"
 #include "platform/services/application.h"
 #include "platform/ui/button.h"
+
+#include "menus/menu_helpers.h"
+#include "menus/share_sheet.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -26,7 +27,9 @@ void ModeSelection::setModeInteractable(int mode, bool interactable) {
         engine::logWarning("ModeSelection: modesButtons[" + std::to_string(mode) + "] carries no Button");
 }
 
-void ModeSelection::setModeShown(int mode, bool shown) { setActive(pick(modesButtons, mode, "modesButtons"), shown); }
+void ModeSelection::setModeShown(int mode, bool shown) {
+    setActive(pick(modesButtons, mode, "modesButtons"), shown);
+}
 
 void ModeSelection::showComingSoon(bool shown) {
     setActive(comingSoon1, shown);
@@ -75,29 +78,53 @@ void ModeSelection::onDisable() {
     showComingSoon(false);
 }
 
-void ModeSelection::modeToPlay(int modeToPlay) { store(keys::ModeToPlay, modeToPlay); }
+void ModeSelection::modeToPlay(int modeToPlay) {
+    store(keys::ModeToPlay, modeToPlay);
+}
 
-void ModeSelection::onFreeCoinsPanelClick() { setActive(freeCoinsPanel, true); }
+void ModeSelection::onFreeCoinsPanelClick() {
+    setActive(freeCoinsPanel, true);
+}
 
 void ModeSelection::onFreeCoinsPanelBackClick() {
     setActive(freeCoinsPanel, false);
     refreshCoinLabels();
 }
 
-void ModeSelection::onOffersPanelClick() { setActive(offersPanel, true); }
-void ModeSelection::onOffersPanelBackButtonClick() { setActive(offersPanel, false); }
-void ModeSelection::showInstructionsPanel() { setActive(instructionsPanel, true); }
-void ModeSelection::hideInstructionsPanel() { setActive(instructionsPanel, false); }
+void ModeSelection::onOffersPanelClick() {
+    setActive(offersPanel, true);
+}
+void ModeSelection::onOffersPanelBackButtonClick() {
+    setActive(offersPanel, false);
+}
+void ModeSelection::showInstructionsPanel() {
+    setActive(instructionsPanel, true);
+}
+void ModeSelection::hideInstructionsPanel() {
+    setActive(instructionsPanel, false);
+}
 
 // The same keys as the main menu's, so a reward paid there is not paid again here.
-void ModeSelection::facebookLikeButton() { paySocialOnce(keys::CoinsGivenOnFaceBookClick); }
-void ModeSelection::twitterFollowButton() { paySocialOnce(keys::CoinsGivenOnTwitterClick); }
-void ModeSelection::shareButton() { paySocialOnce(keys::CoinsGivenOnShareClick); }
-void ModeSelection::youtubeSubscribeButton() { paySocialOnce(keys::CoinsGivenOnYoutubeClick); }
+void ModeSelection::facebookLikeButton() {
+    paySocialOnce(keys::CoinsGivenOnFaceBookClick);
+}
+void ModeSelection::twitterFollowButton() {
+    paySocialOnce(keys::CoinsGivenOnTwitterClick);
+}
+void ModeSelection::shareButton() {
+    paySocialOnce(keys::CoinsGivenOnShareClick);
+}
+void ModeSelection::youtubeSubscribeButton() {
+    paySocialOnce(keys::CoinsGivenOnYoutubeClick);
+}
 
-void ModeSelection::linkOpener(std::string linkToOpen) { engine::application::openURL(std::move(linkToOpen)); }
+void ModeSelection::linkOpener(std::string linkToOpen) {
+    engine::application::openURL(std::move(linkToOpen));
+}
 
-void ModeSelection::shareGameButton() { shareAsPlainText(shareGameLink); }
+void ModeSelection::shareGameButton() {
+    shareAsPlainText(shareGameLink);
+}
 
 void ModeSelection::describe(engine::TypeBuilder<ModeSelection>& t) {
     t.staticField("instance", &ModeSelection::instance)

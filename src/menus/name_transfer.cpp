@@ -2,6 +2,7 @@
 
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
+
 #include "state/saved_keys.h"
 
 namespace busline {

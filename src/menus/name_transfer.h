@@ -16,7 +16,7 @@ public:
     static inline engine::Ref<NameTransfer> Instance;
 
     std::string TheName;
-    GameObjectRef InputField;  // carries the InputField the player types into
+    GameObjectRef InputField;                // carries the InputField the player types into
     std::vector<GameObjectRef> TextDisplay;  // each carries a Text
     bool Name = false;
     bool AgeSet = false;  // the scene's "Age" flag (Age() is also a bound call)

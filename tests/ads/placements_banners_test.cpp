@@ -8,9 +8,9 @@
 
 namespace {
 
+using ads_testing::json;
 using busline::BannerVisibility;
 using busline::bannerVisibility;
-using ads_testing::json;
 
 // The facade scene with three closed panels carrying the banner placements.
 class Placements : public ads_testing::AdsTest {
@@ -81,9 +81,10 @@ TEST_F(Placements, TheEventControllerRunsItsListsAndItsBannerCallsOnlyNoteThemse
         {{"id", "events"},
          {"name", "events"},
          {"active", false},
-         {"components", json::array({{{"type", "AdEventController"},
-                                      {"onEnable", json::array({{{"target", "#flag"}, {"method", "SetActive"}, {"arg", true}}})},
-                                      {"onDisable", json::array({{{"target", "#flag"}, {"method", "SetActive"}, {"arg", false}}})}}})}});
+         {"components",
+          json::array({{{"type", "AdEventController"},
+                        {"onEnable", json::array({{{"target", "#flag"}, {"method", "SetActive"}, {"arg", true}}})},
+                        {"onDisable", json::array({{{"target", "#flag"}, {"method", "SetActive"}, {"arg", false}}})}}})}});
     boot();
     find("/events").setActive(true);
     EXPECT_TRUE(find("/flag").activeSelf());
@@ -97,7 +98,8 @@ TEST_F(Placements, TheEventControllerRunsItsListsAndItsBannerCallsOnlyNoteThemse
 TEST_F(Placements, ASecondRewardedPanelRemovesItselfAndTheFirstStaysRegistered) {
     for (const char* id : {"first", "second"})
         facade["objects"].push_back({{"id", id}, {"name", id}, {"components", json::array({{{"type", "RewardedPanel"}}})}});
-    facade["objects"].push_back({{"id", "mark"}, {"name", "mark"}, {"components", json::array({{{"type", "FreeCoins1stTime"}}})}});
+    facade["objects"].push_back(
+        {{"id", "mark"}, {"name", "mark"}, {"components", json::array({{{"type", "FreeCoins1stTime"}}})}});
     boot();
     frames(1);
     EXPECT_EQ(busline::RewardedPanel::instance.get(), find("/first").getComponent<busline::RewardedPanel>());

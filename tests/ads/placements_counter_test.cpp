@@ -1,14 +1,15 @@
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "ads/placements_register.h"
-#include "ads/rewarded_counter.h"
+#include <unistd.h>
+
 #include "platform/components/audio.h"
 #include "platform/components/components_register.h"
 #include "platform/ui/ui_register.h"
+
+#include "ads/placements_register.h"
+#include "ads/rewarded_counter.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -24,8 +25,7 @@ protected:
         engine::registerUiTypes(r);
         busline::registerPlacementTypes(r);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("busline-counter-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = std::filesystem::temp_directory_path() / ("busline-counter-" + std::to_string(::getpid()) + "-" + info->name());
         std::filesystem::remove_all(dir);
         engine::EngineConfig c = quietConfig();
         c.dataDir = dir;
@@ -47,7 +47,8 @@ protected:
             {"id":"watched","name":"watched","components":[{"type":"Text"}]},
             {"id":"total","name":"total","components":[{"type":"Text"}]},
             {"id":"reward","name":"reward"},
-            {"id":"counter","name":"counter","components":[)" + source + R"({"type":"RewardedCounter",
+            {"id":"counter","name":"counter","components":[)" +
+                                 source + R"({"type":"RewardedCounter",
                 "_SavedStoreKey":"WatchedForBus","_WatchedCountText":"#watched:Text","_TotalCountText":"#total:Text",
                 "_TotalCount":3,"_RewardSound":"fanfare","_CounterSound":"coin",
                 "_OnRewarded":[{"target":"#reward","method":"SetActive","arg":false}]}]}]})");

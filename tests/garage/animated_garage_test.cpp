@@ -1,8 +1,9 @@
 #include <string>
 
+#include "platform/components/animator.h"
+
 #include "garage/busselectionbyozrin.h"
 #include "menus/menus_fixture.h"
-#include "platform/components/animator.h"
 
 namespace {
 
@@ -15,20 +16,21 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         std::string objects = menuController() + R"(,{"id":"canvas","name":"canvas","components":[{"type":"Canvas"}]})";
-        for (const char* dir : {"right", "left"})
-            objects += "," + button(dir, "canvas");
+        for (const char* dir : {"right", "left"}) objects += "," + button(dir, "canvas");
         std::string vehicles, specs;
         for (int i = 0; i < kVehicles; ++i) {
             const std::string n = std::to_string(i);
             objects += R"(,{"id":"v)" + n + R"(","name":"v)" + n + R"(","active":false,"components":[{"type":"Animator",
-                "states":[{"name":"BusForward)" + n + R"("},{"name":"busArrive)" + n + R"("}]}]})";
+                "states":[{"name":"BusForward)" +
+                       n + R"("},{"name":"busArrive)" + n + R"("}]}]})";
             objects += "," + plain("spec" + n, false);
             vehicles += std::string(i ? "," : "") + "\"#v" + n + "\"";
             specs += std::string(i ? "," : "") + "\"#spec" + n + "\"";
         }
         objects += "," + plain("buy", false) + "," + plain("select", false) + "," + plain("notOk", false) + "," + label("price") +
                    R"(,{"id":"garage","name":"garage","active":false,"components":[{"type":"busselectionbyozrin",
-                       "vehcanvas":"#canvas","vehicle":[)" + vehicles + R"(],"SPEC":[)" + specs +
+                       "vehcanvas":"#canvas","vehicle":[)" +
+                   vehicles + R"(],"SPEC":[)" + specs +
                    R"(],"buybutton":"#buy","selectbutton":"#select","notenoughcoipanel":"#notOk","priceholder":"#price:Text",
                        "priceofvehicle":[0,700,900]}]})";
         open(objects);

@@ -41,7 +41,8 @@ protected:
     }
     std::string shown() {
         std::string out;
-        for (const char* id : {"flag1Obj", "flag2Obj", "s1a", "s1b", "s2a", "s2b"}) out += active(std::string("/") + id) ? '1' : '0';
+        for (const char* id : {"flag1Obj", "flag2Obj", "s1a", "s1b", "s2a", "s2b"})
+            out += active(std::string("/") + id) ? '1' : '0';
         return out;
     }
 };

@@ -1,9 +1,10 @@
 #include <string>
 
+#include "platform/components/animator.h"
+
 #include "garage/bus_selection.h"
 #include "garage/new_bus_selection_system.h"
 #include "menus/menus_fixture.h"
-#include "platform/components/animator.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ protected:
     // The garage browser with four buses (paint schemes), closed until `openGarage`.
     void openBrowser() {
         std::string objects = menuController() + "," + plain("garage", false) + "," + plain("ok", false) + "," +
-                              plain("notOk", false) + "," + button("play", "garage") + "," + button("left", "garage") +
-                              "," + button("right", "garage") + R"(,{"id":"price","name":"price","parent":"garage",
+                              plain("notOk", false) + "," + button("play", "garage") + "," + button("left", "garage") + "," +
+                              button("right", "garage") + R"(,{"id":"price","name":"price","parent":"garage",
                               "components":[{"type":"Text"}]})";
         std::string buy;
         for (int i = 0; i < 4; ++i) {
@@ -26,7 +27,8 @@ protected:
         objects += R"(,{"id":"logic","name":"logic","parent":"garage","components":[{"type":"BusSelection",
             "busOneTextures":["", "", "", ""],"busPrices":["0","3000","6000","9000"],
             "accelerationSliderValue":[1,2,3,4],"handlingSliderValue":[1,2,3,4],"brakeSliderValue":[1,2,3,4],
-            "buyBusButtons":[)" + buy +
+            "buyBusButtons":[)" +
+                   buy +
                    R"(],"playButton":"#play","busPriceText":"#price:Text",
             "leftArrowButton":"#left","rightArrowButton":"#right",
             "successfulPurchasePanel":"#ok","UnSuccessfulPurchasePanel":"#notOk"}]})";
@@ -97,8 +99,8 @@ TEST_F(Purchase, TheLastBusCannotBeSteppedPast) {
 class TwoBusSelector : public menus_tests::MenuTest {
 protected:
     void openSelector() {
-        open(menuController() + "," + plain("bus0") + "," + plain("bus1", false) + "," + plain("lock") + "," +
-             plain("unlock") + R"(,{"id":"anim","name":"anim","components":[{"type":"Animator",
+        open(menuController() + "," + plain("bus0") + "," + plain("bus1", false) + "," + plain("lock") + "," + plain("unlock") +
+             R"(,{"id":"anim","name":"anim","components":[{"type":"Animator",
                  "states":[{"name":"busgarageaim"},{"name":"bus2"}]}]},
              {"id":"sel","name":"sel","components":[{"type":"NewBusSelectionSystem","bus1":"#anim",
                  "buses":["#bus0","#bus1"],"LockButton":"#lock","Unlock_Bus":"#unlock"}]})");

@@ -1,8 +1,10 @@
+#include "menus/level_manager.h"
+
 #include <string>
 
-#include "menus/level_manager.h"
-#include "menus_fixture.h"
 #include "platform/ui/shine_effect.h"
+
+#include "menus_fixture.h"
 #include "state/scene_switch_manager.h"
 
 namespace {
@@ -45,7 +47,9 @@ protected:
                     overlays += std::string(i ? "," : "") + "\"#" + o + "\"";
                 }
             }
-            const std::string name = series == "beach" ? "BeachLevels" : series == "parking" ? "parkingDayLevels" : series + "Levels";
+            const std::string name = series == "beach"     ? "BeachLevels"
+                                     : series == "parking" ? "parkingDayLevels"
+                                                           : series + "Levels";
             fields += ",\"" + name + "\":[" + levels + "]";
             if (series != "beach")
                 fields += ",\"" + name + "PanelShower\":[" + overlays + "]";

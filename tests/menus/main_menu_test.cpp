@@ -1,11 +1,12 @@
 #include <string>
 
-#include "menus/main_menu_manager.h"
-#include "menus_fixture.h"
 #include "platform/components/audio.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
 #include "platform/ui/slider.h"
+
+#include "menus/main_menu_manager.h"
+#include "menus_fixture.h"
 
 namespace {
 

@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "ads/ads_register.h"
-#include "ads/placements_register.h"
-#include "garage/garage_register.h"
-#include "level/level_register.h"
-#include "menus/menus_register.h"
 #include "platform/components/components_register.h"
 #include "platform/services/ads_services_register.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_register.h"
+
+#include "ads/ads_register.h"
+#include "ads/placements_register.h"
+#include "garage/garage_register.h"
+#include "level/level_register.h"
+#include "menus/menus_register.h"
 #include "state/state_fixture.h"
 #include "state/state_register.h"
 

@@ -1,6 +1,7 @@
+#include "menus/mode_selection.h"
+
 #include <string>
 
-#include "menus/mode_selection.h"
 #include "menus_fixture.h"
 
 namespace {

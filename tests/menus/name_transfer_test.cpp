@@ -1,8 +1,10 @@
+#include "menus/name_transfer.h"
+
 #include <string>
 
-#include "menus/name_transfer.h"
-#include "menus_fixture.h"
 #include "platform/ui/input_field.h"
+
+#include "menus_fixture.h"
 
 namespace {
 

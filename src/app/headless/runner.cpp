@@ -757,7 +757,7 @@ private:
     int line_ = 0;
     long long frames_ = 0;
     bool freshScene_ = false;  // the last frame brought in a new scene
-    double lastTime_ = 0;  // the clock of the game that ran last, for the trace between games
+    double lastTime_ = 0;      // the clock of the game that ran last, for the trace between games
     LogHistory log_;
     AnalyticsHistory analytics_;        // what the games that quit recorded
     std::vector<ServiceSetup> setups_;  // the simulated services' set-up, for every launch

@@ -250,7 +250,9 @@ private:
 };
 
 // ---- what scripts call ----
-inline Input& input() { return Engine::current().input(); }
+inline Input& input() {
+    return Engine::current().input();
+}
 inline Time& time() {
     return Engine::current().time();
 }

@@ -161,12 +161,18 @@ void Registry::resetStatics() const {
 namespace {
 ArgKind kindOf(const Arg& a) {
     switch (a.index()) {
-        case 1: return ArgKind::Bool;
-        case 2: return ArgKind::Int;
-        case 3: return ArgKind::Float;
-        case 4: return ArgKind::String;
-        case 5: return ArgKind::Object;
-        default: return ArgKind::None;
+        case 1:
+            return ArgKind::Bool;
+        case 2:
+            return ArgKind::Int;
+        case 3:
+            return ArgKind::Float;
+        case 4:
+            return ArgKind::String;
+        case 5:
+            return ArgKind::Object;
+        default:
+            return ArgKind::None;
     }
 }
 
@@ -177,7 +183,8 @@ int g_callDepth = 0;
 
 void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
     Object* target = call.target.get();
-    if (!call.method) return;
+    if (!call.method)
+        return;
     if (!target) {
         e.log().warning(fmt::format("bound call {}: its target is gone", call.method->name));
         return;
@@ -191,9 +198,11 @@ void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
         return;
     }
     ++g_callDepth;
-    if (e.onBoundCall) e.onBoundCall(*target, *call.method, arg);
+    if (e.onBoundCall)
+        e.onBoundCall(*target, *call.method, arg);
     if (auto* g = dynamic_cast<GameObject*>(target)) {
-        e.guard(nullptr, fmt::format("GameObject.{} on {}", call.method->name, g->path()), [&] { call.method->call(*target, arg); });
+        e.guard(nullptr, fmt::format("GameObject.{} on {}", call.method->name, g->path()),
+                [&] { call.method->call(*target, arg); });
     } else {
         e.guard(dynamic_cast<Component*>(target), call.method->name, [&] { call.method->call(*target, arg); });
     }

@@ -189,7 +189,8 @@ namespace detail {
 // Calls built in code can name any object; check before treating it as a T.
 template <class T>
 T& boundTarget(Object& self) {
-    if (auto* t = dynamic_cast<T*>(&self)) return *t;
+    if (auto* t = dynamic_cast<T*>(&self))
+        return *t;
     throw std::logic_error("bound call on an object that is not a " + typeNameOf(typeid(T)));
 }
 
