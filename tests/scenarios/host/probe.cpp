@@ -23,6 +23,7 @@ void ScenarioProbe::describe(engine::TypeBuilder<ScenarioProbe>& t) {
         .field("panel", &ScenarioProbe::panel)
         .field("targets", &ScenarioProbe::targets)
         .field("entered", &ScenarioProbe::entered)
+        .field("started", &ScenarioProbe::started)
         .staticField("level", &ScenarioProbe::level, 1)
         .staticField("current", &ScenarioProbe::current)
         .method("say", &ScenarioProbe::say)

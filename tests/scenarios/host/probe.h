@@ -30,11 +30,13 @@ public:
     engine::Ref<engine::GameObject> panel;
     std::vector<engine::Ref<engine::GameObject>> targets;
     int entered = 0;
+    bool started = false;  // its start() has run
 
     static inline int level = 1;
     static inline engine::Ref<engine::GameObject> current;
 
     void awake() override;
+    void start() override { started = true; }
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
     void onCollisionEnter(const engine::Collision& collision) override;
