@@ -5,6 +5,8 @@
 // always ends in level complete.
 #include <string>
 
+#include <fmt/format.h>
+
 #include "platform/components/animator.h"
 #include "platform/components/rigidbody.h"
 #include "platform/traffic/waypoint_mover.h"
@@ -95,7 +97,7 @@ void forEachPassenger(const GameManager::GameObjects& passengers, const char* ar
         if (engine::GameObject* p = passengers[i].get())
             f(*p);
         else
-            engine::logError(std::string("GameManager: ") + array + "[" + std::to_string(i) + "] is not set or was destroyed");
+            engine::logError(fmt::format("GameManager: {}[{}] is not set or was destroyed", array, i));
     }
 }
 

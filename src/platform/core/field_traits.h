@@ -257,8 +257,12 @@ struct FieldTraits<std::shared_ptr<A>> {
     static void validate(const Json& j, FieldCheck& c) {
         if (j.is_null() || (j.is_string() && j.get<std::string>().empty()))
             return;
-        if (!j.is_string())
-            return c.error(std::string("expected the name of a ") + A::kAssetKind + ", got " + detail::describeJson(j));
+        if (!j.is_string()) {
+            // Built by appending: GCC 12 warns falsely about a chain of + on a temporary.
+            std::string message = "expected the name of a ";
+            message.append(A::kAssetKind).append(", got ").append(detail::describeJson(j));
+            return c.error(message);
+        }
         c.checkAsset(typeid(A), j.get<std::string>());
     }
     static void assign(std::shared_ptr<A>& v, const Json& j, FieldAssign& a) {
