@@ -87,11 +87,12 @@ protected:
         std::string why;
         if (!app::desktop::available(&why))
             GTEST_SKIP() << why;
-        out = fs::path(::testing::TempDir()) / "busline_desktop_test";
+        out = fs::path(::testing::TempDir()) / outName();
+        fs::remove_all(out);
         fs::create_directories(out);
         engine::EngineConfig config;
-        config.contentDir = kContent;
         config.echoLog = false;
+        configure(config);
         game = app::makeEngine(config);
         app::desktop::WindowOptions wo;
         wo.audio = false;
@@ -102,6 +103,9 @@ protected:
         window.reset();
         game.reset();
     }
+    // Where the pictures go, and which game runs: the test scenes unless a fixture says otherwise.
+    virtual std::string outName() const { return "busline_desktop_test"; }
+    virtual void configure(engine::EngineConfig& config) { config.contentDir = kContent; }
 
     void load(int index) {
         ASSERT_TRUE(game->scenes().loadNow(index)) << "scene " << index;
@@ -457,40 +461,14 @@ TEST_F(WindowTest, ABannerIsDrawnWhereTheGamePlacesIt) {
 
 // The game as shipped: the boot screen, the menu, a Day, a Night and a parking level each
 // draw a picture of their own, and the night is darker than the day.
-class ShippedGameTest : public ::testing::Test {
+class ShippedGameTest : public WindowTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!app::desktop::available(&why))
-            GTEST_SKIP() << why;
-        out = fs::path(::testing::TempDir()) / "busline_shipped_game";
-        fs::remove_all(out);
+    std::string outName() const override { return "busline_shipped_game"; }
+    void configure(engine::EngineConfig& config) override {  // the shipped content
         fs::create_directories(out / "data");
-        engine::EngineConfig config;  // the shipped content
         config.dataDir = out / "data";
-        config.echoLog = false;
-        game = app::makeEngine(config);
-        app::desktop::WindowOptions wo;
-        wo.audio = false;
-        window = Window::open(*game, wo, &why);
-        ASSERT_TRUE(window) << why;
     }
-    void TearDown() override {
-        window.reset();
-        game.reset();
-    }
-    void seconds(double s) {
-        for (int i = 0, n = static_cast<int>(s * 30); i < n; ++i) {
-            window->pollEvents();
-            game->frame(1.0 / 30);
-            window->present();
-        }
-    }
-    Picture shot(const std::string& name) {
-        fs::path file = out / (name + ".png");
-        EXPECT_TRUE(window->screenshot(file));
-        return readPng(file);
-    }
+    void seconds(double s) { frames(static_cast<int>(s * 30)); }
     void level(int scene, int type, int mode, int level) {
         game->store().setInt("TypeToPlay", type);
         game->store().setInt("ModeToPlay", mode);
@@ -498,10 +476,6 @@ protected:
         ASSERT_TRUE(game->scenes().loadNow(scene)) << "scene " << scene;
         seconds(4);
     }
-
-    fs::path out;
-    std::unique_ptr<engine::Engine> game;
-    std::unique_ptr<Window> window;
 };
 
 TEST_F(ShippedGameTest, BootMenuAndLevelsOfEveryKindLookDifferent) {
