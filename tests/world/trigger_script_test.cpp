@@ -1,5 +1,7 @@
 #include "world/trigger_script.h"
 
+#include <memory>
+
 #include "world/bus_scene.h"
 
 using namespace world_testing;
@@ -131,15 +133,16 @@ TEST_F(TriggerScriptTest, APumpkinWithoutItsSecondPartStillLetsTheBusGo) {
 TEST_F(TriggerScriptTest, EnableAndDisableFireTheirLists) {
     buildBusScene();
     auto& t = oneShot();
-    int enabled = 0, disabled = 0;
-    t.onenable.addListener([&] { ++enabled; });
-    t.onDisenable.addListener([&] { ++disabled; });
+    // The counts outlive the test body: the engine's teardown disables the marker again.
+    auto enabled = std::make_shared<int>(0), disabled = std::make_shared<int>(0);
+    t.onenable.addListener([enabled] { ++*enabled; });
+    t.onDisenable.addListener([disabled] { ++*disabled; });
     startDriving();
-    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(*enabled, 1);
     t.gameObject().setActive(false);
-    EXPECT_EQ(disabled, 1);
+    EXPECT_EQ(*disabled, 1);
     t.gameObject().setActive(true);
-    EXPECT_EQ(enabled, 2);
+    EXPECT_EQ(*enabled, 2);
 }
 
 TEST_F(TriggerScriptTest, SnowOnShowsTheSnowInTheSnowModeOnly) {
