@@ -244,6 +244,7 @@ public:
     void onSecondTrigger();
     engine::Sequence pickUpSequence();
     engine::Sequence pickUpWithDropSequence();
+    engine::Sequence pickUpAtStop(bool dropLevel3Riders);
     engine::Sequence destinationSequence();
     engine::Sequence passengerReactions();
     void passengersReactionFunction();

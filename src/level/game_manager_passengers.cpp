@@ -123,25 +123,15 @@ void GameManager::onSecondTrigger() {
 // ---------------------------------------------------------------- the stops
 
 engine::Sequence GameManager::pickUpSequence() {
-    setLevelTimerRunning(false);
-    engine::GameObject& bus = drivingBus();
-    setKinematic(bus, true);
-    stopCarSound();
-    play(busArrived);
-    placeAtPose(bus, pick(firstTriggerCarPositionOnEachLevel, keys::LevelToPlay, "firstTriggerCarPositionOnEachLevel"));
-    hide(pick(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
-    hide(drvCamera);
-    ActiveClimbPasssenger();
-    show(busController().PickCams);
-    play(busDoorOpen);
-    playDoorState(kDoorOpenState);
-    playBusOpenSound();
-    co_await engine::seconds(kPickUpDoorSeconds);
-    play(busDoorClose);
-    playDoorState(kDoorCloseState);
+    return pickUpAtStop(false);
 }
 
+// The third level's stop also lets its own riders off before the others climb in.
 engine::Sequence GameManager::pickUpWithDropSequence() {
+    return pickUpAtStop(true);
+}
+
+engine::Sequence GameManager::pickUpAtStop(bool dropLevel3Riders) {
     setLevelTimerRunning(false);
     engine::GameObject& bus = drivingBus();
     setKinematic(bus, true);
@@ -150,7 +140,8 @@ engine::Sequence GameManager::pickUpWithDropSequence() {
     placeAtPose(bus, pick(firstTriggerCarPositionOnEachLevel, keys::LevelToPlay, "firstTriggerCarPositionOnEachLevel"));
     hide(pick(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
     hide(drvCamera);
-    Activelvl3DropPasssenger();
+    if (dropLevel3Riders)
+        Activelvl3DropPasssenger();
     ActiveClimbPasssenger();
     show(busController().PickCams);
     play(busDoorOpen);
