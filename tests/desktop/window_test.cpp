@@ -28,6 +28,7 @@
 
 #include "app/desktop/desktop.h"
 #include "app/engine_factory.h"
+#include "level/game_manager.h"
 
 namespace {
 
@@ -503,6 +504,30 @@ TEST_F(ShippedGameTest, BootMenuAndLevelsOfEveryKindLookDifferent) {
         for (auto b = std::next(a); b != shots.end(); ++b)
             EXPECT_GT(difference(a->second, b->second), 8.0f) << a->first << " and " << b->first << " look the same";
     EXPECT_LT(shots["night"].meanLuminance(), shots["day"].meanLuminance());
+}
+
+TEST_F(ShippedGameTest, TheKeyboardAloneTakesTheStartObjectiveAndDrives) {
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    engine::GameObject* objective = gm->startGameObjectivePanel.get();
+    ASSERT_TRUE(objective && objective->activeInHierarchy());
+    key(SDL_SCANCODE_TAB);  // the panel's button, on top
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_FALSE(objective->activeInHierarchy());
+    engine::Transform& bus = gm->CurrentBus->transform();
+    const engine::Vector3 from = bus.position();
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.state = SDL_PRESSED;
+    ev.key.keysym.scancode = SDL_SCANCODE_UP;
+    push(ev);
+    seconds(3);
+    ev.type = SDL_KEYUP;
+    ev.key.state = SDL_RELEASED;
+    push(ev);
+    frames(1);
+    EXPECT_GT((bus.position() - from).magnitude(), 5.0f);
 }
 
 TEST(PlayTest, PlayLaunchesSceneZeroAndWritesTheScreenshotAsked) {

@@ -33,10 +33,54 @@ void EventSystem::setSelected(Ref<GameObject> object) {
     selected_ = object;
 }
 
+namespace {
+// Where the keyboard starts when nothing usable is selected: the pressable widget drawn on
+// top (the last in hierarchy order on the canvas drawn last), such as the button of the
+// panel that just came up.
+Selectable* topmostPressable() {
+    Engine* e = Engine::currentOrNull();
+    if (!e)
+        return nullptr;
+    Selectable* best = nullptr;
+    int bestOrder = 0;
+    e->forEachObject([&](GameObject& g) {
+        if (!g.activeInHierarchy())
+            return true;
+        for (Selectable* s : g.getComponents<Selectable>()) {
+            if (!s->isPressable())
+                continue;
+            const Canvas* c = rootCanvasOf(g);
+            const int order = c ? c->sortingOrder : 0;
+            if (!best || order >= bestOrder) {
+                best = s;
+                bestOrder = order;
+            }
+        }
+        return true;
+    });
+    return best;
+}
+
+bool pressable(const Ref<GameObject>& g) {
+    const Selectable* s = g ? g->getComponent<Selectable>() : nullptr;
+    return s && s->isPressable();
+}
+}  // namespace
+
 bool EventSystem::navigate(NavDirection direction) {
     GameObject* at = selected_.get();
     Selectable* from = at ? at->getComponent<Selectable>() : nullptr;
-    if (!from) {
+    // Nothing selected, or the selection went away with its panel: start over from
+    // firstSelected when it can be used, else from what is on top.
+    if (!from || !from->isPressable()) {
+        if (pressable(firstSelected)) {
+            selected_ = firstSelected;
+            return true;
+        }
+        if (Selectable* top = topmostPressable()) {
+            selected_ = Ref<GameObject>(&top->gameObject());
+            return true;
+        }
         if (!firstSelected)
             return false;
         selected_ = firstSelected;

@@ -64,6 +64,24 @@ TEST_F(NavigationTest, EventSystemStartsOnFirstSelectedMovesAndSubmits) {
     EXPECT_EQ(EventSystem::current(), nullptr);
 }
 
+TEST_F(NavigationTest, WithNothingUsableSelectedTheKeyboardStartsOnTopmostButton) {
+    auto& es = object("EventSystem").addComponent<EventSystem>();
+    frames(1);
+    // The canvas drawn last wins; on it, the last button in hierarchy order.
+    foreign->gameObject().transform().parent()->gameObject().getComponent<Canvas>()->sortingOrder = 3;
+    EXPECT_TRUE(es.navigate(NavDirection::Down));
+    EXPECT_EQ(es.currentSelected(), &foreign->gameObject());
+    // Its panel closes: the next key starts over on the other canvas.
+    foreign->gameObject().setActive(false);
+    EXPECT_TRUE(es.navigate(NavDirection::Down));
+    EXPECT_EQ(es.currentSelected(), &side->gameObject());
+    // A usable firstSelected still comes first.
+    es.firstSelected = Ref<GameObject>(&top->gameObject());
+    side->gameObject().setActive(false);
+    EXPECT_TRUE(es.navigate(NavDirection::Down));
+    EXPECT_EQ(es.currentSelected(), &top->gameObject());
+}
+
 TEST_F(NavigationTest, ClicksGoToTheTopmostTargetUnlessAGroupLetsThemThrough) {
     auto& es = object("EventSystem").addComponent<EventSystem>();
     auto* menu = e().findByPath("/Menu")->getComponent<Canvas>();
