@@ -388,7 +388,14 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
                 return o;
             }
             if (it == values.end()) {
+                // A key never written reads as its type's default, as every script reads it.
                 o.got = "missing";
+                if (c.storeType == "int")
+                    o.holds = static_cast<std::int32_t>(c.number) == 0;
+                else if (c.storeType == "float")
+                    o.holds = near(0.0, c.number);
+                else
+                    o.holds = c.text.empty();
                 return o;
             }
             o.got = storeValueText(it->second);
