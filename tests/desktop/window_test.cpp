@@ -147,13 +147,14 @@ protected:
         push(ev);
         frames(1);
     }
-    void key(SDL_Scancode sc) {
+    // A key held down for `held` frames, then let go.
+    void key(SDL_Scancode sc, int held = 1) {
         SDL_Event ev{};
         ev.type = SDL_KEYDOWN;
         ev.key.state = SDL_PRESSED;
         ev.key.keysym.scancode = sc;
         push(ev);
-        frames(1);
+        frames(held);
         ev.type = SDL_KEYUP;
         ev.key.state = SDL_RELEASED;
         push(ev);
@@ -326,24 +327,14 @@ TEST_F(WindowTest, TheBusIsDrivenAndSwitchedFromTheKeyboard) {
     auto* rig = game->findByPath("/CameraRig")->getComponent<engine::VehicleCamera>();
     ASSERT_EQ(engine::VehicleController::activePlayerVehicle(), bus);
     const engine::Vector3 start = bus->transform().position();
-    auto hold = [&](SDL_Scancode sc, int n) {
-        SDL_Event ev{};
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.scancode = sc;
-        push(ev);
-        frames(n);
-        ev.type = SDL_KEYUP;
-        push(ev);
-        frames(1);
-    };
-    hold(SDL_SCANCODE_UP, 45);
+    key(SDL_SCANCODE_UP, 45);
     const engine::Vector3 ahead = bus->transform().position();
     EXPECT_GT(ahead.z - start.z, 1.0f) << "the throttle drives the bus forward";
     EXPECT_GT(bus->speed(), 1.0f);
-    hold(SDL_SCANCODE_S, 60);
+    key(SDL_SCANCODE_S, 60);
     EXPECT_LT(bus->speed(), 1.0f) << "the brake stops it";
-    hold(SDL_SCANCODE_W, 20);
-    hold(SDL_SCANCODE_D, 30);
+    key(SDL_SCANCODE_W, 20);
+    key(SDL_SCANCODE_D, 30);
     EXPECT_GT(bus->transform().eulerAngles().y, 1.0f) << "steering right turns it right";
 
     struct Case {
@@ -517,16 +508,7 @@ TEST_F(ShippedGameTest, TheKeyboardAloneTakesTheStartObjectiveAndDrives) {
     EXPECT_FALSE(objective->activeInHierarchy());
     engine::Transform& bus = gm->CurrentBus->transform();
     const engine::Vector3 from = bus.position();
-    SDL_Event ev{};
-    ev.type = SDL_KEYDOWN;
-    ev.key.state = SDL_PRESSED;
-    ev.key.keysym.scancode = SDL_SCANCODE_UP;
-    push(ev);
-    seconds(3);
-    ev.type = SDL_KEYUP;
-    ev.key.state = SDL_RELEASED;
-    push(ev);
-    frames(1);
+    key(SDL_SCANCODE_UP, 90);  // three seconds on the throttle
     EXPECT_GT((bus.position() - from).magnitude(), 5.0f);
 }
 

@@ -84,36 +84,22 @@ void TrafficCar::fixedUpdate() {
         return warnOnce(kBadSpeed, "speed must be a number of at least 0");
 
     const float dt = static_cast<float>(time().fixedDeltaTime);
-    float budget = speed * dt;
     const Vector3 start = transform().position();
-    Vector3 pos = start;
-    Vector3 heading = transform().forward();
-    // Whatever is left of the step's distance carries on to the next point; the bound
-    // keeps a path of coincident points finite.
-    for (int guard = 0; guard <= n; ++guard) {
-        Vector3 target = p->point(currentWaypoint).value_or(pos);
-        target.y = pos.y;  // traffic keeps to the road it was placed on
-        Vector3 d = target - pos;
-        float dist = d.magnitude();
-        if (dist > 1e-6f)
-            heading = d / dist;
-        if (dist > budget) {
-            pos += heading * budget;
-            break;
-        }
-        pos = target;
-        budget -= dist;
-        currentWaypoint = (currentWaypoint + 1) % n;
-    }
+    // Traffic goes round for ever and keeps to the road it was placed on.
+    const WaypointPath::Travel step =
+        p->travel(start, transform().forward(), speed * dt, currentWaypoint, true, [n](std::int32_t& i) {
+            i = (i + 1) % n;
+            return true;
+        });
 
     const float yaw = transform().eulerAngles().y;
-    const Quaternion facing = Quaternion::euler(0, turnYaw(yaw, yawTowards(heading), turnSpeed * dt), 0);
+    const Quaternion facing = Quaternion::euler(0, turnYaw(yaw, yawTowards(step.heading), turnSpeed * dt), 0);
     body->moveRotation(facing);
     if (body->isKinematic) {
-        body->movePosition(pos);
+        body->movePosition(step.position);
     } else {
         // Let the physics move it, so it stops against whatever it meets.
-        body->velocity = (pos - start) / dt;
+        body->velocity = (step.position - start) / dt;
     }
     warned_ = kNone;
 }

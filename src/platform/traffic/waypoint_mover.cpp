@@ -82,38 +82,25 @@ void WaypointMover::update() {
     warned_ = kNone;
 
     const float dt = static_cast<float>(time().deltaTime);
-    float budget = speed * dt;
-    Vector3 pos = transform().position();
-    Vector3 heading;
-    bool arrivedAtEnd = false;
-    // Whatever is left of this frame's distance carries on to the next point, so the
-    // pace doesn't depend on the frame rate; the bound keeps coincident points finite.
-    for (int guard = 0; guard <= n; ++guard) {
-        Vector3 target = p->point(currentWaypoint).value_or(pos);
-        Vector3 d = target - pos;
-        float dist = d.magnitude();
-        if (dist > 1e-6f)
-            heading = d / dist;
-        if (dist > budget) {
-            pos += heading * budget;
-            break;
-        }
-        pos = target;
-        budget -= dist;
-        if (currentWaypoint + 1 < n) {
-            ++currentWaypoint;
-        } else if (loop) {
-            currentWaypoint = 0;
-        } else {
-            reachedEnd = true;
-            arrivedAt_ = currentWaypoint;
-            arrivedAtEnd = true;
-            break;
-        }
+    const WaypointPath::Travel step =
+        p->travel(transform().position(), Vector3{}, speed * dt, currentWaypoint, false, [this, n](std::int32_t& i) {
+            if (i + 1 < n) {
+                ++i;
+                return true;
+            }
+            if (loop) {
+                i = 0;
+                return true;
+            }
+            return false;
+        });
+    if (step.stopped) {
+        reachedEnd = true;
+        arrivedAt_ = currentWaypoint;
     }
-    transform().setPosition(pos);
-    face(heading, dt);
-    if (arrivedAtEnd)
+    transform().setPosition(step.position);
+    face(step.heading, dt);
+    if (step.stopped)
         onReachedEnd.invoke();
 }
 

@@ -15,4 +15,30 @@ std::vector<Vector3> WaypointPath::points() const {
     return out;
 }
 
+WaypointPath::Travel WaypointPath::travel(Vector3 from, Vector3 heading, float distance, std::int32_t& index, bool keepHeight,
+                                          const std::function<bool(std::int32_t&)>& goOn) const {
+    Travel t{from, heading};
+    // The bound keeps a path of coincident points finite.
+    for (int guard = 0, n = count(); guard <= n; ++guard) {
+        Vector3 target = point(index).value_or(t.position);
+        if (keepHeight)
+            target.y = t.position.y;
+        Vector3 d = target - t.position;
+        float dist = d.magnitude();
+        if (dist > 1e-6f)
+            t.heading = d / dist;
+        if (dist > distance) {
+            t.position += t.heading * distance;
+            break;
+        }
+        t.position = target;
+        distance -= dist;
+        if (!goOn(index)) {
+            t.stopped = true;
+            break;
+        }
+    }
+    return t;
+}
+
 }  // namespace engine

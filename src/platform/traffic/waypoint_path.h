@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,18 @@ public:
     // Empty when the index is outside the path.
     std::optional<Vector3> point(int index) const;
     std::vector<Vector3> points() const;
+
+    // One step of travel: from `from`, `distance` metres towards point `index` and on past
+    // every point it reaches, as long as `goOn(index)` moves `index` to the next point and
+    // answers true; whatever distance is left at a point carries on to the next, so the
+    // pace does not depend on the step. `keepHeight` travels at the height of `from`.
+    struct Travel {
+        Vector3 position;
+        Vector3 heading;       // the last direction of travel; the given one when it stood still
+        bool stopped = false;  // goOn refused to go past a point reached
+    };
+    Travel travel(Vector3 from, Vector3 heading, float distance, std::int32_t& index, bool keepHeight,
+                  const std::function<bool(std::int32_t&)>& goOn) const;
 
     static void describe(TypeBuilder<WaypointPath>&) {}
 };
