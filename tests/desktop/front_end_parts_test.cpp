@@ -1,4 +1,4 @@
-// The window's parts that need no display: screen mappings, the key table, the sound
+// The window's parts that need no display: screen mappings, the physical keys, the sound
 // synthesiser, text clean-up and the link guard.
 #include <cmath>
 #include <vector>
@@ -115,36 +115,6 @@ TEST(KeyMapTest, PhysicalKeysBecomeTheGamesKeys) {
                           {SDL_SCANCODE_KP_ENTER, Key::Return},
                           {SDL_SCANCODE_CAPSLOCK, Key::None}};
     for (const Case& c : cases) EXPECT_EQ(keyFromScancode(c.scancode), c.key) << c.scancode;
-}
-
-TEST(KeyMapTest, DrivingKeysCombineIntoPedalsAndSteering) {
-    engine::Input input;
-    input.press(Key::W);
-    input.press(Key::LeftArrow);
-    DriveKeys d = driveKeys(input);
-    EXPECT_EQ(d.throttle, 1);
-    EXPECT_EQ(d.brake, 0);
-    EXPECT_EQ(d.steer, -1);
-    input.press(Key::D);  // both ways at once cancel out
-    input.press(Key::Space);
-    d = driveKeys(input);
-    EXPECT_EQ(d.steer, 0);
-    EXPECT_EQ(d.handbrake, 1);
-    input.releaseAll();
-    EXPECT_FALSE(driveKeys(input).any());
-}
-
-TEST(KeyMapTest, EveryActionTheHelpListsHasAKey) {
-    std::vector<KeyAction> listed;
-    for (const KeyBinding& b : keyBindings()) {
-        EXPECT_NE(b.key, Key::None);
-        if (!b.keyLabel.empty())
-            listed.push_back(b.action);
-    }
-    for (KeyAction a : {KeyAction::Throttle, KeyAction::Brake, KeyAction::SteerLeft, KeyAction::SteerRight, KeyAction::Handbrake,
-                        KeyAction::Horn, KeyAction::Lights, KeyAction::IndicatorLeft, KeyAction::IndicatorRight,
-                        KeyAction::NextCamera, KeyAction::Pause, KeyAction::NextSelectable, KeyAction::Help})
-        EXPECT_NE(std::find(listed.begin(), listed.end(), a), listed.end()) << static_cast<int>(a);
 }
 
 float energy(Synth& s, int frames) {

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "app/desktop/key_map.h"
+#include "app/game_keys.h"
 
 #if __has_include("platform/services/ad_network.h")
 #include "platform/services/ad_network.h"
@@ -51,7 +51,7 @@ void Overlays::drawHelp(int w, int h) {
                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
     if (ImGui::BeginTable("keys", 2)) {
-        for (const KeyBinding& b : keyBindings()) {
+        for (const engine::KeyBinding& b : gameKeyBindings()) {
             if (b.keyLabel.empty())
                 continue;
             ImGui::TableNextRow();

@@ -7,8 +7,10 @@
 
 #include <imgui.h>
 
+#include "platform/controls/keyboard.h"
 #include "platform/core/transform.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
@@ -36,54 +38,6 @@ ImU32 toImColor(const Color& c, float alpha = 1) {
 
 Color times(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-// A component of a type the front end knows only by its registered name (the driving
-// controls live in a package the window does not depend on).
-engine::Component* componentNamed(const GameObject& g, std::string_view typeName) {
-    const engine::Engine* e = engine::Engine::currentOrNull();
-    if (!e)
-        return nullptr;
-    const engine::TypeInfo* type = e->registry().find(typeName);
-    if (!type)
-        return nullptr;
-    for (const auto& c : g.components())
-        if (type->isInstance(*c)) {
-            auto* b = dynamic_cast<engine::Behaviour*>(c.get());
-            if (!b || b->isActiveAndEnabled())
-                return c.get();
-        }
-    return nullptr;
-}
-
-bool setField(engine::Component& c, std::string_view field, std::string_view text) {
-    const engine::TypeInfo* type = c.typeInfo();
-    const engine::FieldInfo* f = type ? type->findField(field) : nullptr;
-    if (!f || !f->setText)
-        return false;
-    return f->setText(static_cast<void*>(&c), text);
-}
-
-float fieldFloat(const engine::Component& c, std::string_view field) {
-    const engine::TypeInfo* type = c.typeInfo();
-    const engine::FieldInfo* f = type ? type->findField(field) : nullptr;
-    if (!f || !f->text)
-        return 0;
-    try {
-        return std::stof(f->text(static_cast<const void*>(&c)));
-    } catch (...) {
-        return 0;
-    }
-}
-
-bool callMethod(engine::Component& c, std::string_view name, const engine::Arg& arg) {
-    const engine::TypeInfo* type = c.typeInfo();
-    const engine::MethodInfo* m = type ? type->findMethod(name) : nullptr;
-    engine::Engine* e = engine::Engine::currentOrNull();
-    if (!m || !e)
-        return false;
-    e->guard(&c, name, [&] { m->call(c, arg); });
-    return true;
 }
 
 // The tint a selectable's graphic gets for the pointer's state.
@@ -309,28 +263,7 @@ void drawObject(Paint& p, const GameObject& g) {
     for (engine::Transform* child : g.transform().children()) drawObject(p, child->gameObject());
 }
 
-engine::Canvas* liveCanvas(const GameObject& g) {
-    for (const auto& c : g.components())
-        if (auto* canvas = dynamic_cast<engine::Canvas*>(c.get()); canvas && canvas->isActiveAndEnabled())
-            return canvas;
-    return nullptr;
-}
-
 }  // namespace
-
-std::vector<engine::Canvas*> canvasesInDrawOrder(engine::Engine& engine) {
-    std::vector<engine::Canvas*> out;
-    engine.forEachObject([&](GameObject& g) {
-        if (!g.activeInHierarchy())
-            return true;
-        if (engine::Canvas* c = liveCanvas(g); c && engine::rootCanvasOf(g) == c)
-            out.push_back(c);
-        return true;
-    });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const engine::Canvas* a, const engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
-}
 
 std::string plainText(std::string_view text) {
     std::string out;
@@ -357,202 +290,50 @@ std::string plainText(std::string_view text) {
     return out;
 }
 
-UiLayer::Hit UiLayer::hitTest(engine::Engine& engine, float x, float y, int w, int h) const {
-    auto canvases = canvasesInDrawOrder(engine);
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        engine::Canvas* canvas = *it;
-        CanvasMapping m = CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h));
-        Vector2 cp = m.toCanvas({x, y});
-        if (GameObject* hit = engine::EventSystem::raycast(*canvas, cp))
-            return {canvas, hit, cp};
-    }
-    return {};
-}
-
-bool UiLayer::mouseDown(engine::Engine& engine, float x, float y, int w, int h) {
-    Hit hit = hitTest(engine, x, y, w, h);
-    engine::EventSystem* es = engine::EventSystem::current();
-    if (!hit.object) {
-        // A click on the open world takes the focus away from a text box.
-        if (es && es->currentSelected() && es->currentSelected()->getComponent<engine::InputField>())
-            es->clearSelection();
-        return false;
-    }
-    const GameObject& canvasObject = hit.canvas->gameObject();
-    for (GameObject* o = hit.object; o;) {
-        if (engine::Component* hold = componentNamed(*o, "HoldControl")) {
-            if (!callMethod(*hold, "setPressed", engine::Arg{true}))
-                setField(*hold, "pressed", "true");
-            hold_ = engine::Ref<engine::Component>(hold);
-            return true;
-        }
-        if (engine::Component* wheel = componentNamed(*o, "SteeringWheelControl")) {
-            setField(*wheel, "held", "true");
-            wheel_ = engine::Ref<engine::Component>(wheel);
-            wheelStartX_ = x;
-            wheelStartInput_ = fieldFloat(*wheel, "input");
-            return true;
-        }
-        if (auto* sel = o->getComponent<engine::Selectable>(); sel && sel->isActiveAndEnabled()) {
-            if (!sel->isPressable())
-                return true;
-            if (es)
-                es->setSelected(engine::Ref<GameObject>(o));
-            if (dynamic_cast<engine::Slider*>(sel) || dynamic_cast<engine::Scrollbar*>(sel)) {
-                dragging_ = engine::Ref<engine::Selectable>(sel);
-                pressedCanvas_ = engine::Ref<engine::Canvas>(hit.canvas);
-                dragTo(x, y, w, h);
-            } else if (dynamic_cast<engine::Button*>(sel)) {
-                pressed_ = engine::Ref<engine::Selectable>(sel);
-                pressedCanvas_ = engine::Ref<engine::Canvas>(hit.canvas);
-            }
-            return true;
-        }
-        if (o == &canvasObject)
-            break;
-        engine::Transform* parent = o->transform().parent();
-        o = parent ? &parent->gameObject() : nullptr;
-    }
-    return true;
-}
-
-void UiLayer::dragTo(float x, float y, int w, int h) {
-    engine::Selectable* sel = dragging_.get();
-    engine::Canvas* canvas = pressedCanvas_.get();
-    if (!sel || !canvas || !sel->isPressable())
-        return;
-    CanvasMapping m = CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h));
-    Vector2 cp = m.toCanvas({x, y});
-    Rect r = sel->rect();
-    if (auto* rt = sel->gameObject().getComponent<engine::RectTransform>())
-        r = rt->drawRect();
-    auto along = [&](engine::SliderDirection d) {
-        int axis = engine::detail::axisOf(d);
-        float t = axis == 0 ? (cp.x - r.x) / std::max(r.width, 1e-3f) : (cp.y - r.y) / std::max(r.height, 1e-3f);
-        t = std::clamp(t, 0.0f, 1.0f);
-        return engine::detail::reversed(d) ? 1 - t : t;
-    };
-    engine::Engine* e = engine::Engine::currentOrNull();
-    if (auto* slider = dynamic_cast<engine::Slider*>(sel)) {
-        float t = along(slider->direction);
-        if (e)
-            e->guard(slider, "onValueChanged", [&] { slider->setNormalizedValue(t); });
-    } else if (auto* bar = dynamic_cast<engine::Scrollbar*>(sel)) {
-        float t = along(bar->direction);
-        float size = bar->size();
-        float v = size < 1 ? std::clamp((t - size * 0.5f) / (1 - size), 0.0f, 1.0f) : 0.0f;
-        if (e)
-            e->guard(bar, "onValueChanged", [&] { bar->setValue(v); });
-    }
-}
-
-void UiLayer::mouseMove(engine::Engine& engine, float x, float y, int w, int h) {
-    if (dragging_) {
-        dragTo(x, y, w, h);
-        return;
-    }
-    if (engine::Component* wheel = wheel_.get()) {
-        float half = 120;
-        if (auto* rt = wheel->gameObject().getComponent<engine::RectTransform>()) {
-            CanvasMapping m =
-                CanvasMapping::fit(pressedCanvas_ ? pressedCanvas_->referenceResolution : engine::kDefaultReferenceResolution,
-                                   static_cast<float>(w), static_cast<float>(h));
-            half = std::max(rt->drawRect().width * 0.5f * m.scale, 10.0f);
-        }
-        float input = std::clamp(wheelStartInput_ + (x - wheelStartX_) / half, -1.0f, 1.0f);
-        callMethod(*wheel, "setInput", engine::Arg{input});
-        return;
-    }
-    hovered_.reset();
-    Hit hit = hitTest(engine, x, y, w, h);
-    for (GameObject* o = hit.object; o;) {
-        if (auto* sel = o->getComponent<engine::Selectable>(); sel && sel->isActiveAndEnabled()) {
-            hovered_ = engine::Ref<engine::Selectable>(sel);
-            break;
-        }
-        if (hit.canvas && o == &hit.canvas->gameObject())
-            break;
-        engine::Transform* parent = o->transform().parent();
-        o = parent ? &parent->gameObject() : nullptr;
-    }
-}
-
-void UiLayer::mouseUp(engine::Engine& engine, float x, float y, int w, int h) {
-    engine::Selectable* pressed = pressed_.get();
-    engine::Canvas* canvas = pressedCanvas_.get();
-    releaseAll(engine);
-    if (!pressed || !canvas)
-        return;
-    // A click counts where it ends on the same button, as players expect.
-    Hit hit = hitTest(engine, x, y, w, h);
-    bool over = false;
-    for (GameObject* o = hit.object; o && !over;) {
-        over = o == &pressed->gameObject();
-        engine::Transform* parent = o->transform().parent();
-        o = parent ? &parent->gameObject() : nullptr;
-    }
-    if (!over)
-        return;
-    if (engine::EventSystem* es = engine::EventSystem::current(); es && hit.canvas == canvas)
-        es->click(*canvas, hit.point);
-    else if (auto* b = dynamic_cast<engine::Button*>(pressed))
-        b->press();
-}
-
-void UiLayer::releaseAll(engine::Engine&) {
-    if (engine::Component* hold = hold_.get())
-        if (!callMethod(*hold, "setPressed", engine::Arg{false}))
-            setField(*hold, "pressed", "false");
-    if (engine::Component* wheel = wheel_.get())
-        if (!callMethod(*wheel, "release", engine::Arg{}))
-            setField(*wheel, "held", "false");
-    hold_.reset();
-    wheel_.reset();
-    dragging_.reset();
-    pressed_.reset();
-}
-
 namespace {
-engine::InputField* focusedField() {
-    engine::EventSystem* es = engine::EventSystem::current();
-    GameObject* g = es ? es->currentSelected() : nullptr;
-    auto* f = g ? g->getComponent<engine::InputField>() : nullptr;
-    return f && f->isPressable() ? f : nullptr;
+engine::Vector2 sizeOf(int w, int h) {
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 }  // namespace
 
+bool UiLayer::mouseDown(engine::Engine& engine, float x, float y, int w, int h) {
+    return pointer_.down(engine, {x, y}, sizeOf(w, h)).hit.object != nullptr;
+}
+
+void UiLayer::mouseMove(engine::Engine& engine, float x, float y, int w, int h) {
+    pointer_.move(engine, {x, y}, sizeOf(w, h));
+}
+
+void UiLayer::mouseUp(engine::Engine& engine, float x, float y, int w, int h) {
+    pointer_.up(engine, {x, y}, sizeOf(w, h));
+}
+
+void UiLayer::releaseAll(engine::Engine&) {
+    pointer_.releaseAll();
+}
+
 bool UiLayer::editing() const {
-    return focusedField() != nullptr;
+    return engine::focusedInputField() != nullptr;
 }
 
 bool UiLayer::typeText(std::string_view utf8) {
-    engine::InputField* f = focusedField();
-    engine::Engine* e = engine::Engine::currentOrNull();
-    if (!f || !e)
-        return false;
-    e->guard(f, "onValueChanged", [&] { f->appendText(utf8); });
-    return true;
+    return engine::typeText(utf8);
 }
 
 bool UiLayer::backspace() {
-    engine::InputField* f = focusedField();
-    engine::Engine* e = engine::Engine::currentOrNull();
-    if (!f || !e)
-        return false;
-    e->guard(f, "onValueChanged", [&] { f->backspace(); });
-    return true;
+    return engine::backspace();
 }
 
 void UiLayer::draw(engine::Engine& engine, ImDrawList* list, int w, int h) {
     engine::EventSystem* es = engine::EventSystem::current();
-    engine::InputField* field = focusedField();
-    for (engine::Canvas* canvas : canvasesInDrawOrder(engine)) {
+    engine::InputField* field = engine::focusedInputField();
+    for (engine::Canvas* canvas : engine::canvasesInDrawOrder(engine)) {
         Paint p{list,
                 CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h)),
                 small_,
                 large_,
-                hovered_.get(),
-                pressed_ ? pressed_.get() : dragging_.get(),
+                pointer_.hovered(),
+                pointer_.held(),
                 es ? es->currentSelected() : nullptr,
                 field ? field->textComponent.get() : nullptr,
                 std::fmod(engine.time().unscaledTime, 1.0) < 0.5,

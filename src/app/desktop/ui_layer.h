@@ -4,20 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/controls/pointer.h"
 #include "platform/core/engine.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/selectable.h"
 
 struct ImDrawList;
 struct ImFont;
 
 // The game's user interface in the window: every active canvas drawn from its rects, and
-// the mouse and keyboard turned into the engine's clicks, drags, value changes and edits.
+// the mouse and typing handed to the platform's pointer and text entry.
 namespace app::desktop {
-
-// Canvases to draw, bottom first: the outermost canvas of each tree, by sortingOrder and
-// then hierarchy order.
-std::vector<engine::Canvas*> canvasesInDrawOrder(engine::Engine& engine);
 
 // Unity-style rich text tags (<b>, <color=...>, <size=...>) taken out: the window draws
 // plain text.
@@ -45,24 +40,9 @@ public:
     void draw(engine::Engine& engine, ImDrawList* list, int windowWidth, int windowHeight);
 
 private:
-    struct Hit {
-        engine::Canvas* canvas = nullptr;
-        engine::GameObject* object = nullptr;
-        engine::Vector2 point;
-    };
-    Hit hitTest(engine::Engine& engine, float x, float y, int w, int h) const;
-    void dragTo(float x, float y, int w, int h);
-
     ImFont* small_ = nullptr;
     ImFont* large_ = nullptr;
-    engine::Ref<engine::Selectable> hovered_;
-    engine::Ref<engine::Selectable> pressed_;  // a button held down, clicked on release over it
-    engine::Ref<engine::Canvas> pressedCanvas_;
-    engine::Ref<engine::Selectable> dragging_;  // a slider or scrollbar
-    engine::Ref<engine::Component> hold_;       // a press-and-hold driving control
-    engine::Ref<engine::Component> wheel_;      // a steering wheel being turned
-    float wheelStartX_ = 0;
-    float wheelStartInput_ = 0;
+    engine::Pointer pointer_;  // the mouse, as every front end hands it to the game
 };
 
 }  // namespace app::desktop

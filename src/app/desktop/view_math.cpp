@@ -87,28 +87,4 @@ float cullDistance(const std::array<float, 32>& layerDistances, int layer, float
     return d > 0 && d < farPlane ? d : farPlane;
 }
 
-CanvasMapping CanvasMapping::fit(Vector2 reference, float w, float h) {
-    CanvasMapping c;
-    float rw = reference.x > 1 ? reference.x : 1280.0f;
-    float rh = reference.y > 1 ? reference.y : 720.0f;
-    c.scale = std::max(std::min(w / rw, h / rh), 1e-4f);
-    c.offsetX = (w - rw * c.scale) * 0.5f;
-    c.offsetY = (h - rh * c.scale) * 0.5f;
-    c.canvasHeight = rh;
-    return c;
-}
-
-Vector2 CanvasMapping::toWindow(Vector2 p) const {
-    return {offsetX + p.x * scale, offsetY + (canvasHeight - p.y) * scale};
-}
-
-Vector2 CanvasMapping::toCanvas(Vector2 p) const {
-    return {(p.x - offsetX) / scale, canvasHeight - (p.y - offsetY) / scale};
-}
-
-void CanvasMapping::toWindow(const engine::Rect& r, Vector2& min, Vector2& max) const {
-    min = toWindow({r.xMin(), r.yMax()});
-    max = toWindow({r.xMax(), r.yMin()});
-}
-
 }  // namespace app::desktop

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/core/math.h"
-#include "platform/ui/rect_transform.h"
+#include "platform/ui/screen_space.h"
 
 // Matrices and screen mappings of the window, kept free of OpenGL so they can be tested.
 namespace app::desktop {
@@ -29,19 +29,7 @@ Mat4 perspective(float verticalFovDegrees, float aspect, float nearPlane, float 
 // when set (> 0) and nearer than the far plane, else the far plane.
 float cullDistance(const std::array<float, 32>& layerDistances, int layer, float farPlane);
 
-// Where a canvas of `reference` pixels sits in a window: scaled uniformly to fit and
-// centred. Canvas points have their origin lower left with y up; window points upper
-// left with y down.
-struct CanvasMapping {
-    float scale = 1;
-    float offsetX = 0, offsetY = 0;  // window position of the canvas's upper-left corner
-    float canvasHeight = 720;
-
-    static CanvasMapping fit(engine::Vector2 reference, float windowWidth, float windowHeight);
-    engine::Vector2 toWindow(engine::Vector2 canvasPoint) const;
-    engine::Vector2 toCanvas(engine::Vector2 windowPoint) const;
-    // The rectangle's upper-left and lower-right corners in window points.
-    void toWindow(const engine::Rect& r, engine::Vector2& min, engine::Vector2& max) const;
-};
+// Where a canvas sits in the window (platform/ui/screen_space.h).
+using engine::CanvasMapping;
 
 }  // namespace app::desktop

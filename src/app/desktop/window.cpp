@@ -9,9 +9,9 @@
 #include <imgui.h>
 
 #include "platform/components/audio.h"
+#include "platform/controls/keyboard.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
-#include "platform/ui/event_system.h"
 
 #include "app/desktop/audio_out.h"
 #include "app/desktop/desktop.h"
@@ -22,12 +22,7 @@
 #include "app/desktop/png.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/ui_layer.h"
-
-#if __has_include("platform/vehicle/vehicle_controller.h") && __has_include("platform/vehicle/vehicle_camera.h")
-#include "platform/vehicle/vehicle_camera.h"
-#include "platform/vehicle/vehicle_controller.h"
-#define BUSLINE_DESKTOP_HAS_VEHICLE 1
-#endif
+#include "app/game_keys.h"
 
 namespace app::desktop {
 
@@ -49,14 +44,20 @@ struct Window::Impl {
     UiLayer ui;
     Overlays overlays;
     AudioOut audio;
+    engine::KeyboardControls keys;
     bool closed = false;
-    bool frontPaused = false;  // the window's own pause, when the game binds none
-    double savedTimeScale = 1;
     int swapInterval = -99;
     std::set<engine::Key> pressedThisPoll, releaseNextPoll;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
 
-    explicit Impl(engine::Engine& e) : engine(e) {}
+    explicit Impl(engine::Engine& e) : engine(e), keys(e, gameKeyBindings()) {
+        keys.onFrontEndAction = [this](engine::KeyAction a) {
+            if (a == engine::KeyAction::Horn)
+                audio.playOnce("horn", engine::AudioListener::volume, 1, 0.6);
+            else if (a == engine::KeyAction::Help)
+                overlays.toggleHelp();
+        };
+    }
     ~Impl() {
         if (auto* app = engine.system<engine::Application>())
             app->onOpenLink = nullptr;
@@ -79,98 +80,8 @@ struct Window::Impl {
 
     void size(int& w, int& h) const { SDL_GetWindowSize(window, &w, &h); }
 
-    void keyDown(engine::Key k, bool shift);
-    void drive();
-    void togglePause();
     void frame(const std::filesystem::path* shot, bool* shotOk);
 };
-
-void Window::Impl::togglePause() {
-    engine::Time& t = engine.time();
-    if (!frontPaused) {
-        savedTimeScale = t.timeScale;
-        t.timeScale = 0;
-        frontPaused = true;
-    } else {
-        t.timeScale = savedTimeScale;
-        frontPaused = false;
-    }
-}
-
-void Window::Impl::keyDown(engine::Key k, bool shift) {
-    const bool typing = ui.editing();
-    if (k == engine::Key::Backspace && typing) {
-        ui.backspace();
-        return;
-    }
-    for (const KeyBinding& b : keyBindings()) {
-        if (b.key != k)
-            continue;
-        const bool menuKey = b.action == KeyAction::Submit || b.action == KeyAction::NextSelectable ||
-                             b.action == KeyAction::Help || b.action == KeyAction::Pause;
-        if (typing && !menuKey)
-            continue;
-        if (!b.boundCall.empty() && callBound(engine, b.boundCall))
-            continue;
-        engine::EventSystem* es = engine::EventSystem::current();
-#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
-        engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle();
-#endif
-        switch (b.action) {
-            case KeyAction::Horn:
-                audio.playOnce("horn", engine::AudioListener::volume, 1, 0.6);
-                break;
-#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
-            case KeyAction::Lights:
-                if (bus)
-                    bus->setLowBeam(!bus->lowBeamHeadlightsOn);
-                break;
-            case KeyAction::IndicatorLeft:
-                if (bus)
-                    bus->setIndicators(bus->indicatorsOn == engine::IndicatorState::Left ? 0 : 2);
-                break;
-            case KeyAction::IndicatorRight:
-                if (bus)
-                    bus->setIndicators(bus->indicatorsOn == engine::IndicatorState::Right ? 0 : 1);
-                break;
-            case KeyAction::NextCamera:
-                if (auto* rig = engine.findObjectOfType<engine::VehicleCamera>())
-                    engine.guard(rig, "changeCamera", [&] { rig->changeCamera(); });
-                break;
-#endif
-            case KeyAction::Pause:
-                togglePause();
-                break;
-            case KeyAction::NextSelectable:
-                if (es)
-                    es->navigate(shift ? engine::NavDirection::Up : engine::NavDirection::Down);
-                break;
-            case KeyAction::Submit:
-                if (es)
-                    engine.guard(es, "submit", [&] { es->submit(); });
-                break;
-            case KeyAction::Help:
-                overlays.toggleHelp();
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-void Window::Impl::drive() {
-#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
-    if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle()) {
-        DriveKeys keys = ui.editing() ? DriveKeys{} : driveKeys(engine.input());
-        engine::DriveInputs in;
-        in.throttle = keys.throttle;
-        in.brake = keys.brake;
-        in.steer = keys.steer;
-        in.handbrake = keys.handbrake;
-        bus->setKeyboardInputs(in);
-    }
-#endif
-}
 
 void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     audio.update(engine);
@@ -186,7 +97,7 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ui.draw(engine, ImGui::GetBackgroundDrawList(), w, h);
-    overlays.draw(engine, w, h, frontPaused);
+    overlays.draw(engine, w, h, keys.paused());
     ImGui::Render();
     scene->draw(engine, dw, dh);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -333,7 +244,7 @@ bool Window::pollEvents() {
                 input.press(k);
                 s.pressedThisPoll.insert(k);
                 s.releaseNextPoll.erase(k);
-                s.keyDown(k, input.getKey(engine::Key::LeftShift) || input.getKey(engine::Key::RightShift));
+                s.keys.keyDown(k);
                 break;
             }
             case SDL_KEYUP: {
@@ -369,7 +280,7 @@ bool Window::pollEvents() {
     }
     if (s.overlays.adCoversScreen())
         s.ui.releaseAll(s.engine);
-    s.drive();
+    s.keys.drive();
     return !s.closed;
 }
 

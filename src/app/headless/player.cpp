@@ -7,7 +7,10 @@
 
 #include "platform/components/collider.h"
 #include "platform/components/physics.h"
+#include "platform/components/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
+
+#include "app/game_keys.h"
 
 namespace app::headless {
 
@@ -23,7 +26,16 @@ std::string pathOf(const engine::Ref<Collider>& c) {
 
 Player::Player(engine::Engine& engine, double framesPerSecond, std::function<void()> frame,
                std::function<void(const std::string&)> trace)
-    : engine_(engine), framesPerSecond_(framesPerSecond), frame_(std::move(frame)), trace_(std::move(trace)) {
+    : engine_(engine),
+      framesPerSecond_(framesPerSecond),
+      frame_(std::move(frame)),
+      trace_(std::move(trace)),
+      keys_(engine, gameKeyBindings()) {
+    // What the window answers itself (its horn sound, its help screen) has no sound or
+    // screen here: the trace says it happened.
+    keys_.onFrontEndAction = [this](engine::KeyAction a) {
+        trace_(a == engine::KeyAction::Horn ? "horn (the window's own sound)" : "key help (the window's help screen)");
+    };
     auto* physics = engine_.system<engine::Physics>();
     if (!physics)
         return;
@@ -39,6 +51,7 @@ Player::Player(engine::Engine& engine, double framesPerSecond, std::function<voi
 }
 
 Player::~Player() {
+    stopRecordings();
     if (auto* physics = engine_.system<engine::Physics>())
         physics->onContact = previous_;
 }
@@ -88,9 +101,12 @@ bool Player::waitFor(int kind, engine::GameObject& bus, Collider& trigger) {
             return false;
         return (a == trig && isBusSide(*b, *bus)) || (b == trig && isBusSide(*a, *bus));
     };
+    struct Unwatch {
+        std::function<bool(const ContactEvent&)>& watch;
+        ~Unwatch() { watch = nullptr; }
+    } unwatch{watch_};
     const long long limit = std::max(1LL, std::llround(framesPerSecond_));  // one second
     for (long long i = 0; i < limit && !seen_; ++i) frame_();
-    watch_ = nullptr;
     return seen_;
 }
 
@@ -186,6 +202,102 @@ PlayerOutcome Player::drive(const DriveInputs& inputs, double seconds) {
         o.got = "its vehicle controller was destroyed on the way";
     }
     return o;
+}
+
+// ---------------------------------------------------------------- keys and pointer
+
+void Player::keyDown(engine::Key key) {
+    engine_.input().press(key);
+    keys_.keyDown(key);
+}
+
+void Player::keyUp(engine::Key key) {
+    engine_.input().release(key);
+}
+
+engine::Pointer::Press Player::pointerDown(engine::Vector2 at) {
+    pointer_.move(engine_, at, kScreenSize);
+    return pointer_.down(engine_, at, kScreenSize);
+}
+
+engine::Selectable* Player::pointerUp(engine::Vector2 at) {
+    return pointer_.up(engine_, at, kScreenSize);
+}
+
+void Player::beforeFrame() {
+    keys_.drive();
+}
+
+// ---------------------------------------------------------------- recordings
+
+bool Player::record(const std::string& written, const Resolved& target, long long everyFrames, const std::filesystem::path& file,
+                    std::string& error) {
+    auto r = std::make_unique<Recording>();
+    r->written = written;
+    r->target = engine::Ref<engine::GameObject>(target.object);
+    r->everyFrames = std::max(1LL, everyFrames);
+    r->file = file;
+    r->out.open(file, std::ios::binary | std::ios::trunc);
+    if (!r->out) {
+        error = "cannot open it for writing";
+        return false;
+    }
+    r->out << "time,x,y,z,heading,speed_ms,speed_kmh\n";
+    writeRow(*r);  // where it is now
+    r->framesToNext = r->everyFrames;
+    trace_(fmt::format("record {} to {}", written, inQuotes(file.string())));
+    recordings_.push_back(std::move(r));
+    return true;
+}
+
+void Player::writeRow(Recording& r) {
+    engine::GameObject* g = r.target.get();
+    if (!g)
+        return;
+    const engine::Transform& t = g->transform();
+    const engine::Vector3 p = t.position();
+    const engine::Vector3 f = t.forward();
+    double heading = std::atan2(f.x, f.z) * 180.0 / engine::kPi;
+    if (heading < 0)
+        heading += 360;
+    const double now = engine_.time().unscaledTime;
+    // A body's own velocity; anything else by how far it went since the last row.
+    double speed = 0;
+    if (auto* body = g->getComponent<engine::Rigidbody>())
+        speed = body->velocity.magnitude();
+    else if (r.started && now > r.lastTime)
+        speed = (p - r.last).magnitude() / (now - r.lastTime);
+    r.last = p;
+    r.lastTime = now;
+    r.started = true;
+    r.out << fmt::format("{:.3f},{:.4f},{:.4f},{:.4f},{:.2f},{:.3f},{:.2f}\n", now, p.x, p.y, p.z, heading, speed, speed * 3.6);
+    if (!r.out.flush() && failure_.empty()) {
+        failure_ = fmt::format("cannot write the record {}", inQuotes(r.file.string()));
+        r.out.close();
+    }
+}
+
+void Player::afterFrame() {
+    for (auto& r : recordings_) {
+        if (!r->out.is_open())
+            continue;
+        if (!r->target) {
+            trace_(fmt::format("record {}: the target is gone, the recording ends", r->written));
+            r->out.close();
+            continue;
+        }
+        if (--r->framesToNext > 0)
+            continue;
+        r->framesToNext = r->everyFrames;
+        writeRow(*r);
+    }
+}
+
+void Player::stopRecordings() {
+    for (auto& r : recordings_)
+        if (r->out.is_open())
+            r->out.close();
+    recordings_.clear();
 }
 
 }  // namespace app::headless

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/controls/keyboard.h"
+#include "platform/controls/pointer.h"
 #include "platform/core/engine.h"
 
 #include "app/headless/targets.h"
@@ -14,8 +19,12 @@ struct ContactEvent;
 }  // namespace engine
 
 // What the scenario's player does with the bus: put it into trigger volumes and take it out
-// again, bump it into things, and drive it.
+// again, bump it into things, and drive it; press keys and click the screen as the window
+// hands them to the game; and record a body's course.
 namespace app::headless {
+
+// The screen the scenario's pointer clicks on, in pixels: the window's default size.
+inline constexpr engine::Vector2 kScreenSize{1280, 720};
 
 struct DriveInputs {
     float throttle = 0;
@@ -50,6 +59,30 @@ public:
     // Holds the inputs on the bus's vehicle controller for `seconds`, then lets go.
     PlayerOutcome drive(const DriveInputs& inputs, double seconds);
 
+    // A key goes down or up, through the game's key table and keyboard controls, as the
+    // window hands it over between frames.
+    void keyDown(engine::Key key);
+    void keyUp(engine::Key key);
+    bool keyHeld(engine::Key key) const { return engine_.input().getKey(key); }
+
+    // The pointer at a point of the screen (kScreenSize pixels, upper left origin).
+    engine::Pointer::Press pointerDown(engine::Vector2 at);
+    engine::Selectable* pointerUp(engine::Vector2 at);
+
+    // Writes a row of `target`'s course every `everyFrames` frames to `file` (a CSV of
+    // time, position, heading and speed), from now until stopRecordings, the player's end
+    // or the target's. False (with `error`) when the file cannot be written.
+    bool record(const std::string& written, const Resolved& target, long long everyFrames, const std::filesystem::path& file,
+                std::string& error);
+    void stopRecordings();
+
+    // Around every frame the scenario runs: before it, the held driving keys onto the bus;
+    // after it, the recordings' rows.
+    void beforeFrame();
+    void afterFrame();
+    // Why a recording could not write its row (it is closed then); empty while all is well.
+    const std::string& recordingFailure() const { return failure_; }
+
 private:
     struct Entry {
         engine::Ref<engine::GameObject> target;
@@ -72,6 +105,23 @@ private:
     std::function<bool(const engine::ContactEvent&)> watch_;
     bool seen_ = false;
     std::vector<Entry> entries_;
+    engine::KeyboardControls keys_;
+    engine::Pointer pointer_;
+
+    struct Recording {
+        std::string written;
+        engine::Ref<engine::GameObject> target;
+        long long everyFrames = 1;
+        long long framesToNext = 0;
+        std::filesystem::path file;
+        std::ofstream out;
+        engine::Vector3 last;
+        double lastTime = 0;
+        bool started = false;
+    };
+    void writeRow(Recording& r);
+    std::vector<std::unique_ptr<Recording>> recordings_;
+    std::string failure_;
 };
 
 }  // namespace app::headless

@@ -10,8 +10,11 @@
 
 #include <fmt/format.h>
 
+#include "platform/controls/keyboard.h"
+#include "platform/controls/pointer.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
+#include "platform/services/ad_network.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scrollbar.h"
@@ -248,11 +251,15 @@ private:
 
     void frame() {
         const std::uint64_t loads = engine_->sceneLoads();
+        player_->beforeFrame();
         engine_->frame(dt_);
         ++frames_;
+        player_->afterFrame();
         if (window_)
             window_->afterFrame();
         freshScene_ = engine_->sceneLoads() != loads;
+        if (!player_->recordingFailure().empty())
+            throw ScenarioError(player_->recordingFailure());
     }
     // A scene that came in at the end of the last frame has not started its scripts yet
     // (they start at the next frame's update): one more frame, so that `load` and
@@ -327,6 +334,12 @@ private:
             return arity(t, 2, 2, "touch TARGET"), touch(t[1]);
         if (w == "drive")
             return drive(t);
+        if (w == "key")
+            return key(t);
+        if (w == "click")
+            return click(t);
+        if (w == "record")
+            return record(t);
         if (w == "expect")
             return expect(t);
         if (w == "until")
@@ -341,7 +354,8 @@ private:
             return arity(t, 2, 2, "screenshot \"FILE\""), screenshot(t[1]);
         throw ScenarioError(fmt::format(
             "unknown command {} (one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, "
-            "type, call, enter, leave, touch, drive, ads, ad close, app, device, analytics, screenshot, expect, until)",
+            "type, call, enter, leave, touch, drive, key, click, record, ads, ad close, app, device, analytics, screenshot, "
+            "expect, until)",
             word.raw));
     }
 
@@ -670,6 +684,151 @@ private:
             fail(o.expected, o.got);
     }
 
+    // ---------------------------------------------------------------- keys, pointer, records
+
+    // `key NAME for SECONDS`, `key tap NAME`, `key down NAME`, `key up NAME`: the key as the
+    // window hands it to the game. NAME may take several words (`Left Shift`).
+    void key(const std::vector<Token>& t) {
+        static const char* usage = "key NAME for SECONDS, key tap NAME, key down NAME or key up NAME";
+        enum class Way { For, Tap, Down, Up };
+        Way way = Way::For;
+        std::size_t from = 1, to = t.size();
+        const std::string second = t.size() > 1 && !t[1].quoted ? t[1].text : std::string();
+        if (second == "tap" || second == "down" || second == "up") {
+            way = second == "tap" ? Way::Tap : second == "down" ? Way::Down : Way::Up;
+            from = 2;
+        }
+        double seconds = 0;
+        if (way == Way::For) {
+            if (to < 4 || t[to - 2].quoted || t[to - 2].text != "for")
+                throw ScenarioError(fmt::format("{}: write {}", to < 2 ? "too few words" : "how long is the key held", usage));
+            seconds = parseSeconds(t[to - 1], "the seconds to hold the key");
+            to -= 2;
+        }
+        if (from >= to)
+            throw ScenarioError(fmt::format("too few words: write {}", usage));
+        std::string name;
+        for (std::size_t i = from; i < to; ++i) name += (i > from ? " " : "") + t[i].text;
+        const engine::Key k = engine::keyFromLabel(name);
+        if (k == engine::Key::None)
+            throw ScenarioError(fmt::format("{} is no key (keys: {})", inQuotes(name), engine::keyLabelsHint()));
+        const bool held = player_->keyHeld(k);
+        if (way == Way::Up) {
+            if (!held)
+                throw ScenarioError(fmt::format("{} is not held: key down {} first", name, name));
+            trace(fmt::format("key up {}", name));
+            return player_->keyUp(k);
+        }
+        if (held)
+            throw ScenarioError(fmt::format("{} is held already: key up {} first", name, name));
+        if (way == Way::Down) {
+            trace(fmt::format("key down {}", name));
+            return player_->keyDown(k);
+        }
+        trace(way == Way::Tap ? fmt::format("key tap {}", name) : fmt::format("key {} for {} s", name, numberText(seconds)));
+        player_->keyDown(k);
+        frames(way == Way::Tap ? 1 : framesFor(seconds));
+        player_->keyUp(k);
+    }
+
+    // `click X Y [for SECONDS]` at a point of the screen, `click TARGET [for SECONDS]` at the
+    // centre of a canvas object: the pointer goes down there, stays down for one frame (or
+    // that long), and comes up at the same point.
+    void click(const std::vector<Token>& t) {
+        static const char* usage = "click X Y [for SECONDS] or click TARGET [for SECONDS]";
+        std::size_t end = t.size();
+        double seconds = 0;
+        if (end >= 4 && !t[end - 2].quoted && t[end - 2].text == "for") {
+            seconds = parseSeconds(t[end - 1], "the seconds to hold the click");
+            end -= 2;
+        }
+        if (end < 2 || end > 3)
+            throw ScenarioError(fmt::format("{}: write {}", end < 2 ? "too few words" : "too many words", usage));
+        engine::Vector2 at;
+        std::string shown;
+        engine::GameObject* target = nullptr;
+        std::string written;
+        if (end == 3) {
+            const double x = parseNumber(t[1], "the x of the click");
+            const double y = parseNumber(t[2], "the y of the click");
+            if (x < 0 || x > kScreenSize.x || y < 0 || y > kScreenSize.y)
+                throw ScenarioError(fmt::format("the click must be on the {} x {} screen, got {} {}", kScreenSize.x,
+                                                kScreenSize.y, t[1].raw, t[2].raw));
+            at = {static_cast<float>(x), static_cast<float>(y)};
+            shown = fmt::format("{} {}", numberText(x), numberText(y));
+        } else {
+            TargetSpec spec = parseTarget(t[1], false, registry());
+            Resolved r = lookup().resolve(spec);
+            if (!engine::screenPointOf(*r.object, kScreenSize, at))
+                throw LookupFailure(fmt::format("{} is not on a canvas", Lookup::describe(spec.written, r)));
+            target = r.object;
+            written = spec.written;
+            shown = fmt::format("{} (at {} {})", written, numberText(at.x), numberText(at.y));
+        }
+        if (auto* net = engine_->system<engine::ads::AdNetwork>(); net && net->showing())
+            return fail(fmt::format("the click on {} to reach the game", shown),
+                        fmt::format("a full-screen ad covers the screen ({})", net->showingName()));
+        if (target && !target->activeInHierarchy())
+            return fail(fmt::format("{} to take the click", written),
+                        target->activeSelf() ? "inactive (an ancestor is inactive)" : "inactive");
+        engine::Pointer::Press p = player_->pointerDown(at);
+        frames(std::max<long long>(1, framesFor(seconds)));
+        engine::Selectable* clicked = player_->pointerUp(at);
+        const engine::GameObject* took = p.taker ? p.taker : p.hit.object;
+        trace(fmt::format("click {}: {}", shown,
+                          clicked ? fmt::format("{} clicked", clicked->gameObject().path())
+                          : took  ? fmt::format("{} took it", took->path())
+                                  : std::string("nothing there")));
+        if (!target)
+            return;
+        auto within = [](const engine::GameObject& inner, const engine::GameObject& outer) {
+            return &inner == &outer || inner.transform().isChildOf(outer.transform());
+        };
+        if (!took || (!within(*took, *target) && !within(*target, *took)))
+            return fail(fmt::format("the click on {} to reach it", shown),
+                        took ? fmt::format("{} took it", took->path()) : std::string("nothing there takes the pointer"));
+        if (auto* s = p.refused ? p.taker->getComponent<engine::Selectable>() : nullptr)
+            fail(fmt::format("{} to take the click", written), whyNotPressable(*s));
+    }
+
+    // `record TARGET every SECONDS [to "FILE"]`: a CSV of the target's course; `record stop`
+    // ends every recording.
+    void record(const std::vector<Token>& t) {
+        static const char* usage = "record TARGET every SECONDS [to \"FILE\"] or record stop";
+        if (t.size() == 2 && !t[1].quoted && t[1].text == "stop") {
+            trace("record stop");
+            return player_->stopRecordings();
+        }
+        if (t.size() != 4 && t.size() != 6)
+            throw ScenarioError(fmt::format("{}: write {}", t.size() < 4 ? "too few words" : "too many words", usage));
+        if (t[2].quoted || t[2].text != "every")
+            throw ScenarioError(fmt::format("unexpected {}: write {}", t[2].raw, usage));
+        if (t.size() == 6 && (t[4].quoted || t[4].text != "to"))
+            throw ScenarioError(fmt::format("unexpected {}: write {}", t[4].raw, usage));
+        const double every = parseSeconds(t[3], "the seconds between rows");
+        const long long everyFrames = framesFor(every);
+        if (everyFrames < 1)
+            throw ScenarioError(
+                fmt::format("the seconds between rows must be at least one frame ({} s), got {}", numberText(dt_), t[3].raw));
+        ++recordings_;
+        fs::path file;
+        if (t.size() == 6) {
+            if (t[5].text.empty())
+                throw ScenarioError("record needs a file name after to");
+            file = t[5].text;
+        } else {
+            std::string stem = fs::path(file_).stem().string();
+            if (stem.empty())
+                stem = "record";
+            file = recordings_ == 1 ? stem + ".csv" : fmt::format("{}-{}.csv", stem, recordings_);
+        }
+        TargetSpec spec = parseTarget(t[1], false, registry());
+        Resolved r = lookup().resolve(spec);
+        std::string why;
+        if (!player_->record(spec.written, r, everyFrames, file, why))
+            throw ScenarioError(fmt::format("cannot write the record {}: {}", inQuotes(file.string()), why));
+    }
+
     // ---------------------------------------------------------------- services
 
     void setup(const std::vector<Token>& t) {
@@ -753,6 +912,7 @@ private:
     std::unique_ptr<Player> player_;
     std::unique_ptr<ScenarioWindow> window_;
     bool booted_ = false;
+    int recordings_ = 0;  // `record` commands so far, for the default file names
     std::set<std::string> checkedScenes_;
     int line_ = 0;
     long long frames_ = 0;

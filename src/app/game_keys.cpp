@@ -1,0 +1,35 @@
+#include "app/game_keys.h"
+
+namespace app {
+
+using engine::Key;
+using engine::KeyAction;
+
+std::span<const engine::KeyBinding> gameKeyBindings() {
+    static constexpr engine::KeyBinding table[] = {
+        {Key::UpArrow, KeyAction::Throttle, "Up / W", "throttle"},
+        {Key::W, KeyAction::Throttle, "", ""},
+        {Key::DownArrow, KeyAction::Brake, "Down / S", "brake (reverse when stopped)"},
+        {Key::S, KeyAction::Brake, "", ""},
+        {Key::LeftArrow, KeyAction::SteerLeft, "Left / A", "steer left"},
+        {Key::A, KeyAction::SteerLeft, "", ""},
+        {Key::RightArrow, KeyAction::SteerRight, "Right / D", "steer right"},
+        {Key::D, KeyAction::SteerRight, "", ""},
+        {Key::Space, KeyAction::Handbrake, "Space", "handbrake"},
+        {Key::H, KeyAction::Horn, "H", "horn", "GameManager.playHorn1"},
+        {Key::L, KeyAction::Lights, "L", "headlights on / off"},
+        {Key::Q, KeyAction::IndicatorLeft, "Q", "left indicator on / off"},
+        {Key::E, KeyAction::IndicatorRight, "E", "right indicator on / off"},
+        {Key::C, KeyAction::NextCamera, "C", "next camera"},
+        {Key::Escape, KeyAction::Pause, "Escape", "pause", "GameManager.onPauseButtonClick"},
+        {Key::Tab, KeyAction::NextSelectable, "Tab", "next button"},
+        // The menu's own script steps back on Left Shift + Tab; the controls leave it that key.
+        {Key::Tab, KeyAction::PreviousSelectable, "Shift+Tab", "previous button", {}, Key::LeftShift, "ChangeInput"},
+        {Key::Tab, KeyAction::PreviousSelectable, "", "", {}, Key::RightShift},
+        {Key::Return, KeyAction::Submit, "Enter", "press the selected button"},
+        {Key::F1, KeyAction::Help, "F1", "show / hide this help"},
+    };
+    return table;
+}
+
+}  // namespace app

@@ -1,0 +1,248 @@
+#include "platform/controls/keyboard.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "platform/ui/event_system.h"
+#include "platform/ui/input_field.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace engine {
+
+namespace {
+
+// Lower case without blanks: "Left Shift" and "leftshift" are one name.
+std::string folded(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// What people call keys whose engine names are long.
+constexpr std::array<std::pair<std::string_view, Key>, 14> kAliases{{
+    {"up", Key::UpArrow},
+    {"down", Key::DownArrow},
+    {"left", Key::LeftArrow},
+    {"right", Key::RightArrow},
+    {"enter", Key::Return},
+    {"esc", Key::Escape},
+    {"shift", Key::LeftShift},
+    {"lshift", Key::LeftShift},
+    {"rshift", Key::RightShift},
+    {"spacebar", Key::Space},
+    {"uparrow", Key::UpArrow},
+    {"downarrow", Key::DownArrow},
+    {"leftarrow", Key::LeftArrow},
+    {"rightarrow", Key::RightArrow},
+}};
+
+bool liveComponentOf(Engine& e, std::string_view typeName) {
+    const TypeInfo* type = e.registry().find(typeName);
+    if (!type)
+        return false;
+    Component* c = e.findFirst(*type);
+    if (!c || !c->gameObject().activeInHierarchy())
+        return false;
+    auto* b = dynamic_cast<Behaviour*>(c);
+    return !b || b->isActiveAndEnabled();
+}
+
+bool menuKey(KeyAction a) {
+    return a == KeyAction::Submit || a == KeyAction::NextSelectable || a == KeyAction::PreviousSelectable ||
+           a == KeyAction::Help || a == KeyAction::Pause;
+}
+
+}  // namespace
+
+Key keyFromLabel(std::string_view label) {
+    const std::string name = folded(label);
+    if (name.empty())
+        return Key::None;
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Alpha0) + (name[0] - '0'));
+    for (const auto& [alias, key] : kAliases)
+        if (alias == name)
+            return key;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(Key::Count); ++i) {
+        const Key k = static_cast<Key>(i);
+        if (folded(Input::name(k)) == name)
+            return k;
+    }
+    return Key::None;
+}
+
+std::string_view keyLabelsHint() {
+    return "A to Z, 0 to 9, F1 to F12, Up, Down, Left, Right, Space, Tab, Enter, Escape, Backspace, Left Shift, Right Shift";
+}
+
+bool held(std::span<const KeyBinding> bindings, const Input& input, KeyAction action) {
+    for (const KeyBinding& b : bindings)
+        if (b.action == action && input.getKey(b.key))
+            return true;
+    return false;
+}
+
+bool wentDown(std::span<const KeyBinding> bindings, const Input& input, KeyAction action) {
+    for (const KeyBinding& b : bindings)
+        if (b.action == action && input.getKeyDown(b.key))
+            return true;
+    return false;
+}
+
+DriveKeys driveKeys(std::span<const KeyBinding> bindings, const Input& input) {
+    auto on = [&](KeyAction a) { return held(bindings, input, a) ? 1.0f : 0.0f; };
+    DriveKeys d;
+    d.throttle = on(KeyAction::Throttle);
+    d.brake = on(KeyAction::Brake);
+    d.steer = on(KeyAction::SteerRight) - on(KeyAction::SteerLeft);
+    d.handbrake = on(KeyAction::Handbrake);
+    return d;
+}
+
+bool callBound(Engine& e, std::string_view call) {
+    auto dot = call.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const TypeInfo* type = e.registry().find(call.substr(0, dot));
+    if (!type)
+        return false;
+    const MethodInfo* method = type->findMethod(call.substr(dot + 1));
+    if (!method || method->arg != ArgKind::None)
+        return false;
+    Component* target = e.findFirst(*type);
+    if (!target || !target->gameObject().activeInHierarchy())
+        return false;
+    e.guard(target, call, [&] { method->call(*target, Arg{}); });
+    return true;
+}
+
+InputField* focusedInputField() {
+    EventSystem* es = EventSystem::current();
+    GameObject* g = es ? es->currentSelected() : nullptr;
+    auto* f = g ? g->getComponent<InputField>() : nullptr;
+    return f && f->isPressable() ? f : nullptr;
+}
+
+bool typeText(std::string_view utf8) {
+    InputField* f = focusedInputField();
+    Engine* e = Engine::currentOrNull();
+    if (!f || !e)
+        return false;
+    e->guard(f, "onValueChanged", [&] { f->appendText(utf8); });
+    return true;
+}
+
+bool backspace() {
+    InputField* f = focusedInputField();
+    Engine* e = Engine::currentOrNull();
+    if (!f || !e)
+        return false;
+    e->guard(f, "onValueChanged", [&] { f->backspace(); });
+    return true;
+}
+
+KeyboardControls::KeyboardControls(Engine& engine, std::span<const KeyBinding> bindings) : engine_(engine), bindings_(bindings) {}
+
+void KeyboardControls::togglePause() {
+    Time& t = engine_.time();
+    if (!paused_) {
+        savedTimeScale_ = t.timeScale;
+        t.timeScale = 0;
+        paused_ = true;
+    } else {
+        t.timeScale = savedTimeScale_;
+        paused_ = false;
+    }
+}
+
+void KeyboardControls::keyDown(Key k) {
+    const bool typing = focusedInputField() != nullptr;
+    if (k == Key::Backspace && typing) {
+        backspace();
+        return;
+    }
+    const Input& input = engine_.input();
+    // The bindings with a held modifier win over the plain ones of the same key.
+    bool withModifier = false;
+    for (const KeyBinding& b : bindings_)
+        withModifier = withModifier || (b.key == k && b.modifier != Key::None && input.getKey(b.modifier));
+    for (const KeyBinding& b : bindings_) {
+        if (b.key != k)
+            continue;
+        if (withModifier ? b.modifier == Key::None || !input.getKey(b.modifier) : b.modifier != Key::None)
+            continue;
+        if (typing && !menuKey(b.action))
+            continue;
+        if (!b.readBy.empty() && liveComponentOf(engine_, b.readBy))
+            continue;
+        if (!b.boundCall.empty() && callBound(engine_, b.boundCall))
+            continue;
+        act(b);
+    }
+}
+
+void KeyboardControls::act(const KeyBinding& b) {
+    EventSystem* es = EventSystem::current();
+    VehicleController* bus = VehicleController::activePlayerVehicle();
+    switch (b.action) {
+        case KeyAction::Lights:
+            if (bus)
+                engine_.guard(bus, "setLowBeam", [&] { bus->setLowBeam(!bus->lowBeamHeadlightsOn); });
+            break;
+        case KeyAction::IndicatorLeft:
+            if (bus)
+                engine_.guard(bus, "setIndicators",
+                              [&] { bus->setIndicators(bus->indicatorsOn == IndicatorState::Left ? 0 : 2); });
+            break;
+        case KeyAction::IndicatorRight:
+            if (bus)
+                engine_.guard(bus, "setIndicators",
+                              [&] { bus->setIndicators(bus->indicatorsOn == IndicatorState::Right ? 0 : 1); });
+            break;
+        case KeyAction::NextCamera:
+            if (auto* rig = engine_.findObjectOfType<VehicleCamera>())
+                engine_.guard(rig, "changeCamera", [&] { rig->changeCamera(); });
+            break;
+        case KeyAction::Pause:
+            togglePause();
+            break;
+        case KeyAction::NextSelectable:
+            if (es)
+                es->navigate(NavDirection::Down);
+            break;
+        case KeyAction::PreviousSelectable:
+            if (es)
+                es->navigate(NavDirection::Up);
+            break;
+        case KeyAction::Submit:
+            if (es)
+                engine_.guard(es, "submit", [&] { es->submit(); });
+            break;
+        case KeyAction::Horn:
+        case KeyAction::Help:
+            if (onFrontEndAction)
+                onFrontEndAction(b.action);
+            break;
+        default:  // the driving keys act while held, in drive()
+            break;
+    }
+}
+
+void KeyboardControls::drive() {
+    VehicleController* bus = VehicleController::activePlayerVehicle();
+    if (!bus)
+        return;
+    DriveKeys keys = focusedInputField() ? DriveKeys{} : driveKeys(bindings_, engine_.input());
+    DriveInputs in;
+    in.throttle = keys.throttle;
+    in.brake = keys.brake;
+    in.steer = keys.steer;
+    in.handbrake = keys.handbrake;
+    bus->setKeyboardInputs(in);
+}
+
+}  // namespace engine
