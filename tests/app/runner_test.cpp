@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,38 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
         "expect analytics \"a\" \"b\"",
         "expect shared",
         "until banner 0 shown within 1",
+        // keys, the pointer, records
+        "key",
+        "key W",
+        "key W for",
+        "key W for soon",
+        "key W for -1",
+        "key tap",
+        "key tap Ctrl",
+        "key down",
+        "key down W W",
+        "key up W",
+        "key \"Left Shift\" for 1 2",
+        "click",
+        "click 10",
+        "click 10 20 30",
+        "click -1 20",
+        "click 10 721",
+        "click 10 twenty",
+        "click 10 20 for soon",
+        "click /Canvas/Show",
+        "click /Canvas/Nowhere",
+        "record",
+        "record /Canvas",
+        "record /Canvas every",
+        "record /Canvas every 0",
+        "record /Canvas every 0.001",
+        "record /Canvas each 1",
+        "record /Canvas every 1 into \"x.csv\"",
+        "record /Canvas every 1 to \"\"",
+        "record /Canvas every 1 to \"no-such-folder/x.csv\"",
+        "record /Nowhere every 1 to \"x.csv\"",
+        "record stop now",
     };
     for (const char* line : lines) {
         Run r = run(std::string("boot\n") + line + "\nexpect scene 0\n");
@@ -201,6 +235,48 @@ TEST_F(Runner, UntilWaitsInFramesOfTheGivenRate) {
               "t.scn:3: expected /Canvas/Panel active within 0.5 s, got inactive\n");
     EXPECT_EQ(r.result.frames, 60);
     EXPECT_DOUBLE_EQ(r.result.simulatedSeconds, 1.0);
+}
+
+TEST_F(Runner, AKeyGoesDownOnceAndComesUpOnce) {
+    struct Case {
+        const char* lines;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"key down W\nkey down w\n", "t.scn:3: error: w is held already: key up w first\n"},
+        {"key down W\nkey up W\nkey up W\n", "t.scn:4: error: W is not held: key down W first\n"},
+        {"key down Left Shift\nkey tap LeftShift\n", "t.scn:3: error: LeftShift is held already: key up LeftShift first\n"},
+        {"key down Up\nkey UpArrow for 1\n", "t.scn:3: error: UpArrow is held already: key up UpArrow first\n"},
+    };
+    for (const Case& c : cases) {
+        Run r = run(std::string("boot\n") + c.lines);
+        EXPECT_EQ(r.err, c.error) << c.lines;
+    }
+    Run r = run("boot\nkey down Space\nrun 0.5\nkey up space\nkey tap Space\nkey Space for 0.25\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.result.frames, 30 + 1 + 15);
+}
+
+// A course as rows of the CSV: one at once, then one every interval, none after a stop.
+TEST_F(Runner, ARecordWritesARowEveryIntervalUntilItStops) {
+    const fs::path file = content_ / "course.csv";
+    Run r = run("boot\nrecord /Canvas every 0.25 to \"" + file.string() + "\"\nrun 1\nrecord stop\nrun 1\nexpect scene 0\n");
+    ASSERT_EQ(r.err, "");
+    std::ifstream in(file);
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(in, line)) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u) << "the header, then rows at 0, 0.25, 0.5, 0.75 and 1 s";
+    EXPECT_EQ(rows[0], "time,x,y,z,heading,speed_ms,speed_kmh");
+    EXPECT_EQ(rows[1].substr(rows[1].find(',')), ",0.0000,0.0000,0.0000,0.00,0.000,0.00");
+    double previous = -1;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        double t = std::stod(rows[i].substr(0, rows[i].find(',')));
+        if (previous >= 0) {
+            EXPECT_NEAR(t - previous, 0.25, 1e-6) << rows[i];
+        }
+        previous = t;
+    }
 }
 
 }  // namespace
