@@ -10,8 +10,8 @@
 #include "platform/components/audio.h"
 #include "platform/components/renderer.h"
 #include "platform/components/rigidbody.h"
-#include "platform/core/transform.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/transform.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
@@ -352,14 +352,16 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         c.kind = Check::Kind::Field;
         if (f.isNumber()) {
             c.numeric = true;
-            c.compare = comparison(r, f.scalar == engine::ScalarKind::Int ? "the value of an int field" : "the value of a float field",
-                                   f.scalar == engine::ScalarKind::Int);
+            c.compare =
+                comparison(r, f.scalar == engine::ScalarKind::Int ? "the value of an int field" : "the value of a float field",
+                           f.scalar == engine::ScalarKind::Int);
         } else if (f.isVector()) {
             measure(r, c, f.components, false, fmt::format("{} is {}", f.written, f.describeKind()),
                     fmt::format("{}.{} and a comparison for one of them", f.written, f.components.front()));
         } else if (f.kind == FieldSpec::Kind::Reference) {
             if (!r.nextIs("is"))
-                throw ScenarioError(fmt::format("{} is {}: write field {} is TARGET (or is none)", f.written, f.describeKind(), f.written));
+                throw ScenarioError(
+                    fmt::format("{} is {}: write field {} is TARGET (or is none)", f.written, f.describeKind(), f.written));
             r.next();
             const Token& t = r.next();
             if (!(t.text == "none" && !t.quoted))
@@ -455,7 +457,8 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         std::string form = w + " TARGET X Y Z [within D]";
         Reader r = reader(form.c_str());
         c.target = target(r);
-        measure(r, c, kXyz, true, fmt::format("{} of {} is a vector (x y z)", w == "euler" ? "a rotation" : "a " + w, c.target.written),
+        measure(r, c, kXyz, true,
+                fmt::format("{} of {} is a vector (x y z)", w == "euler" ? "a rotation" : "a " + w, c.target.written),
                 "x, y or z and a comparison for one of them");
         r.done();
         c.kind = w == "position" ? Check::Kind::Position
@@ -528,7 +531,8 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
             const Token& v = r.next();
             c.text = v.text == "none" && !v.quoted ? std::string() : v.text;
         } else if (c.part == "color") {
-            measure(r, c, kRgba, true, "a material's colour is 4 numbers (r g b a)", "r, g, b or a and a comparison for one of them");
+            measure(r, c, kRgba, true, "a material's colour is 4 numbers (r g b a)",
+                    "r, g, b or a and a comparison for one of them");
         } else {
             throw ScenarioError(fmt::format("expect material TARGET takes name, color or texture, got {}", part.raw));
         }
@@ -1145,11 +1149,12 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
                 throw wrongKind(c, r, "AudioSource");
             if (c.part == "clip") {
                 std::string name = source->clip ? source->clip->name : std::string();
-                o.got = fmt::format("{} ({})", name.empty() ? "none" : inQuotes(name), source->isPlaying() ? "playing" : "not playing");
+                o.got = fmt::format("{} ({})", name.empty() ? "none" : inQuotes(name),
+                                    source->isPlaying() ? "playing" : "not playing");
                 o.holds = name == c.text;
                 return o;
             }
-            double v = c.part == "volume" ? source->volume
+            double v = c.part == "volume"  ? source->volume
                        : c.part == "pitch" ? source->pitch
                                            : static_cast<double>(source->starts());
             o.got = num(v);

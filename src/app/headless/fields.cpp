@@ -204,15 +204,18 @@ FieldSpec parseField(const std::vector<Token>& tokens, std::size_t& at, std::siz
             f.kind = FieldSpec::Kind::Asset;
             f.readOnly = true;
         } else {
-            throw ScenarioError(fmt::format(
-                "{}.{} is neither a plain value, a vector, a colour, a list of numbers, a reference nor an asset", f.typeName,
-                f.fieldName));
+            throw ScenarioError(
+                fmt::format("{}.{} is neither a plain value, a vector, a colour, a list of numbers, a reference nor an asset",
+                            f.typeName, f.fieldName));
         }
     }
 
     std::string base = fmt::format("{}.{}", f.typeName, f.fieldName);
-    if (f.index && !f.list)
-        throw ScenarioError(fmt::format("{} is {}, not a list: drop the [{}]", base, f.describeKind(), *f.index));
+    if (f.index && !f.list) {
+        FieldSpec whole = f;
+        whole.index.reset();
+        throw ScenarioError(fmt::format("{} is {}, not a list: drop the [{}]", base, whole.describeKind(), *f.index));
+    }
     if (!part.empty()) {
         if (f.kind != FieldSpec::Kind::Numbers || f.components.empty())
             throw ScenarioError(fmt::format("{} is {}: it has no component \"{}\"", base, f.describeKind(), part));
@@ -220,8 +223,7 @@ FieldSpec parseField(const std::vector<Token>& tokens, std::size_t& at, std::siz
             if (f.components[i] == part)
                 f.component = i;
         if (!f.component)
-            throw ScenarioError(
-                fmt::format("{} has no component \"{}\" (one of: {})", base, part, joined(f.components, ", ")));
+            throw ScenarioError(fmt::format("{} has no component \"{}\" (one of: {})", base, part, joined(f.components, ", ")));
     }
     if (f.list && !f.index)
         throw ScenarioError(fmt::format("{} is {}: write {}[i] for one item", base, f.describeKind(), base));
@@ -335,7 +337,8 @@ void FieldAccess::setNumbers(const std::vector<double>& values) const {
 
 void FieldAccess::setObject(engine::Object* o, const std::string& shown) const {
     if (!spec_.field->setObject(self_, o))
-        throw ScenarioError(fmt::format("{} cannot hold {}: it has no component of the kind the field takes", spec_.written, shown));
+        throw ScenarioError(
+            fmt::format("{} cannot hold {}: it has no component of the kind the field takes", spec_.written, shown));
 }
 
 }  // namespace app::headless

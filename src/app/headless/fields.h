@@ -36,10 +36,10 @@ struct FieldSpec {
     int placement = -1;                        // which placement of a Transform, else -1
     Kind kind = Kind::Scalar;
     engine::ScalarKind scalar = engine::ScalarKind::None;
-    std::vector<std::string> components;  // the named components of a vector or colour
-    bool list = false;                    // a list (of numbers or references): [i] picks an item
-    std::optional<std::size_t> index;     // [i]
-    std::optional<std::size_t> component; // .c
+    std::vector<std::string> components;   // the named components of a vector or colour
+    bool list = false;                     // a list (of numbers or references): [i] picks an item
+    std::optional<std::size_t> index;      // [i]
+    std::optional<std::size_t> component;  // .c
     bool isStatic = false;
     bool readOnly = false;
     std::optional<TargetSpec> on;
@@ -68,12 +68,12 @@ public:
     // Finds the component the field belongs to; throws LookupFailure when there is none.
     FieldAccess(const FieldSpec& spec, const Lookup& lookup);
 
-    std::string text() const;                  // scalars: as the field shows its value
-    std::vector<double> numbers() const;       // Numbers: all of them, or the one named
-    double number() const;                     // isNumber(): the one number
-    std::string assetName() const;             // Asset: empty when none
-    engine::Object* object() const;            // Reference: what it holds now (null when nothing)
-    bool holdsReference() const;               // Reference: some object was set, live or gone
+    std::string text() const;             // scalars: as the field shows its value
+    std::vector<double> numbers() const;  // Numbers: all of them, or the one named
+    double number() const;                // isNumber(): the one number
+    std::string assetName() const;        // Asset: empty when none
+    engine::Object* object() const;       // Reference: what it holds now (null when nothing)
+    bool holdsReference() const;          // Reference: some object was set, live or gone
 
     // Writes; throws ScenarioError when the value does not fit.
     void setText(const Token& value) const;

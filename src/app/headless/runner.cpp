@@ -714,7 +714,8 @@ private:
         std::vector<Token> values(t.begin() + static_cast<std::ptrdiff_t>(at), t.end());
         auto one = [&]() -> const Token& {
             if (values.size() != 1)
-                throw ScenarioError(fmt::format("{} is {}: write one value after it, got {}", f.written, f.describeKind(), values.size()));
+                throw ScenarioError(
+                    fmt::format("{} is {}: write one value after it, got {}", f.written, f.describeKind(), values.size()));
             return values.front();
         };
         Lookup look = lookup();
@@ -745,8 +746,9 @@ private:
             FieldAccess(f, look).setObject(o, v.raw);
             shown = v.raw;
         } else {
-            throw ScenarioError(fmt::format("set takes plain values, vectors, colours, numbers of a list and references; {} is {}",
-                                            f.written, f.kind == FieldSpec::Kind::Reference ? "an item of a list of references" : f.describeKind()));
+            throw ScenarioError(
+                fmt::format("set takes plain values, vectors, colours, numbers of a list and references; {} is {}", f.written,
+                            f.kind == FieldSpec::Kind::Reference ? "an item of a list of references" : f.describeKind()));
         }
         trace(fmt::format("set {} to {}", f.shown(), shown));
     }
