@@ -29,8 +29,9 @@ namespace app::headless {
 
 namespace {
 
+// Numbers as messages show them; -0 (an angle just below a full turn, say) shows as 0.
 std::string num(double v) {
-    return numberText(v);
+    return numberText(v == 0 ? 0.0 : v);
 }
 
 double number(const Token& t, const char* what) {
