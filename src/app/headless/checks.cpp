@@ -634,6 +634,8 @@ std::optional<std::string> stillThere(const Check& c, engine::Engine& e, const L
         case TargetSpec::Kind::Field: {
             const engine::TypeInfo& type = lookup.type(t.name);
             const engine::FieldInfo* f = type.findField(t.member);
+            if (!f->objectAt)
+                throw ScenarioError(fmt::format("{} does not hold an object", t.written));
             const void* self = nullptr;
             if (!f->isStatic) {
                 engine::Component* owner = lookup.first(type);
