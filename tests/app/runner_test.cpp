@@ -179,6 +179,7 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
         "expect destroyed",
         "expect destroyed Text.onClick",
         "expect destroyed Text.text",
+        "expect destroyed GameObject",
         "expect animator /Canvas dance",
         "expect animator /Canvas state \"Open\"",
         "expect material /Canvas shine",

@@ -627,7 +627,10 @@ std::optional<std::string> stillThere(const Check& c, engine::Engine& e, const L
             return std::nullopt;
         }
         case TargetSpec::Kind::Type: {
-            if (engine::Component* comp = lookup.first(lookup.type(t.name)))
+            const engine::TypeInfo& type = lookup.type(t.name);
+            if (!type.isComponent)
+                throw ScenarioError(fmt::format("{} is not a component type", t.name));
+            if (engine::Component* comp = lookup.first(type))
                 return fmt::format("a {} on {} {}", t.name, comp->gameObject().path(), stateText(comp->gameObject()));
             return std::nullopt;
         }
