@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -292,8 +293,7 @@ std::vector<double> FieldAccess::numbers() const {
 double FieldAccess::number() const {
     if (spec_.kind == FieldSpec::Kind::Scalar) {
         double v = 0;
-        engine::parseFloatText(text(), v);
-        return v;
+        return engine::parseFloatText(text(), v) ? v : std::numeric_limits<double>::quiet_NaN();
     }
     return numbers().front();
 }
