@@ -6,9 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "platform/components/animator.h"
 #include "platform/components/audio.h"
 #include "platform/components/renderer.h"
+#include "platform/components/rigidbody.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/transform.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
@@ -26,14 +29,9 @@ namespace app::headless {
 
 namespace {
 
-constexpr double kTolerance = 1e-4;
-
-bool near(double a, double b) {
-    return std::fabs(a - b) <= kTolerance;
-}
-
+// Numbers as messages show them; -0 (an angle just below a full turn, say) shows as 0.
 std::string num(double v) {
-    return numberText(v);
+    return numberText(v == 0 ? 0.0 : v);
 }
 
 double number(const Token& t, const char* what) {
@@ -68,6 +66,9 @@ struct Reader {
     const char* form;  // the check's syntax, for messages
 
     bool more() const { return at < end; }
+    // The next word is this unquoted keyword.
+    bool nextIs(std::string_view word) const { return at < end && !tokens[at].quoted && tokens[at].text == word; }
+    std::size_t left() const { return end - at; }
     const Token& next() {
         if (at >= end)
             throw ScenarioError(fmt::format("too few words: write {}", form));
@@ -79,7 +80,174 @@ struct Reader {
     }
 };
 
+// `within D` after a value, when it is there.
+void tolerance(Reader& r, double& tol, bool& tolerant) {
+    if (!r.nextIs("within"))
+        return;
+    r.next();
+    tol = number(r.next(), "the tolerance after within");
+    if (tol < 0)
+        throw ScenarioError(fmt::format("the tolerance after within cannot be below 0, got {}", r.tokens[r.at - 1].raw));
+    tolerant = true;
+}
+
+// A comparison of one number (see Comparison). `whole`: the number compared is an integer,
+// so the values must be whole numbers.
+Comparison comparison(Reader& r, const char* what, bool whole = false) {
+    Comparison c;
+    auto value = [&](const Token& t, const char* which) {
+        return whole ? static_cast<double>(integer(t, which)) : number(t, which);
+    };
+    const Token& t = r.next();
+    static constexpr std::pair<std::string_view, Comparison::Op> kOps[] = {{"==", Comparison::Op::Equal},
+                                                                           {"<", Comparison::Op::Less},
+                                                                           {"<=", Comparison::Op::LessEqual},
+                                                                           {">", Comparison::Op::Greater},
+                                                                           {">=", Comparison::Op::GreaterEqual}};
+    for (const auto& [word, op] : kOps)
+        if (!t.quoted && t.text == word) {
+            c.op = op;
+            c.value = value(r.next(), what);
+            if (op == Comparison::Op::Equal)
+                tolerance(r, c.tolerance, c.tolerant);
+            return c;
+        }
+    if (!t.quoted && t.text == "between") {
+        c.op = Comparison::Op::Between;
+        c.value = value(r.next(), "the lower end after between");
+        c.upper = value(r.next(), "the upper end after between");
+        if (c.upper < c.value)
+            throw ScenarioError(fmt::format("between takes the lower end first, got between {} {}", num(c.value), num(c.upper)));
+        return c;
+    }
+    c.value = value(t, what);
+    tolerance(r, c.tolerance, c.tolerant);
+    return c;
+}
+
+// "= 5" for an equality, else the comparison as written: how field checks show what they want.
+std::string relation(const Comparison& c) {
+    return c.op == Comparison::Op::Equal ? "= " + c.text() : c.text();
+}
+
+std::string names(const std::vector<std::string>& n, const char* between) {
+    std::string out;
+    for (const auto& s : n) out += (out.empty() ? "" : between) + s;
+    return out;
+}
+
+// A vector quantity: its N numbers (a colour may leave out A, read as 1) and `within D`;
+// or, when `words` is set and the next word is one of the component names, that one
+// component and a comparison.
+void measure(Reader& r, Check& c, const std::vector<std::string>& components, bool words, const std::string& what,
+             const std::string& oneComponent) {
+    if (words && r.more() && !r.tokens[r.at].quoted) {
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (r.tokens[r.at].text == components[i]) {
+                r.next();
+                c.component = i;
+                c.numeric = true;
+                c.compare = comparison(r, "the value");
+                return;
+            }
+    }
+    const bool colour = components.size() == 4 && components.front() == "r";
+    std::size_t given = r.left();
+    if (given >= 2 && !r.tokens[r.end - 2].quoted && r.tokens[r.end - 2].text == "within")
+        given -= 2;
+    if (given != components.size() && !(colour && given + 1 == components.size())) {
+        std::string upper;
+        for (const auto& n : components)
+            upper += (upper.empty() ? "" : " ") + std::string(1, static_cast<char>(std::toupper(n[0])));
+        throw ScenarioError(fmt::format("{}: write {} [within D], or {}; got {} {}", what, upper, oneComponent, given,
+                                        given == 1 ? "number" : "numbers"));
+    }
+    c.vector.values.clear();
+    for (std::size_t i = 0; i < given; ++i) c.vector.values.push_back(number(r.next(), "each number of a vector"));
+    if (given < components.size())
+        c.vector.values.push_back(1);
+    tolerance(r, c.vector.tolerance, c.vector.tolerant);
+}
+
+const std::vector<std::string> kXyz{"x", "y", "z"};
+const std::vector<std::string> kRgba{"r", "g", "b", "a"};
+
+double wrapped(double degrees) {
+    double d = std::fmod(degrees, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+// How far apart two angles are, the short way round.
+double angleBetween(double a, double b) {
+    double d = wrapped(std::fabs(a - b));
+    return std::min(d, 360.0 - d);
+}
+
+std::string numbersText(const std::vector<double>& v) {
+    std::string out;
+    for (double x : v) out += (out.empty() ? "" : " ") + num(x);
+    return out;
+}
+
 }  // namespace
+
+bool Comparison::holds(double v, bool angular) const {
+    if (!std::isfinite(v))
+        return false;
+    switch (op) {
+        case Op::Equal:
+            return (angular ? angleBetween(v, value) : std::fabs(v - value)) <= tolerance;
+        case Op::Less:
+            return v < value;
+        case Op::LessEqual:
+            return v <= value;
+        case Op::Greater:
+            return v > value;
+        case Op::GreaterEqual:
+            return v >= value;
+        case Op::Between:
+            return v >= value && v <= upper;
+    }
+    return false;
+}
+
+std::string Comparison::text() const {
+    switch (op) {
+        case Op::Equal:
+            return tolerant ? fmt::format("{} within {}", num(value), num(tolerance)) : num(value);
+        case Op::Less:
+            return "< " + num(value);
+        case Op::LessEqual:
+            return "<= " + num(value);
+        case Op::Greater:
+            return "> " + num(value);
+        case Op::GreaterEqual:
+            return ">= " + num(value);
+        case Op::Between:
+            return fmt::format("between {} and {}", num(value), num(upper));
+    }
+    return "?";
+}
+
+bool VectorWant::holds(const std::vector<double>& v, bool angular) const {
+    if (v.size() != values.size())
+        return false;
+    double sum = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!std::isfinite(v[i]))
+            return false;
+        double d = angular ? angleBetween(v[i], values[i]) : std::fabs(v[i] - values[i]);
+        if (!tolerant && d > tolerance)
+            return false;
+        sum += d * d;
+    }
+    return !tolerant || std::sqrt(sum) <= tolerance;
+}
+
+std::string VectorWant::text() const {
+    std::string out = numbersText(values);
+    return tolerant ? fmt::format("{} within {}", out, num(tolerance)) : out;
+}
 
 Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_t end, const engine::Registry& registry) {
     if (begin >= end)
@@ -107,7 +275,8 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         return c;
     } else if (w == "timescale") {
         Reader r = reader("timescale X");
-        c.number = number(r.next(), "the time scale");
+        c.compare = comparison(r, "the time scale");
+        c.numeric = true;
         r.done();
         c.kind = Check::Kind::TimeScale;
         return c;
@@ -124,15 +293,15 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
             throw ScenarioError(fmt::format("expect store takes int, float, string or missing, got {}", kind.raw));
         c.storeType = kind.text;
         c.key = r.next().text;
-        const Token& v = r.next();
-        c.text = v.text;
-        if (c.storeType == "int") {
-            long long n = integer(v, "an int value");
-            if (n < INT32_MIN || n > INT32_MAX)
-                throw ScenarioError(fmt::format("{} does not fit in an int", v.raw));
-            c.number = static_cast<double>(n);
-        } else if (c.storeType == "float") {
-            c.number = number(v, "a float value");
+        if (c.storeType == "string") {
+            c.text = r.next().text;
+        } else {
+            c.numeric = true;
+            c.compare = comparison(r, c.storeType == "int" ? "an int value" : "a float value", c.storeType == "int");
+            if (c.storeType == "int")
+                for (double v : {c.compare.value, c.compare.upper})
+                    if (v < INT32_MIN || v > INT32_MAX)
+                        throw ScenarioError(fmt::format("{} does not fit in an int", num(v)));
         }
         r.done();
         c.kind = Check::Kind::Store;
@@ -163,66 +332,71 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         c.color.r = static_cast<float>(number(r.next(), "R"));
         c.color.g = static_cast<float>(number(r.next(), "G"));
         c.color.b = static_cast<float>(number(r.next(), "B"));
-        c.color.a = r.more() ? static_cast<float>(number(r.next(), "A")) : 1.0f;
+        c.color.a = r.more() && !r.nextIs("within") ? static_cast<float>(number(r.next(), "A")) : 1.0f;
+        c.vector.values = {c.color.r, c.color.g, c.color.b, c.color.a};
+        tolerance(r, c.vector.tolerance, c.vector.tolerant);
         r.done();
         c.kind = Check::Kind::Color;
         return c;
     } else if (w == "value") {
         Reader r = reader("value TARGET X");
         c.target = target(r);
-        c.number = number(r.next(), "the value");
+        c.compare = comparison(r, "the value");
+        c.numeric = true;
         r.done();
         c.kind = Check::Kind::Value;
         return c;
     } else if (w == "field") {
         Reader r = reader("field Type.field VALUE");
-        const Token& f = r.next();
-        auto dot = f.text.find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == f.text.size())
-            throw ScenarioError(fmt::format("expect field names Type.field, got {}", f.raw));
-        c.fieldType = f.text.substr(0, dot);
-        c.fieldName = f.text.substr(dot + 1);
-        const engine::TypeInfo* type = registry.find(c.fieldType);
-        if (!type)
-            throw ScenarioError(fmt::format("unknown type \"{}\" in {}", c.fieldType, f.raw));
-        const engine::FieldInfo* field = type->findField(c.fieldName);
-        if (!field)
-            throw ScenarioError(fmt::format("{} has no field \"{}\"", c.fieldType, c.fieldName));
-        if (field->scalar == engine::ScalarKind::None || !field->text)
-            throw ScenarioError(fmt::format("{} is not a bool, int, float, string or enum field", f.raw));
-        const Token& v = r.next();
-        c.text = v.text;
-        r.done();
-        // The value must make sense for the field's kind, whatever the game holds.
-        switch (field->scalar) {
-            case engine::ScalarKind::Bool:
-                if (c.text != "true" && c.text != "false")
-                    throw ScenarioError(fmt::format("{} is a bool: write true or false, got {}", f.raw, v.raw));
-                break;
-            case engine::ScalarKind::Int:
-                c.number = static_cast<double>(integer(v, "the value of an int field"));
-                break;
-            case engine::ScalarKind::Float:
-                c.number = number(v, "the value of a float field");
-                break;
-            case engine::ScalarKind::Enum: {
-                auto& names = field->enumNames;
-                long long n = 0;
-                if (std::find(names.begin(), names.end(), c.text) != names.end())
-                    break;
-                if (engine::parseIntText(c.text, n) && n >= 0 && n < static_cast<long long>(names.size())) {
-                    c.text = names[static_cast<std::size_t>(n)];
-                    break;
-                }
-                std::string all;
-                for (const auto& s : names) all += (all.empty() ? "" : ", ") + s;
-                throw ScenarioError(fmt::format("{} has no value {} (one of: {})", f.raw, v.raw, all));
-            }
-            default:
-                break;
-        }
-        c.fieldKind = field->scalar;
+        c.field = parseField(tokens, r.at, r.end, registry);
+        const FieldSpec& f = c.field;
         c.kind = Check::Kind::Field;
+        if (f.isNumber()) {
+            c.numeric = true;
+            c.compare =
+                comparison(r, f.scalar == engine::ScalarKind::Int ? "the value of an int field" : "the value of a float field",
+                           f.scalar == engine::ScalarKind::Int);
+        } else if (f.isVector()) {
+            measure(r, c, f.components, false, fmt::format("{} is {}", f.written, f.describeKind()),
+                    fmt::format("{}.{} and a comparison for one of them", f.written, f.components.front()));
+        } else if (f.kind == FieldSpec::Kind::Reference) {
+            if (!r.nextIs("is"))
+                throw ScenarioError(
+                    fmt::format("{} is {}: write field {} is TARGET (or is none)", f.written, f.describeKind(), f.written));
+            r.next();
+            const Token& t = r.next();
+            if (!(t.text == "none" && !t.quoted))
+                c.other = parseTarget(t, false, registry);
+        } else if (f.kind == FieldSpec::Kind::Asset) {
+            const Token& v = r.next();
+            c.text = v.text == "none" && !v.quoted ? std::string() : v.text;
+        } else {
+            const Token& v = r.next();
+            c.text = v.text;
+            // The value must make sense for the field's kind, whatever the game holds.
+            switch (f.scalar) {
+                case engine::ScalarKind::Bool:
+                    if (c.text != "true" && c.text != "false")
+                        throw ScenarioError(fmt::format("{} is a bool: write true or false, got {}", f.written, v.raw));
+                    break;
+                case engine::ScalarKind::Enum: {
+                    auto& names = f.field->enumNames;
+                    long long n = 0;
+                    if (std::find(names.begin(), names.end(), c.text) != names.end())
+                        break;
+                    if (engine::parseIntText(c.text, n) && n >= 0 && n < static_cast<long long>(names.size())) {
+                        c.text = names[static_cast<std::size_t>(n)];
+                        break;
+                    }
+                    std::string all;
+                    for (const auto& s : names) all += (all.empty() ? "" : ", ") + s;
+                    throw ScenarioError(fmt::format("{} has no value {} (one of: {})", f.written, v.raw, all));
+                }
+                default:
+                    break;
+            }
+        }
+        r.done();
         return c;
     } else if (w == "log" || w == "no-log") {
         std::string form = w + " \"TEXT\"";
@@ -233,10 +407,10 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         return c;
     } else if (w == "errors") {
         Reader r = reader("errors N");
-        long long n = integer(r.next(), "the number of errors");
-        if (n < 0)
+        c.compare = comparison(r, "the number of errors", true);
+        c.numeric = true;
+        if (c.compare.op == Comparison::Op::Equal && !c.compare.tolerant && c.compare.value < 0)
             throw ScenarioError("the number of errors cannot be below 0");
-        c.number = static_cast<double>(n);
         r.done();
         c.kind = Check::Kind::Errors;
         return c;
@@ -280,10 +454,122 @@ Check parseCheck(const std::vector<Token>& tokens, std::size_t begin, std::size_
         r.done();
         c.kind = w == "analytics" ? Check::Kind::Analytics : Check::Kind::Shared;
         return c;
+    } else if (w == "position" || w == "euler" || w == "scale" || w == "velocity") {
+        std::string form = w + " TARGET X Y Z [within D]";
+        Reader r = reader(form.c_str());
+        c.target = target(r);
+        measure(r, c, kXyz, true,
+                fmt::format("{} of {} is a vector (x y z)", w == "euler" ? "a rotation" : "a " + w, c.target.written),
+                "x, y or z and a comparison for one of them");
+        r.done();
+        c.kind = w == "position" ? Check::Kind::Position
+                 : w == "euler"  ? Check::Kind::Euler
+                 : w == "scale"  ? Check::Kind::Scale
+                                 : Check::Kind::Velocity;
+        return c;
+    } else if (w == "heading") {
+        Reader r = reader("heading TARGET DEGREES");
+        c.target = target(r);
+        c.compare = comparison(r, "the heading");
+        c.numeric = true;
+        r.done();
+        c.kind = Check::Kind::Heading;
+        return c;
+    } else if (w == "speed") {
+        Reader r = reader("speed TARGET km/h|m/s VALUE");
+        c.target = target(r);
+        const Token& unit = r.next();
+        if (unit.quoted || (unit.text != "km/h" && unit.text != "m/s"))
+            throw ScenarioError(fmt::format("expect speed TARGET takes its unit first, km/h or m/s, got {}", unit.raw));
+        c.part = unit.text;
+        c.compare = comparison(r, "the speed");
+        c.numeric = true;
+        r.done();
+        c.kind = Check::Kind::Speed;
+        return c;
+    } else if (w == "distance") {
+        Reader r = reader("distance TARGET TARGET VALUE");
+        c.target = target(r);
+        c.other = target(r);
+        c.compare = comparison(r, "the distance");
+        c.numeric = true;
+        r.done();
+        c.kind = Check::Kind::Distance;
+        return c;
+    } else if (w == "destroyed") {
+        Reader r = reader("destroyed TARGET");
+        c.target = target(r);
+        r.done();
+        c.kind = Check::Kind::Destroyed;
+        return c;
+    } else if (w == "animator") {
+        Reader r = reader("animator TARGET state NAME or animator TARGET param NAME VALUE");
+        c.target = target(r);
+        const Token& part = r.next();
+        c.part = part.quoted ? std::string() : part.text;
+        if (c.part == "state") {
+            c.text = r.next().text;
+        } else if (c.part == "param") {
+            c.key = r.next().text;
+            if (r.left() == 1 && !r.tokens[r.at].quoted && (r.tokens[r.at].text == "true" || r.tokens[r.at].text == "false")) {
+                c.text = r.next().text;
+            } else {
+                c.compare = comparison(r, "the parameter's value (true, false or a number)");
+                c.numeric = true;
+            }
+        } else {
+            throw ScenarioError(fmt::format("expect animator TARGET takes state or param, got {}", part.raw));
+        }
+        r.done();
+        c.kind = Check::Kind::Animator;
+        return c;
+    } else if (w == "material") {
+        Reader r = reader("material TARGET name NAME, color R G B [A] or texture NAME");
+        c.target = target(r);
+        const Token& part = r.next();
+        c.part = part.quoted ? std::string() : part.text;
+        if (c.part == "name" || c.part == "texture") {
+            const Token& v = r.next();
+            c.text = v.text == "none" && !v.quoted ? std::string() : v.text;
+        } else if (c.part == "color") {
+            measure(r, c, kRgba, true, "a material's colour is 4 numbers (r g b a)",
+                    "r, g, b or a and a comparison for one of them");
+        } else {
+            throw ScenarioError(fmt::format("expect material TARGET takes name, color or texture, got {}", part.raw));
+        }
+        r.done();
+        c.kind = Check::Kind::Material;
+        return c;
+    } else if (w == "sprite") {
+        Reader r = reader("sprite TARGET NAME");
+        c.target = target(r);
+        const Token& v = r.next();
+        c.text = v.text == "none" && !v.quoted ? std::string() : v.text;
+        r.done();
+        c.kind = Check::Kind::Sprite;
+        return c;
+    } else if (w == "sound") {
+        Reader r = reader("sound TARGET clip NAME, volume X, pitch X or starts N");
+        c.target = target(r);
+        const Token& part = r.next();
+        c.part = part.quoted ? std::string() : part.text;
+        if (c.part == "clip") {
+            const Token& v = r.next();
+            c.text = v.text == "none" && !v.quoted ? std::string() : v.text;
+        } else if (c.part == "volume" || c.part == "pitch" || c.part == "starts") {
+            c.compare = comparison(r, c.part == "starts" ? "the number of starts" : "the value", c.part == "starts");
+            c.numeric = true;
+        } else {
+            throw ScenarioError(fmt::format("expect sound TARGET takes clip, volume, pitch or starts, got {}", part.raw));
+        }
+        r.done();
+        c.kind = Check::Kind::Sound;
+        return c;
     }
     throw ScenarioError(fmt::format(
         "unknown check {} (one of: scene, timescale, store, active, inactive, text, color, interactable, not-interactable, "
-        "value, field, playing, not-playing, log, no-log, errors, link, ad-showing, banner, analytics, shared)",
+        "value, field, playing, not-playing, log, no-log, errors, link, ad-showing, banner, analytics, shared, position, "
+        "heading, euler, scale, speed, velocity, distance, destroyed, animator, material, sprite, sound)",
         word.raw));
 }
 
@@ -299,6 +585,91 @@ LookupFailure wrongKind(const Check& c, const Resolved& r, const char* wants) {
     return LookupFailure(fmt::format("{} has no {}", Lookup::describe(targetText(c), r), wants));
 }
 
+engine::GameObject* objectOf(engine::Object* o) {
+    if (auto* g = dynamic_cast<engine::GameObject*>(o))
+        return g;
+    if (auto* c = dynamic_cast<engine::Component*>(o))
+        return &c->gameObject();
+    return nullptr;
+}
+
+// Where the object's nose points seen from above, in degrees from +z towards +x: 0 to 360.
+double headingOf(const engine::Transform& t) {
+    engine::Vector3 f = t.forward();
+    if (std::fabs(f.x) < 1e-9f && std::fabs(f.z) < 1e-9f)
+        return 0;
+    return wrapped(std::atan2(static_cast<double>(f.x), static_cast<double>(f.z)) * 180.0 / engine::kPi);
+}
+
+std::string stateText(const engine::GameObject& g) {
+    return g.activeInHierarchy() ? "active" : g.activeSelf() ? "inactive (an ancestor is inactive)" : "inactive";
+}
+
+// `destroyed`: what is still there under the target's name, if anything. A reference field
+// tells a destroyed object from one never set; by path, tag or type the object is gone when
+// nothing, active or not, answers to the name.
+std::optional<std::string> stillThere(const Check& c, engine::Engine& e, const Lookup& lookup) {
+    const TargetSpec& t = c.target;
+    switch (t.kind) {
+        case TargetSpec::Kind::Path:
+            if (engine::GameObject* g = e.findByPath(t.name))
+                return fmt::format("{} {}", g->path(), stateText(*g));
+            return std::nullopt;
+        case TargetSpec::Kind::Tag: {
+            engine::GameObject* found = nullptr;
+            e.forEachObject([&](engine::GameObject& g) {
+                if (g.tag == t.name)
+                    found = &g;
+                return !found;
+            });
+            if (found)
+                return fmt::format("{} {}", found->path(), stateText(*found));
+            return std::nullopt;
+        }
+        case TargetSpec::Kind::Type: {
+            const engine::TypeInfo& type = lookup.type(t.name);
+            if (!type.isComponent)
+                throw ScenarioError(fmt::format("{} is not a component type", t.name));
+            if (engine::Component* comp = lookup.first(type))
+                return fmt::format("a {} on {} {}", t.name, comp->gameObject().path(), stateText(comp->gameObject()));
+            return std::nullopt;
+        }
+        case TargetSpec::Kind::Field: {
+            const engine::TypeInfo& type = lookup.type(t.name);
+            const engine::FieldInfo* f = type.findField(t.member);
+            if (!f->objectAt)
+                throw ScenarioError(fmt::format("{} does not hold an object", t.written));
+            const void* self = nullptr;
+            if (!f->isStatic) {
+                engine::Component* owner = lookup.first(type);
+                if (!owner)
+                    throw LookupFailure(fmt::format("no {} component exists, so {} holds nothing", t.name, t.written));
+                self = static_cast<const void*>(owner);
+            }
+            if (engine::GameObject* g = objectOf(f->objectAt(self, t.index)))
+                return fmt::format("{} {}", g->path(), stateText(*g));
+            if (!f->holdsReference || !f->holdsReference(self, t.index))
+                return fmt::format("{} never held an object", t.written);
+            return std::nullopt;
+        }
+        case TargetSpec::Kind::Call:
+            break;
+    }
+    throw ScenarioError(fmt::format("{} is a bound call; only press and try press take one", t.written));
+}
+
+// The numbers of a vector check, or the one component it compares.
+void compareNumbers(const Check& c, const std::vector<double>& v, Outcome& o, bool angular = false) {
+    if (c.component) {
+        double x = v.at(*c.component);
+        o.got = num(x);
+        o.holds = c.compare.holds(x, angular);
+    } else {
+        o.got = numbersText(v);
+        o.holds = c.vector.holds(v, angular);
+    }
+}
+
 }  // namespace
 
 std::string expectation(const Check& c) {
@@ -307,10 +678,13 @@ std::string expectation(const Check& c) {
         case Check::Kind::Scene:
             return c.byName ? fmt::format("scene {}", inQuotes(c.text)) : fmt::format("scene {}", num(c.number));
         case Check::Kind::TimeScale:
-            return fmt::format("timescale {}", num(c.number));
+            return fmt::format("timescale {}", c.compare.text());
         case Check::Kind::Store:
-            return fmt::format("store {} = {} {}", inQuotes(c.key), c.storeType,
-                               c.storeType == "string" ? inQuotes(c.text) : num(c.number));
+            if (c.storeType == "string")
+                return fmt::format("store {} = string {}", inQuotes(c.key), inQuotes(c.text));
+            if (c.compare.op == Comparison::Op::Equal)
+                return fmt::format("store {} = {} {}", inQuotes(c.key), c.storeType, c.compare.text());
+            return fmt::format("store {} {} {}", inQuotes(c.key), c.storeType, c.compare.text());
         case Check::Kind::StoreMissing:
             return fmt::format("store {} missing", inQuotes(c.key));
         case Check::Kind::Active:
@@ -320,19 +694,27 @@ std::string expectation(const Check& c) {
         case Check::Kind::Text:
             return fmt::format("text {} on {}", inQuotes(c.text), t);
         case Check::Kind::Color:
-            return fmt::format("color {} on {}", colorText(c.color), t);
+            return fmt::format("color {} on {}", c.vector.text(), t);
         case Check::Kind::Interactable:
             return fmt::format("{} interactable", t);
         case Check::Kind::NotInteractable:
             return fmt::format("{} not interactable", t);
         case Check::Kind::Value:
-            return fmt::format("value {} on {}", num(c.number), t);
-        case Check::Kind::Field:
-            if (c.fieldKind == engine::ScalarKind::Int || c.fieldKind == engine::ScalarKind::Float)
-                return fmt::format("{}.{} = {}", c.fieldType, c.fieldName, num(c.number));
-            if (c.fieldKind == engine::ScalarKind::String)
-                return fmt::format("{}.{} = {}", c.fieldType, c.fieldName, inQuotes(c.text));
-            return fmt::format("{}.{} = {}", c.fieldType, c.fieldName, c.text);
+            return fmt::format("value {} on {}", c.compare.text(), t);
+        case Check::Kind::Field: {
+            const FieldSpec& f = c.field;
+            if (c.numeric)
+                return fmt::format("{} {}", f.shown(), relation(c.compare));
+            if (f.isVector())
+                return fmt::format("{} = {}", f.shown(), c.vector.text());
+            if (f.kind == FieldSpec::Kind::Reference)
+                return fmt::format("{} = {}", f.shown(), c.other ? c.other->written : "nothing");
+            if (f.kind == FieldSpec::Kind::Asset)
+                return fmt::format("{} = {}", f.shown(), c.text.empty() ? "none" : inQuotes(c.text));
+            if (f.scalar == engine::ScalarKind::String)
+                return fmt::format("{} = {}", f.shown(), inQuotes(c.text));
+            return fmt::format("{} = {}", f.shown(), c.text);
+        }
         case Check::Kind::Playing:
             return fmt::format("{} playing", t);
         case Check::Kind::NotPlaying:
@@ -342,7 +724,9 @@ std::string expectation(const Check& c) {
         case Check::Kind::NoLog:
             return fmt::format("no log line containing {}", inQuotes(c.text));
         case Check::Kind::Errors:
-            return fmt::format("{} {}", num(c.number), c.number == 1 ? "error" : "errors");
+            if (c.compare.op == Comparison::Op::Equal && !c.compare.tolerant)
+                return fmt::format("{} {}", num(c.compare.value), c.compare.value == 1 ? "error" : "errors");
+            return fmt::format("errors {}", c.compare.text());
         case Check::Kind::Link:
             return fmt::format("link {}", inQuotes(c.text));
         case Check::Kind::AdShowing:
@@ -353,6 +737,42 @@ std::string expectation(const Check& c) {
             return fmt::format("an analytics event containing {}", inQuotes(c.text));
         case Check::Kind::Shared:
             return fmt::format("shared {}", inQuotes(c.text));
+        case Check::Kind::Position:
+        case Check::Kind::Euler:
+        case Check::Kind::Scale:
+        case Check::Kind::Velocity: {
+            const char* what = c.kind == Check::Kind::Position ? "position"
+                               : c.kind == Check::Kind::Euler  ? "euler"
+                               : c.kind == Check::Kind::Scale  ? "scale"
+                                                               : "velocity";
+            if (c.component)
+                return fmt::format("{} {} {} on {}", what, kXyz[*c.component], c.compare.text(), t);
+            return fmt::format("{} {} on {}", what, c.vector.text(), t);
+        }
+        case Check::Kind::Heading:
+            return fmt::format("heading {} on {}", c.compare.text(), t);
+        case Check::Kind::Speed:
+            return fmt::format("speed {} {} on {}", c.compare.text(), c.part, t);
+        case Check::Kind::Distance:
+            return fmt::format("distance {} between {} and {}", c.compare.text(), t, c.other ? c.other->written : "?");
+        case Check::Kind::Destroyed:
+            return fmt::format("{} destroyed", t);
+        case Check::Kind::Animator:
+            if (c.part == "state")
+                return fmt::format("animator state {} on {}", inQuotes(c.text), t);
+            return fmt::format("animator param {} {} on {}", inQuotes(c.key), c.numeric ? c.compare.text() : c.text, t);
+        case Check::Kind::Material:
+            if (c.part == "color")
+                return c.component ? fmt::format("material color {} {} on {}", kRgba[*c.component], c.compare.text(), t)
+                                   : fmt::format("material color {} on {}", c.vector.text(), t);
+            return fmt::format("material {}{} on {}", c.part == "texture" ? "texture " : "",
+                               c.text.empty() ? "none" : inQuotes(c.text), t);
+        case Check::Kind::Sprite:
+            return fmt::format("sprite {} on {}", c.text.empty() ? "none" : inQuotes(c.text), t);
+        case Check::Kind::Sound:
+            if (c.part == "clip")
+                return fmt::format("sound clip {} on {}", c.text.empty() ? "none" : inQuotes(c.text), t);
+            return fmt::format("sound {} {} on {}", c.part, c.compare.text(), t);
     }
     return "?";
 }
@@ -376,7 +796,7 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
         }
         case Check::Kind::TimeScale:
             o.got = fmt::format("timescale {}", num(e.time().timeScale));
-            o.holds = near(e.time().timeScale, c.number);
+            o.holds = c.compare.holds(e.time().timeScale);
             return o;
         case Check::Kind::Store:
         case Check::Kind::StoreMissing: {
@@ -390,21 +810,15 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
             if (it == values.end()) {
                 // A key never written reads as its type's default, as every script reads it.
                 o.got = "missing";
-                if (c.storeType == "int")
-                    o.holds = static_cast<std::int32_t>(c.number) == 0;
-                else if (c.storeType == "float")
-                    o.holds = near(0.0, c.number);
-                else
-                    o.holds = c.text.empty();
+                o.holds = c.storeType == "string" ? c.text.empty() : c.compare.holds(0.0);
                 return o;
             }
             o.got = storeValueText(it->second);
             const auto& v = it->second;
             if (c.storeType == "int")
-                o.holds =
-                    std::holds_alternative<std::int32_t>(v) && std::get<std::int32_t>(v) == static_cast<std::int32_t>(c.number);
+                o.holds = std::holds_alternative<std::int32_t>(v) && c.compare.holds(std::get<std::int32_t>(v));
             else if (c.storeType == "float")
-                o.holds = std::holds_alternative<float>(v) && near(std::get<float>(v), c.number);
+                o.holds = std::holds_alternative<float>(v) && c.compare.holds(std::get<float>(v));
             else
                 o.holds = std::holds_alternative<std::string>(v) && std::get<std::string>(v) == c.text;
             return o;
@@ -453,7 +867,7 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
             else
                 throw wrongKind(c, r, "Image, Text or Renderer");
             o.got = colorText(got);
-            o.holds = near(got.r, c.color.r) && near(got.g, c.color.g) && near(got.b, c.color.b) && near(got.a, c.color.a);
+            o.holds = c.vector.holds({got.r, got.g, got.b, got.a});
             return o;
         }
         case Check::Kind::Interactable:
@@ -483,29 +897,35 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
             else
                 throw wrongKind(c, r, "Slider, Scrollbar or Image");
             o.got = num(v);
-            o.holds = near(v, c.number);
+            o.holds = c.compare.holds(v);
             return o;
         }
         case Check::Kind::Field: {
-            FieldSlot slot = lookup.field(c.fieldType, c.fieldName);
-            std::string now = slot.field->text(slot.self);
-            o.got = now;
-            switch (slot.field->scalar) {
-                case engine::ScalarKind::Int:
-                case engine::ScalarKind::Float: {
-                    double v = 0;
-                    o.holds = engine::parseFloatText(now, v) && near(v, c.number);
-                    if (slot.field->scalar == engine::ScalarKind::Float && std::isfinite(v))
-                        o.got = num(v);
-                    break;
-                }
-                case engine::ScalarKind::String:
-                    o.got = inQuotes(now);
-                    o.holds = now == c.text;
-                    break;
-                default:
-                    o.holds = now == c.text;
-                    break;
+            const FieldSpec& f = c.field;
+            FieldAccess field(f, lookup);
+            if (c.numeric) {
+                double v = field.number();
+                o.got = f.scalar == engine::ScalarKind::Int ? field.text() : num(v);
+                o.holds = c.compare.holds(v);
+            } else if (f.isVector()) {
+                std::vector<double> v = field.numbers();
+                o.got = numbersText(v);
+                o.holds = c.vector.holds(v);
+            } else if (f.kind == FieldSpec::Kind::Reference) {
+                engine::GameObject* held = objectOf(field.object());
+                o.got = held ? held->path() : field.holdsReference() ? "an object since destroyed" : "nothing";
+                if (c.other)
+                    o.holds = held && held == lookup.resolve(*c.other).object;
+                else
+                    o.holds = !held;
+            } else if (f.kind == FieldSpec::Kind::Asset) {
+                std::string name = field.assetName();
+                o.got = name.empty() ? "none" : inQuotes(name);
+                o.holds = name == c.text;
+            } else {
+                std::string now = field.text();
+                o.got = f.scalar == engine::ScalarKind::String ? inQuotes(now) : now;
+                o.holds = now == c.text;
             }
             return o;
         }
@@ -545,7 +965,7 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
             return o;
         }
         case Check::Kind::Errors: {
-            o.holds = log.errors == static_cast<std::size_t>(c.number);
+            o.holds = c.compare.holds(static_cast<double>(log.errors));
             o.got = fmt::format("{}", log.errors);
             for (auto it = log.lines.rbegin(); it != log.lines.rend(); ++it)
                 if (it->level == engine::LogLevel::Error) {
@@ -605,6 +1025,146 @@ Outcome evaluate(const Check& c, engine::Engine& e, const LogHistory& log, const
                 throw ScenarioError("the game has no share sheet");
             o.holds = !bridge->shares().empty() && bridge->lastShareText() == c.text;
             o.got = bridge->shares().empty() ? "nothing shared" : fmt::format("shared {}", inQuotes(bridge->lastShareText()));
+            return o;
+        }
+        case Check::Kind::Position:
+        case Check::Kind::Euler:
+        case Check::Kind::Scale: {
+            const engine::Transform& t = lookup.resolve(c.target).object->transform();
+            engine::Vector3 v = c.kind == Check::Kind::Position ? t.position()
+                                : c.kind == Check::Kind::Euler  ? t.eulerAngles()
+                                                                : t.localScale();
+            compareNumbers(c, {v.x, v.y, v.z}, o, c.kind == Check::Kind::Euler);
+            return o;
+        }
+        case Check::Kind::Heading: {
+            double h = headingOf(lookup.resolve(c.target).object->transform());
+            o.got = num(h);
+            o.holds = c.compare.holds(h, true);
+            return o;
+        }
+        case Check::Kind::Speed:
+        case Check::Kind::Velocity: {
+            Resolved r = lookup.resolve(c.target);
+            auto* body = Lookup::componentOf<engine::Rigidbody>(r);
+            if (!body)
+                throw wrongKind(c, r, "Rigidbody");
+            engine::Vector3 v = body->velocity;
+            if (c.kind == Check::Kind::Velocity) {
+                compareNumbers(c, {v.x, v.y, v.z}, o);
+                return o;
+            }
+            double speed = static_cast<double>(v.magnitude()) * (c.part == "km/h" ? 3.6 : 1.0);
+            o.got = fmt::format("{} {}", num(speed), c.part);
+            o.holds = c.compare.holds(speed);
+            return o;
+        }
+        case Check::Kind::Distance: {
+            engine::Vector3 a = lookup.resolve(c.target).object->transform().position();
+            engine::Vector3 b = lookup.resolve(*c.other).object->transform().position();
+            double d = engine::Vector3::distance(a, b);
+            o.got = num(d);
+            o.holds = c.compare.holds(d);
+            return o;
+        }
+        case Check::Kind::Destroyed: {
+            std::optional<std::string> there = stillThere(c, e, lookup);
+            o.holds = !there;
+            o.got = there ? *there : "destroyed";
+            return o;
+        }
+        case Check::Kind::Animator: {
+            Resolved r = lookup.resolve(c.target);
+            auto* animator = Lookup::componentOf<engine::Animator>(r);
+            if (!animator)
+                throw wrongKind(c, r, "Animator");
+            std::string where = Lookup::describe(targetText(c), r);
+            if (c.part == "state") {
+                bool known = std::any_of(animator->states.begin(), animator->states.end(),
+                                         [&](const engine::AnimatorState& s) { return s.name == c.text; });
+                if (!known) {
+                    std::vector<std::string> all;
+                    for (const auto& s : animator->states) all.push_back(inQuotes(s.name));
+                    throw ScenarioError(fmt::format("the Animator of {} has no state {} (it has: {})", where, inQuotes(c.text),
+                                                    all.empty() ? "none" : names(all, ", ")));
+                }
+                const std::string& now = animator->currentState();
+                o.got = now.empty() ? "no state" : inQuotes(now);
+                o.holds = now == c.text;
+                return o;
+            }
+            using PK = engine::Animator::ParameterKind;
+            PK kind = animator->parameterKind(c.key);
+            if (kind == PK::None)
+                throw LookupFailure(fmt::format("the Animator of {} has no parameter {}", where, inQuotes(c.key)));
+            const bool isBool = kind == PK::Bool || kind == PK::Trigger;
+            if (isBool == c.numeric)
+                throw ScenarioError(fmt::format("the parameter {} of {} is {}: write {}", inQuotes(c.key), where,
+                                                kind == PK::Bool      ? "a bool"
+                                                : kind == PK::Trigger ? "a trigger"
+                                                : kind == PK::Float   ? "a float"
+                                                                      : "an integer",
+                                                isBool ? "true or false" : "a number or a comparison"));
+            if (isBool) {
+                bool v = kind == PK::Bool ? animator->getBool(c.key) : animator->isTriggerSet(c.key);
+                o.got = v ? "true" : "false";
+                o.holds = o.got == c.text;
+            } else {
+                double v = kind == PK::Float ? animator->getFloat(c.key) : animator->getInteger(c.key);
+                o.got = num(v);
+                o.holds = c.compare.holds(v);
+            }
+            return o;
+        }
+        case Check::Kind::Material: {
+            Resolved r = lookup.resolve(c.target);
+            auto* renderer = Lookup::componentOf<engine::Renderer>(r);
+            if (!renderer)
+                throw wrongKind(c, r, "Renderer");
+            const engine::Material* m = renderer->drawnMaterial();
+            if (c.part == "name") {
+                // The renderer's own copy of a material goes by the material's name.
+                std::string name = m ? m->name : std::string();
+                o.got = m ? inQuotes(name) : "no material";
+                o.holds = name == c.text || (!c.text.empty() && name == c.text + " (Instance)");
+            } else if (c.part == "texture") {
+                std::string name = m && m->mainTexture ? m->mainTexture->name : std::string();
+                o.got = !m ? "no material" : name.empty() ? "none" : inQuotes(name);
+                o.holds = name == c.text;
+            } else if (!m) {
+                o.got = "no material";
+            } else {
+                compareNumbers(c, {m->color.r, m->color.g, m->color.b, m->color.a}, o);
+            }
+            return o;
+        }
+        case Check::Kind::Sprite: {
+            Resolved r = lookup.resolve(c.target);
+            auto* image = Lookup::componentOf<engine::Image>(r);
+            if (!image)
+                throw wrongKind(c, r, "Image");
+            std::string name = image->sprite ? image->sprite->name : std::string();
+            o.got = name.empty() ? "none" : inQuotes(name);
+            o.holds = name == c.text;
+            return o;
+        }
+        case Check::Kind::Sound: {
+            Resolved r = lookup.resolve(c.target);
+            auto* source = Lookup::componentOf<engine::AudioSource>(r);
+            if (!source)
+                throw wrongKind(c, r, "AudioSource");
+            if (c.part == "clip") {
+                std::string name = source->clip ? source->clip->name : std::string();
+                o.got = fmt::format("{} ({})", name.empty() ? "none" : inQuotes(name),
+                                    source->isPlaying() ? "playing" : "not playing");
+                o.holds = name == c.text;
+                return o;
+            }
+            double v = c.part == "volume"  ? source->volume
+                       : c.part == "pitch" ? source->pitch
+                                           : static_cast<double>(source->starts());
+            o.got = num(v);
+            o.holds = c.compare.holds(v);
             return o;
         }
     }

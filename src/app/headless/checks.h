@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/services/analytics.h"
 
+#include "app/headless/fields.h"
 #include "app/headless/lexer.h"
 #include "app/headless/targets.h"
 
@@ -28,6 +30,30 @@ struct LogHistory {
 // they went to analytics.jsonl and count as recorded, as log lines do.
 struct AnalyticsHistory {
     std::vector<engine::AnalyticsEvent> events;
+};
+
+// How a number is compared: `X` (within 1e-4), `X within D`, `== X`, `< X`, `<= X`, `> X`,
+// `>= X` or `between A B` (both ends included).
+struct Comparison {
+    enum class Op { Equal, Less, LessEqual, Greater, GreaterEqual, Between };
+    Op op = Op::Equal;
+    double value = 0, upper = 0;
+    double tolerance = 1e-4;
+    bool tolerant = false;  // `within D` was given
+    // `angular`: the numbers are angles in degrees, and X within D counts the short way round.
+    bool holds(double v, bool angular = false) const;
+    // As messages show it: "5", "5 within 0.5", ">= 36", "between 1 and 2".
+    std::string text() const;
+};
+
+// A whole vector or colour: its numbers (within 1e-4 each), or with `within D` at most D
+// away from them (the length of the difference).
+struct VectorWant {
+    std::vector<double> values;
+    double tolerance = 1e-4;
+    bool tolerant = false;
+    bool holds(const std::vector<double>& v, bool angular = false) const;
+    std::string text() const;
 };
 
 struct Check {
@@ -53,7 +79,19 @@ struct Check {
         AdShowing,
         Banner,
         Analytics,
-        Shared
+        Shared,
+        Position,
+        Heading,
+        Euler,
+        Scale,
+        Speed,
+        Velocity,
+        Distance,
+        Destroyed,
+        Animator,
+        Material,
+        Sprite,
+        Sound
     };
     Kind kind = Kind::Scene;
     TargetSpec target;
@@ -63,8 +101,13 @@ struct Check {
     double number = 0;    // numbers to compare
     bool byName = false;  // `scene NAME`
     engine::Color color;
-    std::string fieldType, fieldName;
-    engine::ScalarKind fieldKind = engine::ScalarKind::None;
+    FieldSpec field;                       // `field`
+    Comparison compare;                    // numeric checks
+    bool numeric = false;                  // the check compares one number (`compare`)
+    VectorWant vector;                     // checks of a whole vector or colour
+    std::optional<std::size_t> component;  // one component of a vector (position x, …)
+    std::string part;                      // the word after the target: animator state|param, speed km/h|m/s, …
+    std::optional<TargetSpec> other;       // distance: the second target; field … is TARGET
 };
 
 struct Outcome {

@@ -23,6 +23,7 @@
 #include "app/engine_factory.h"
 #include "app/headless/checks.h"
 #include "app/headless/commands.h"
+#include "app/headless/fields.h"
 #include "app/headless/lexer.h"
 #include "app/headless/player.h"
 #include "app/headless/services.h"
@@ -340,6 +341,8 @@ private:
             return click(t);
         if (w == "record")
             return record(t);
+        if (w == "set")
+            return set(t);
         if (w == "expect")
             return expect(t);
         if (w == "until")
@@ -355,7 +358,7 @@ private:
         throw ScenarioError(fmt::format(
             "unknown command {} (one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, "
             "type, call, enter, leave, touch, drive, key, click, record, ads, ad close, app, device, analytics, screenshot, "
-            "expect, until)",
+            "set, expect, until)",
             word.raw));
     }
 
@@ -856,6 +859,57 @@ private:
         trace(fmt::format("app {}", t[1].text));
         sendAppState(*engine_, t[1].text == "foreground");
         frame();  // the notice arrives at the service step
+    }
+
+    // ---------------------------------------------------------------- setting fields
+
+    // `set Type.field [on TARGET] VALUE`: what a scene or a script could write into a field.
+    void set(const std::vector<Token>& t) {
+        static const char* usage = "set Type.field [on TARGET] VALUE";
+        std::size_t at = 1;
+        FieldSpec f = parseField(t, at, t.size(), registry());
+        if (at >= t.size())
+            throw ScenarioError(fmt::format("too few words: write {}", usage));
+        std::vector<Token> values(t.begin() + static_cast<std::ptrdiff_t>(at), t.end());
+        auto one = [&]() -> const Token& {
+            if (values.size() != 1)
+                throw ScenarioError(
+                    fmt::format("{} is {}: write one value after it, got {}", f.written, f.describeKind(), values.size()));
+            return values.front();
+        };
+        Lookup look = lookup();
+        std::string shown;
+        if (f.kind == FieldSpec::Kind::Scalar) {
+            const Token& v = one();
+            FieldAccess(f, look).setText(v);
+            shown = v.raw;
+        } else if (f.kind == FieldSpec::Kind::Numbers) {
+            std::size_t want = f.isNumber() ? 1 : f.components.size();
+            const bool colour = f.isVector() && f.components.front() == "r";
+            if (values.size() != want && !(colour && values.size() + 1 == want))
+                throw ScenarioError(fmt::format("{} is {}: write {} {}, got {}", f.written, f.describeKind(), want,
+                                                want == 1 ? "number" : "numbers", values.size()));
+            std::vector<double> numbers;
+            for (const Token& v : values) numbers.push_back(parseNumber(v, "each number"));
+            if (numbers.size() < want)
+                numbers.push_back(1);
+            FieldAccess(f, look).setNumbers(numbers);
+            for (const Token& v : values) shown += (shown.empty() ? "" : " ") + v.raw;
+        } else if (f.kind == FieldSpec::Kind::Reference && !f.list) {
+            const Token& v = one();
+            engine::Object* o = nullptr;
+            if (v.quoted || v.text != "none") {
+                Resolved r = look.resolve(parseTarget(v, false, registry()));
+                o = r.component ? static_cast<engine::Object*>(r.component) : r.object;
+            }
+            FieldAccess(f, look).setObject(o, v.raw);
+            shown = v.raw;
+        } else {
+            throw ScenarioError(
+                fmt::format("set takes plain values, vectors, colours, numbers of a list and references; {} is {}", f.written,
+                            f.kind == FieldSpec::Kind::Reference ? "an item of a list of references" : f.describeKind()));
+        }
+        trace(fmt::format("set {} to {}", f.shown(), shown));
     }
 
     // ---------------------------------------------------------------- checks

@@ -163,21 +163,6 @@ engine::Component* Lookup::first(const engine::TypeInfo& type) const {
     return engine_.findFirst(type);
 }
 
-FieldSlot Lookup::field(std::string_view typeName, std::string_view fieldName) const {
-    FieldSlot slot;
-    slot.type = &type(typeName);
-    slot.field = slot.type->findField(fieldName);
-    if (!slot.field)
-        throw ScenarioError(fmt::format("{} has no field \"{}\"", typeName, fieldName));
-    if (!slot.field->isStatic) {
-        engine::Component* c = first(*slot.type);
-        if (!c)
-            throw LookupFailure(fmt::format("no {} component exists, so {}.{} has no value", typeName, typeName, fieldName));
-        slot.self = static_cast<const void*>(c);
-    }
-    return slot;
-}
-
 std::string Lookup::explainMissingPath(const std::string& path) const {
     std::vector<engine::Transform*> level;
     for (engine::GameObject* r : engine_.roots()) level.push_back(&r->transform());

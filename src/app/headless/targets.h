@@ -61,13 +61,6 @@ struct Resolved {
     engine::Component* component = nullptr;  // set when the target names one
 };
 
-// A scalar field (or static) of the first component of a type, ready to read.
-struct FieldSlot {
-    const engine::TypeInfo* type = nullptr;
-    const engine::FieldInfo* field = nullptr;
-    const void* self = nullptr;  // the component as Component*, null for statics
-};
-
 class Lookup {
 public:
     explicit Lookup(engine::Engine& e) : engine_(e) {}
@@ -81,8 +74,6 @@ public:
     const engine::TypeInfo& type(std::string_view name) const;
     // The first component of `type` (see above), or null.
     engine::Component* first(const engine::TypeInfo& type) const;
-    // A field of the first component of a type (statics need no component).
-    FieldSlot field(std::string_view typeName, std::string_view fieldName) const;
 
     // The component of type C the target stands for: the one it names, or else the first C
     // on its object; null when there is none.

@@ -95,6 +95,18 @@ int Animator::getInteger(const std::string& name) const {
     return it == ints_.end() ? 0 : it->second;
 }
 
+Animator::ParameterKind Animator::parameterKind(const std::string& name) const {
+    if (bools_.count(name) || std::find(bools.begin(), bools.end(), name) != bools.end())
+        return ParameterKind::Bool;
+    if (floats_.count(name))
+        return ParameterKind::Float;
+    if (ints_.count(name))
+        return ParameterKind::Integer;
+    if (triggers_.count(name))
+        return ParameterKind::Trigger;
+    return ParameterKind::None;
+}
+
 float Animator::stateTime() const {
     const AnimatorState* s = findState(current_);
     if (!s)

@@ -61,6 +61,11 @@ public:
     void setInteger(const std::string& name, int value) { ints_[name] = value; }
     int getInteger(const std::string& name) const;
 
+    // What a parameter of that name is right now: a declared or set bool, a float or an
+    // integer some script set, or a trigger that is set; None for a name it does not hold.
+    enum class ParameterKind { None, Bool, Float, Integer, Trigger };
+    ParameterKind parameterKind(const std::string& name) const;
+
     // Empty while no state plays.
     const std::string& currentState() const { return current_; }
     bool isPlaying(const std::string& state) const { return !current_.empty() && current_ == state; }

@@ -31,7 +31,8 @@ bool AudioSource::canPlay(const char* what) {
     return false;
 }
 
-void AudioSource::logStart(const AudioClip& c, bool oneShot, float volumeScale) const {
+void AudioSource::logStart(const AudioClip& c, bool oneShot, float volumeScale) {
+    ++starts_;
     Engine& e = Engine::current();
     if (auto* log = e.system<AudioLog>())
         log->record({c.name, c.sound, gameObject().path(), oneShot, loop && !oneShot, effectiveVolume(volumeScale), pitch,

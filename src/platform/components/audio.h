@@ -78,6 +78,9 @@ public:
     // What the source sounds at now: volume × master volume, or 0 when muted.
     float effectiveVolume(float scale = 1) const;
     int activeOneShots() const { return static_cast<int>(oneShots_.size()); }
+    // Every sound this source has started (its clip played from the start, or a one-shot),
+    // counted so that a sound started again can be told from one still playing.
+    std::uint64_t starts() const { return starts_; }
 
     void onEnable() override;
     void onDisable() override;
@@ -92,8 +95,9 @@ private:
         std::int64_t startedFrame = -1;
     };
     bool canPlay(const char* what);
-    void logStart(const AudioClip& c, bool oneShot, float volumeScale) const;
+    void logStart(const AudioClip& c, bool oneShot, float volumeScale);
 
+    std::uint64_t starts_ = 0;
     bool playing_ = false;
     bool paused_ = false;
     double position_ = 0;

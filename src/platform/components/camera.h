@@ -31,6 +31,13 @@ struct FieldTraits<LayerCullDistances> {
         for (std::size_t i = 0; i < j.size() && i < LayerCullDistances::kLayers; ++i) v.values[i] = j[i].get<float>();
     }
     static void copy(LayerCullDistances& d, const LayerCullDistances& s, CopyMap&) { d = s; }
+    static std::vector<double> numbers(const LayerCullDistances& v) { return {v.values.begin(), v.values.end()}; }
+    static bool setNumbers(LayerCullDistances& v, const std::vector<double>& n) {
+        if (n.size() != LayerCullDistances::kLayers)
+            return false;
+        for (std::size_t i = 0; i < n.size(); ++i) v.values[i] = static_cast<float>(n[i]);
+        return true;
+    }
 };
 
 // A view into the scene. The camera looks along its transform's forward.

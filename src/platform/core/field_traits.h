@@ -3,13 +3,16 @@
 // How each kind of field reads from a scene file, copies and prints. Included by
 // registry.h; not meant to be included on its own.
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -205,20 +208,38 @@ void validateNumbers(const Json& j, FieldCheck& c, std::size_t minN = N) {
 }
 }  // namespace detail
 
+// Fields of numbers (vectors, colours, lists of numbers) also read and write as a list of
+// numbers: `numbers` and `setNumbers`, and `components` names them for vectors and colours.
 template <>
 struct FieldTraits<Vector3> {
     static constexpr ScalarKind scalar = ScalarKind::None;
+    static constexpr std::array<std::string_view, 3> components{"x", "y", "z"};
     static void validate(const Json& j, FieldCheck& c) { detail::validateNumbers<3>(j, c); }
     static void assign(Vector3& v, const Json& j, FieldAssign&) { v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
     static void copy(Vector3& d, const Vector3& s, CopyMap&) { d = s; }
+    static std::vector<double> numbers(const Vector3& v) { return {v.x, v.y, v.z}; }
+    static bool setNumbers(Vector3& v, const std::vector<double>& n) {
+        if (n.size() != 3)
+            return false;
+        v = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
+        return true;
+    }
 };
 
 template <>
 struct FieldTraits<Vector2> {
     static constexpr ScalarKind scalar = ScalarKind::None;
+    static constexpr std::array<std::string_view, 2> components{"x", "y"};
     static void validate(const Json& j, FieldCheck& c) { detail::validateNumbers<2>(j, c); }
     static void assign(Vector2& v, const Json& j, FieldAssign&) { v = {j[0].get<float>(), j[1].get<float>()}; }
     static void copy(Vector2& d, const Vector2& s, CopyMap&) { d = s; }
+    static std::vector<double> numbers(const Vector2& v) { return {v.x, v.y}; }
+    static bool setNumbers(Vector2& v, const std::vector<double>& n) {
+        if (n.size() != 2)
+            return false;
+        v = {static_cast<float>(n[0]), static_cast<float>(n[1])};
+        return true;
+    }
 };
 
 // Colours are [r, g, b] or [r, g, b, a], components 0 to 1.
@@ -230,6 +251,14 @@ struct FieldTraits<Color> {
         v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
     }
     static void copy(Color& d, const Color& s, CopyMap&) { d = s; }
+    static constexpr std::array<std::string_view, 4> components{"r", "g", "b", "a"};
+    static std::vector<double> numbers(const Color& v) { return {v.r, v.g, v.b, v.a}; }
+    static bool setNumbers(Color& v, const std::vector<double>& n) {
+        if (n.size() != 4)
+            return false;
+        v = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]), static_cast<float>(n[3])};
+        return true;
+    }
 };
 
 // References: "#id" (an object, or the first component of the wanted type on it),
@@ -248,6 +277,31 @@ struct FieldTraits<Ref<T>> {
         v = j.is_null() ? Ref<T>() : Ref<T>(static_cast<T*>(a.resolve(j.get<std::string>(), typeid(T))));
     }
     static void copy(Ref<T>& d, const Ref<T>& s, CopyMap& m) { d = Ref<T>(static_cast<T*>(m.remap(s.get()))); }
+    // An object for a field of components stands for its first component of that type; a
+    // component for a field of objects, for its object.
+    static bool setObject(Ref<T>& v, Object* o) {
+        if (!o)
+            return v.reset(), true;
+        T* target = dynamic_cast<T*>(o);
+        if constexpr (std::is_same_v<T, GameObject>) {
+            if (!target)
+                if (auto* c = dynamic_cast<Component*>(o))
+                    target = &c->gameObject();
+        } else {
+            if (!target)
+                if (auto* g = dynamic_cast<GameObject*>(o))
+                    target = g->template getComponent<T>();
+            if (!target)
+                if (auto* c = dynamic_cast<Component*>(o))
+                    target = c->gameObject().template getComponent<T>();
+        }
+        if (!target)
+            return false;
+        const char* label = v.label();
+        v = Ref<T>(target);
+        v.setLabel(label);
+        return true;
+    }
 };
 
 // Assets by name; null or "" for none.
@@ -271,6 +325,7 @@ struct FieldTraits<std::shared_ptr<A>> {
         v = std::static_pointer_cast<A>(a.asset(typeid(A), j.get<std::string>()));
     }
     static void copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, CopyMap&) { d = s; }
+    static std::string assetName(const std::shared_ptr<A>& v) { return v ? v->name : std::string(); }
 };
 
 template <>
@@ -409,10 +464,22 @@ FieldInfo makeField(std::string name, Access access) {
     }
     if constexpr (NamedEnum<F>)
         for (auto n : Traits::names()) f.enumNames.emplace_back(n);
+    if constexpr (requires(const F& v) { Traits::numbers(v); }) {
+        if constexpr (requires { Traits::components; })
+            for (auto n : Traits::components) f.components.emplace_back(n);
+        f.numbers = [access](const void* self) { return Traits::numbers(access(const_cast<void*>(self))); };
+        f.setNumbers = [access](void* self, const std::vector<double>& n) { return Traits::setNumbers(access(self), n); };
+    }
+    if constexpr (requires(const F& v) { Traits::assetName(v); })
+        f.assetName = [access](const void* self) { return Traits::assetName(access(const_cast<void*>(self))); };
     if constexpr (IsRef<F>::value) {
         f.objectAt = [access](const void* self, std::optional<std::size_t> i) -> Object* {
             return i ? nullptr : access(const_cast<void*>(self)).get();
         };
+        f.holdsReference = [access](const void* self, std::optional<std::size_t> i) {
+            return !i && access(const_cast<void*>(self)).rawSerial() != 0;
+        };
+        f.setObject = [access](void* self, Object* o) { return Traits::setObject(access(self), o); };
     } else if constexpr (requires { typename F::value_type; } && !std::is_same_v<F, std::string>) {
         if constexpr (IsRef<typename F::value_type>::value) {
             f.objectAt = [access](const void* self, std::optional<std::size_t> i) -> Object* {
@@ -420,6 +487,10 @@ FieldInfo makeField(std::string name, Access access) {
                 if (!i || *i >= v.size())
                     return nullptr;
                 return v[*i].get();
+            };
+            f.holdsReference = [access](const void* self, std::optional<std::size_t> i) {
+                auto& v = access(const_cast<void*>(self));
+                return i && *i < v.size() && v[*i].rawSerial() != 0;
             };
         }
     }

@@ -63,6 +63,19 @@ struct FieldInfo {
     std::function<bool(void* self, std::string_view)> setText;
     // Reference fields and lists of them: the object held (at `index` for lists).
     std::function<Object*(const void* self, std::optional<std::size_t> index)> objectAt;
+    // Reference fields and lists of them: a reference was set (its object may be gone since).
+    std::function<bool(const void* self, std::optional<std::size_t> index)> holdsReference;
+    // Single reference fields: points the field at `o` (an object, or a component of it, of
+    // the kind the field takes), or clears it for null; false when `o` is of no such kind.
+    std::function<bool(void* self, Object* o)> setObject;
+    // Vectors, colours and lists of numbers: the numbers, in order. Vectors and colours name
+    // their components (x y z, r g b a); a list of numbers leaves `components` empty.
+    std::vector<std::string> components;
+    std::function<std::vector<double>(const void* self)> numbers;
+    // Sets them from as many numbers as `numbers` answers; false when the count is wrong.
+    std::function<bool(void* self, const std::vector<double>&)> setNumbers;
+    // Asset fields: the asset's name, or empty when none is set.
+    std::function<std::string(const void* self)> assetName;
     std::function<void()> reset;  // statics: back to the initial value
 };
 

@@ -119,6 +119,21 @@ TEST_F(AnimatorTest, BoolsStartFalseAndUnknownNamesAreCreatedOnSet) {
     EXPECT_EQ(e().log().lines().size(), 1u) << "one warning per unknown name";
 }
 
+// What a parameter is tells a name the animator holds from one it never heard of.
+TEST_F(AnimatorTest, ParameterKindsNameWhatTheAnimatorHolds) {
+    using PK = Animator::ParameterKind;
+    animator->setFloat("speed", 2.5f);
+    animator->setInteger("step", 3);
+    animator->setTrigger("wave");
+    animator->setBool("improvised", true);
+    const std::pair<const char*, PK> cases[] = {{"doorOpen", PK::Bool}, {"improvised", PK::Bool}, {"speed", PK::Float},
+                                                {"step", PK::Integer},  {"wave", PK::Trigger},    {"nothing", PK::None}};
+    for (const auto& [name, kind] : cases) EXPECT_EQ(animator->parameterKind(name), kind) << name;
+    animator->resetTrigger("wave");
+    EXPECT_EQ(animator->parameterKind("wave"), PK::None) << "a trigger reset is no longer held";
+    EXPECT_TRUE(e().log().lines().empty()) << "asking warns about nothing";
+}
+
 TEST_F(AnimatorTest, BoundCallsPlayStatesAndSetBools) {
     probe->onPress.invoke();
     EXPECT_TRUE(animator->isPlaying("Wave"));

@@ -53,6 +53,27 @@ TEST_F(AudioTest, PlayRestartsFromTheStart) {
     EXPECT_FALSE(played().entries()[1].oneShot);
 }
 
+// The count of starts tells a sound started again from one that goes on playing: a
+// restart and a one-shot count, a loop's passes and refused or empty plays do not.
+TEST_F(AudioTest, StartsCountEverySoundStartedAndNothingElse) {
+    EXPECT_EQ(source->starts(), 0u);
+    source->loop = true;
+    source->play();
+    runFor(2.5);
+    EXPECT_EQ(source->starts(), 1u) << "one start, not one per pass";
+    source->play();
+    EXPECT_EQ(source->starts(), 2u) << "a restart while playing";
+    source->playOneShot(clip("click", 0.25f));
+    EXPECT_EQ(source->starts(), 3u);
+    source->playOneShot(nullptr);
+    source->gameObject().setActive(false);
+    source->play();
+    source->gameObject().setActive(true);
+    source->clip = nullptr;
+    source->play();
+    EXPECT_EQ(source->starts(), 3u) << "no clip, or an inactive source, starts nothing";
+}
+
 TEST_F(AudioTest, ANonLoopingClipEndsAfterItsLengthInRealTimeEvenWhenTheGameIsPaused) {
     e().time().timeScale = 0;
     source->play();

@@ -178,6 +178,60 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"transform_component", R"([{"id":"x","components":[{"type":"Transform"}]}])", "every object has a Transform"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Beyond the scene file, a field's description reads and writes it for the scenario
+// runner: vectors and colours as numbers, references by object, assets by name.
+TEST_F(SceneFileTest, FieldDescriptionsReadAndWriteNumbersReferencesAndAssets) {
+    auto problems = loadText(R"({"format":1,"name":"t","objects":[
+        {"id":"a","name":"A","components":[{"type":"FileHolder","where":[1,2,3],"tint":[0.5,0.5,0.5],"other":"#b"}]},
+        {"id":"b","name":"B","components":[{"type":"FileHolder"}]},
+        {"id":"c","name":"C","components":[{"type":"FileOther"}]}]})");
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    const TypeInfo& type = *Registry::global().find("FileHolder");
+    auto* h = e().findByPath("/A")->getComponent<Holder>();
+    void* self = static_cast<Component*>(h);
+    GameObject* b = e().findByPath("/B");
+    GameObject* c = e().findByPath("/C");
+
+    const FieldInfo& where = *type.findField("where");
+    EXPECT_EQ(where.components, (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(where.numbers(self), (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(where.setNumbers(self, {4, 5, 6}));
+    EXPECT_EQ(h->where, (Vector3{4, 5, 6}));
+    EXPECT_FALSE(where.setNumbers(self, {1, 2})) << "a vector takes all of its numbers";
+    const FieldInfo& tint = *type.findField("tint");
+    EXPECT_EQ(tint.components, (std::vector<std::string>{"r", "g", "b", "a"}));
+    EXPECT_EQ(tint.numbers(self), (std::vector<double>{0.5, 0.5, 0.5, 1}));
+    EXPECT_FALSE(type.findField("count")->numbers) << "plain numbers read as text";
+
+    // A field of objects takes a component's object; a field of components takes an
+    // object's component of its kind, and nothing of another kind.
+    const FieldInfo& other = *type.findField("other");
+    const FieldInfo& peer = *type.findField("peer");
+    EXPECT_TRUE(other.setObject(self, c->getComponent<Other>()));
+    EXPECT_EQ(h->other.get(), c);
+    EXPECT_TRUE(peer.setObject(self, b));
+    EXPECT_EQ(h->peer.get(), b->getComponent<Holder>());
+    EXPECT_FALSE(peer.setObject(self, c));
+    EXPECT_EQ(h->peer.get(), b->getComponent<Holder>()) << "a refused object changes nothing";
+    EXPECT_FALSE(type.findField("many")->setObject) << "lists are not set whole";
+
+    // A reference set once still counts as held after its object is gone.
+    EXPECT_TRUE(peer.holdsReference(self, std::nullopt));
+    e().destroy(*b);
+    frames(1);
+    EXPECT_EQ(peer.objectAt(self, std::nullopt), nullptr);
+    EXPECT_TRUE(peer.holdsReference(self, std::nullopt));
+    EXPECT_TRUE(peer.setObject(self, nullptr));
+    EXPECT_FALSE(peer.holdsReference(self, std::nullopt));
+
+    const FieldInfo& clip = *type.findField("clip");
+    EXPECT_EQ(clip.assetName(self), "");
+    auto horn = std::make_shared<AudioClip>();
+    horn->name = "Horn";
+    h->clip = horn;
+    EXPECT_EQ(clip.assetName(self), "Horn");
+}
+
 TEST_F(SceneFileTest, AnEventsOwnValueReachesOnlyCallsTakingThatKind) {
     loadText(R"({"format":1,"objects":[{"id":"x","name":"X","components":[{"type":"FileHolder","label":"keep",
         "onGo":[{"target":"#x:FileHolder","method":"setSpeed"},{"target":"#x:FileHolder","method":"say"},

@@ -39,6 +39,7 @@ void ScenarioProbe::describe(engine::TypeBuilder<ScenarioProbe>& t) {
         .method("blink", &ScenarioProbe::blink)
         .method("crash", &ScenarioProbe::crash)
         .method("makeCurrent", &ScenarioProbe::makeCurrent)
+        .method("destroyPanel", &ScenarioProbe::destroyPanel)
         .sequence("blinkPanel", &ScenarioProbe::blinkPanel);
 }
 
@@ -109,6 +110,11 @@ void ScenarioProbe::crash() {
 
 void ScenarioProbe::makeCurrent() {
     current = engine::Ref<engine::GameObject>(gameObject());
+}
+
+void ScenarioProbe::destroyPanel() {
+    if (engine::GameObject* p = panel.get())
+        engine::destroy(*p);
 }
 
 engine::Sequence ScenarioProbe::blinkPanel() {

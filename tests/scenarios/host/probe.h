@@ -54,6 +54,7 @@ public:
     void blink();
     void crash();
     void makeCurrent();
+    void destroyPanel();  // destroys the object `panel` holds
 
     engine::Sequence blinkPanel();
 
