@@ -357,8 +357,9 @@ public:
     // Kinematic body and no player input / dynamic body and player input again.
     void freezeBus(engine::GameObject& bus);
     void releaseBus(engine::GameObject& bus);
-    // "TotalCash" += amount; the coin labels of the scene follow.
-    static std::int32_t addCash(std::int32_t amount);
+    // "TotalCash" += amount through the game's coin adder (state/coins.h); the coin
+    // labels of the scene follow.
+    static std::int32_t addCash(std::int64_t amount);
 
     static void describe(engine::TypeBuilder<GameManager>& t);
 

@@ -14,6 +14,7 @@
 
 #include "level/game_manager.h"
 #include "level/level_helpers.h"
+#include "state/coins.h"
 #include "state/dont_destry_on_load.h"
 #include "state/loading.h"
 #include "state/progress.h"
@@ -51,9 +52,8 @@ void loadScene(int buildIndex) {
 
 }  // namespace
 
-std::int32_t GameManager::addCash(std::int32_t amount) {
-    std::int32_t balance = wrap(static_cast<std::int64_t>(stored(keys::TotalCash)) + amount);
-    engine::store().setInt(keys::TotalCash, balance);
+std::int32_t GameManager::addCash(std::int64_t amount) {
+    const std::int32_t balance = addCoins(amount);
     refreshCoinLabels();
     return balance;
 }
@@ -418,7 +418,7 @@ void GameManager::linkOpener(std::string url) {
 void GameManager::RefillBtnClick() {
     // A negative price passes the check and adds to the balance.
     if (carRigidBody::G90 && stored(keys::TotalCash) >= carRigidBody::CashToPay) {
-        addCash(wrap(-static_cast<std::int64_t>(carRigidBody::CashToPay)));
+        addCash(-std::int64_t{carRigidBody::CashToPay});
         BusCollisionController::fuelchk = true;
         return;
     }

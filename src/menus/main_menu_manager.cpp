@@ -177,7 +177,7 @@ void MainMenuManager::CreateProfile() {
 // ---------------------------------------------------------------- coins and rewards
 
 void MainMenuManager::AddCash(int amount) {
-    addCash(amount);
+    addCoins(amount);
     refreshCoinLabels();
 }
 
@@ -205,7 +205,7 @@ void MainMenuManager::RewardFun() {
 }
 
 void MainMenuManager::cashAdd() {
-    addCash(kRewardedCoins);
+    addCoins(kRewardedCoins);
     refreshCoinLabels();
     setRewardedPanel(false);
 }
