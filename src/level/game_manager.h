@@ -192,6 +192,9 @@ public:
 
     // ---- run-time state ----
     bool isLevelFailed = false;
+    // True from the pause button until resume: the level clock holds while it is set
+    // (the pause leaves the clock's run flag alone).
+    bool isPaused = false;
     bool panelShown = false;
     bool tunnelPanelShown = false;
     bool isCollided = false;
