@@ -303,9 +303,11 @@ public:
     void onNextLevelButtonClick();
     void hideNextLevelButton();
     engine::Sequence modeCompleted();
+    engine::Sequence moveToNextMode(int nextMode);
     void onSelectModeButtonClick();
     void sendMessageToMainScreen(int n);
     void SkipLevel();
+    engine::Sequence skipLastLevel();
     void onRateUsYesButtonClick();
     void onRateUsNoButtonClick();
     void showRatingPanel();
