@@ -166,13 +166,17 @@ void AdsController::ShowRewardedAd_Admob(int index, Callback _reward, Callback _
     m->RequestAndLoadRewarded_InterstitalAd(index);
 }
 
-void AdsController::ShowRewarded_Loading_Admob(int index, Callback _reward, Callback _failed) {
+void AdsController::ShowRewarded_Loading_Admob(int index, Callback _reward, Callback _failed, Callback _ended) {
     auto* m = manager();
-    if (!m)
+    if (m && m->_RewardedAdUnit.empty())
+        PrintStatus("_RewardedAdUnit is Null");
+    if (!m || m->_RewardedAdUnit.empty()) {
+        // Refused before the countdown: over at once, with neither callback.
+        if (_ended)
+            _ended();
         return;
-    if (m->_RewardedAdUnit.empty())
-        return PrintStatus("_RewardedAdUnit is Null");
-    startSequence(Countdown_Admob(index, std::move(_reward), std::move(_failed)), "Countdown_Admob");
+    }
+    startSequence(Countdown_Admob(index, std::move(_reward), std::move(_failed), std::move(_ended)), "Countdown_Admob");
 }
 
 void AdsController::ShowRewardedInterstitialAd_Admob(int index, Callback _reward, Callback _failed) {
@@ -271,7 +275,7 @@ engine::Sequence AdsController::Countdown_Admob(int index) {
     }
 }
 
-engine::Sequence AdsController::Countdown_Admob(int index, Callback _reward, Callback _failed) {
+engine::Sequence AdsController::Countdown_Admob(int index, Callback _reward, Callback _failed, Callback _ended) {
     openCountdown();
     if (auto* m = _admobManager.get()) {
         if (!m->rewardedHeld(index))
@@ -293,7 +297,11 @@ engine::Sequence AdsController::Countdown_Admob(int index, Callback _reward, Cal
     setActive(_LoadingAdStuff._Timer_Panel, false, "_LoadingAdStuff._Timer_Panel");
     engine::time().timeScale = 1;
     ShowRewardedAd_Admob(index, std::move(_reward), std::move(_failed));
+    // Shown, failed to open, refused or never filled: the request is over once no
+    // full-screen ad is up any more.
     co_await closeCanvasAfterAd();
+    if (_ended)
+        _ended();
 }
 
 // ---------------------------------------------------------------- developer panel

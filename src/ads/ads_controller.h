@@ -89,10 +89,14 @@ public:
     void ShowRewardedAd_Admob(Callback _reward, Callback _failed) {
         ShowRewardedAd_Admob(0, std::move(_reward), std::move(_failed));
     }
-    void ShowRewarded_Loading_Admob(int index, Callback _reward, Callback _failed);
+    // `_ended`, when given, runs once when the request is over, however it ends: after
+    // the reward or failure callback, when the player closes the video before the reward,
+    // when it fails to open, and when the facade or the manager refuses the request. A
+    // screen that puts up a waiting panel for the video takes it down there.
+    void ShowRewarded_Loading_Admob(int index, Callback _reward, Callback _failed, Callback _ended = nullptr);
     void ShowRewardedAd_Loading_Admob(Callback _reward) { ShowRewarded_Loading_Admob(0, std::move(_reward), nullptr); }
-    void ShowRewardedAd_Loading_Admob(Callback _reward, Callback _failed) {
-        ShowRewarded_Loading_Admob(0, std::move(_reward), std::move(_failed));
+    void ShowRewardedAd_Loading_Admob(Callback _reward, Callback _failed, Callback _ended = nullptr) {
+        ShowRewarded_Loading_Admob(0, std::move(_reward), std::move(_failed), std::move(_ended));
     }
 
     // ---- rewarded interstitials ----
@@ -155,7 +159,7 @@ public:
     void PrintStatus(const std::string& _string, bool errorLog = false) const;
 
     engine::Sequence Countdown_Admob(int index);
-    engine::Sequence Countdown_Admob(int index, Callback _reward, Callback _failed);
+    engine::Sequence Countdown_Admob(int index, Callback _reward, Callback _failed, Callback _ended);
 
     static void describe(engine::TypeBuilder<AdsController>& t);
 

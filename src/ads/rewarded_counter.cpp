@@ -16,7 +16,7 @@ void RewardedCounter::onEnable() {
 }
 
 void RewardedCounter::Rewarded() {
-    ++_WatchCount;
+    _WatchCount = engine::wrappingAdd(_WatchCount, 1);
     engine::store().setInt(_SavedStoreKey, _WatchCount);
     // A watched video must not be lost to a crash before the end of the frame.
     engine::store().save();

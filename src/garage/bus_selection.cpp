@@ -79,7 +79,7 @@ void BusSelection::onEnable() {
 // ---------------------------------------------------------------- stepping and the lock
 
 void BusSelection::step(int by) {
-    store(keys::BusToPlay, shownBus() + by);
+    store(keys::BusToPlay, engine::wrappingAdd(shownBus(), by));
     const int bus = shownBus();
     showTexture(busOneMaterial, pick(busOneTextures, bus, "busOneTextures", kBusToPlay));
     const int last = static_cast<int>(busOneTextures.size()) - 1;
@@ -152,7 +152,7 @@ void BusSelection::onBuyButtonClick() {
         return;
     }
     store(keys::busPurchased(bus), 1);
-    addCash(-price);
+    addCoins(-std::int64_t{price});
     refreshCoinLabels();
     setActive(successfulPurchasePanel, true);
 }

@@ -137,7 +137,7 @@ void busselectionbyozrin::buyvehicle() {
         invoke("end", kNotEnoughSeconds);
     } else {
         store(keys::buyVehicle(currentvehicle), 1);
-        addCash(-price);
+        addCoins(-std::int64_t{price});
         refreshCoinLabels();
         checkbuyornotvehicle();
     }

@@ -83,7 +83,7 @@ void NewBusSelectionSystem::next() {
 void NewBusSelectionSystem::BuyBus1() {
     if (stored(keys::TotalCash) < kBus1Price)
         return;
-    addCash(-kBus1Price);
+    addCoins(-std::int64_t{kBus1Price});
     store(kBus1Purchased, 1);
     setActive(LockButton, false);
     setActive(Unlock_Bus, false);
@@ -99,7 +99,7 @@ void NewBusSelectionSystem::UnlockAllBus() {
 void NewBusSelectionSystem::SpendCash(int amount) {
     if (stored(keys::TotalCash) < amount)
         return;
-    addCash(-amount);
+    addCoins(-std::int64_t{amount});
     refreshCoinLabels();
 }
 

@@ -192,6 +192,9 @@ public:
 
     // ---- run-time state ----
     bool isLevelFailed = false;
+    // True from the pause button until resume: the level clock holds while it is set
+    // (the pause leaves the clock's run flag alone).
+    bool isPaused = false;
     bool panelShown = false;
     bool tunnelPanelShown = false;
     bool isCollided = false;
@@ -300,9 +303,11 @@ public:
     void onNextLevelButtonClick();
     void hideNextLevelButton();
     engine::Sequence modeCompleted();
+    engine::Sequence moveToNextMode(int nextMode);
     void onSelectModeButtonClick();
     void sendMessageToMainScreen(int n);
     void SkipLevel();
+    engine::Sequence skipLastLevel();
     void onRateUsYesButtonClick();
     void onRateUsNoButtonClick();
     void showRatingPanel();
@@ -357,8 +362,9 @@ public:
     // Kinematic body and no player input / dynamic body and player input again.
     void freezeBus(engine::GameObject& bus);
     void releaseBus(engine::GameObject& bus);
-    // "TotalCash" += amount; the coin labels of the scene follow.
-    static std::int32_t addCash(std::int32_t amount);
+    // "TotalCash" += amount through the game's coin adder (state/coins.h); the coin
+    // labels of the scene follow.
+    static std::int32_t addCash(std::int64_t amount);
 
     static void describe(engine::TypeBuilder<GameManager>& t);
 

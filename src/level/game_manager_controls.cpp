@@ -58,8 +58,9 @@ void GameManager::onPauseButtonClick() {
 }
 
 // The game pauses by holding the bus, not by stopping time: the ad loading panel that
-// opens with it needs the clock to run.
+// opens with it needs time to run. The level clock holds on isPaused instead.
 engine::Sequence GameManager::pauseSequence() {
+    isPaused = true;
     TimeManage(1);
     stopCarSound();
     pausebool = true;
@@ -74,6 +75,7 @@ void GameManager::onResumeButtonClick() {
     playCarSounds();
     releaseBus(currentLevelBus());
     pausebool = false;
+    isPaused = false;
     hide(pausePanel);
     setLevelTimerRunning(true);
     play(buttonclick);

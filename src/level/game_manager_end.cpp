@@ -14,6 +14,7 @@
 
 #include "level/game_manager.h"
 #include "level/level_helpers.h"
+#include "state/coins.h"
 #include "state/dont_destry_on_load.h"
 #include "state/loading.h"
 #include "state/progress.h"
@@ -31,6 +32,21 @@ namespace {
 // Coin arithmetic wraps like the 32-bit counters it models rather than overflowing.
 std::int32_t wrap(std::int64_t v) {
     return static_cast<std::int32_t>(v);
+}
+
+// The mode the game moves on to after the last level of `mode`: Day, Night, Autumn,
+// Snow. -1 when there is none (Snow and Beach end on the complete panel).
+int modeAfter(int mode) {
+    switch (mode) {
+        case static_cast<int>(Mode::Day):
+            return static_cast<int>(Mode::Night);
+        case static_cast<int>(Mode::Night):
+            return static_cast<int>(Mode::Autumn);
+        case static_cast<int>(Mode::Autumn):
+            return static_cast<int>(Mode::Snow);
+        default:
+            return -1;
+    }
 }
 
 void setKinematic(engine::GameObject& bus, bool kinematic) {
@@ -51,9 +67,8 @@ void loadScene(int buildIndex) {
 
 }  // namespace
 
-std::int32_t GameManager::addCash(std::int32_t amount) {
-    std::int32_t balance = wrap(static_cast<std::int64_t>(stored(keys::TotalCash)) + amount);
-    engine::store().setInt(keys::TotalCash, balance);
+std::int32_t GameManager::addCash(std::int64_t amount) {
+    const std::int32_t balance = addCoins(amount);
     refreshCoinLabels();
     return balance;
 }
@@ -89,19 +104,13 @@ engine::Sequence GameManager::levelComplete() {
     if (mode >= static_cast<int>(Mode::Day) && mode <= static_cast<int>(Mode::Night))
         applyLevelProgress(engine::store(), static_cast<LevelSeries>(mode), levelIndex());
 
-    // After the last Day, Night or Autumn level the game moves on to the next mode:
-    // Day, Night, Autumn, Snow.
     if (levelIndex() != kLastLevelIndex)
         co_return;
-    int nextMode = -1;
-    if (mode == static_cast<int>(Mode::Day))
-        nextMode = static_cast<int>(Mode::Night);
-    else if (mode == static_cast<int>(Mode::Night))
-        nextMode = static_cast<int>(Mode::Autumn);
-    else if (mode == static_cast<int>(Mode::Autumn))
-        nextMode = static_cast<int>(Mode::Snow);
-    if (nextMode < 0)
-        co_return;
+    if (const int nextMode = modeAfter(mode); nextMode >= 0)
+        co_await moveToNextMode(nextMode);
+}
+
+engine::Sequence GameManager::moveToNextMode(int nextMode) {
     TimeManage(1);
     hide(levelCompletePanel);
     show(modeCompleteScreen);
@@ -327,11 +336,13 @@ void GameManager::home() {
 }
 
 void GameManager::onNextLevelButtonClick() {
-    engine::SavedStore& store = engine::store();
-    if (isParking())
-        store.setInt(keys::ParkingLevelToPlay, wrap(static_cast<std::int64_t>(parkingIndex()) + 1));
+    // The last level of a series has no next one: the index stays where a level is.
+    const char* key = isParking() ? keys::ParkingLevelToPlay : keys::LevelToPlay;
+    if (const std::int32_t index = stored(key); index < kLastLevelIndex)
+        engine::store().setInt(key, index + 1);
     else
-        store.setInt(keys::LevelToPlay, wrap(static_cast<std::int64_t>(levelIndex()) + 1));
+        engine::logWarning(std::string("GameManager: \"") + key + "\" holds " + std::to_string(index) +
+                           ", the last level or past it; there is no next level to move to");
     play(buttonclick);
 }
 
@@ -379,17 +390,42 @@ void GameManager::sendMessageToMainScreen(int n) {
         engine::logWarning("GameManager: no cross-scene flags object for the menu's opening screen");
 }
 
+// The skip counts as completing the level for its series, then plays the next level:
+// the driving series of the stored mode (Day to Night; the beach has no skip) in the
+// driving scene, or, in a parking level, the parking series in the parking scene.
 void GameManager::SkipLevel() {
+    const bool parking = isParking();
     const int mode = storedMode();
-    if (mode >= static_cast<int>(Mode::Day) && mode <= static_cast<int>(Mode::Night)) {
-        applyLevelProgress(engine::store(), static_cast<LevelSeries>(mode), levelIndex());
-        onNextLevelButtonClick();
-        if (auto* screen = loading::instance.get())
-            screen->load_screen(scenes::Driving);
-        else
-            engine::logWarning("GameManager: no loading screen to load the next level");
+    if (parking || (mode >= static_cast<int>(Mode::Day) && mode <= static_cast<int>(Mode::Night))) {
+        const LevelSeries series = parking ? LevelSeries::Parking : static_cast<LevelSeries>(mode);
+        const std::int32_t level = parking ? parkingIndex() : levelIndex();
+        applyLevelProgress(engine::store(), series, level);
+        if (level >= kLastLevelIndex) {
+            startSequence(skipLastLevel(), "skipLastLevel");
+        } else {
+            onNextLevelButtonClick();
+            if (auto* screen = loading::instance.get())
+                screen->load_screen(parking ? scenes::Parking : scenes::Driving);
+            else
+                engine::logWarning("GameManager: no loading screen to load the next level");
+        }
     }
     play(buttonclick);
+}
+
+// The last level has no next one to skip to: the skip ends where finishing the level
+// ends, on the complete panel without its next button, or, after the last Day, Night
+// or Autumn level, with the move to the next mode. It pays no reward.
+engine::Sequence GameManager::skipLastLevel() {
+    hide(levelFailedPanel);
+    hide(nextLevelButton);
+    setText(totalCashOnLevelComplete, std::to_string(stored(keys::TotalCash)));
+    show(levelCompletePanel);
+    TimeManage(1);
+    if (isParking())
+        co_return;
+    if (const int nextMode = modeAfter(storedMode()); nextMode >= 0)
+        co_await moveToNextMode(nextMode);
 }
 
 // ---------------------------------------------------------------- rate-us and links
@@ -418,7 +454,7 @@ void GameManager::linkOpener(std::string url) {
 void GameManager::RefillBtnClick() {
     // A negative price passes the check and adds to the balance.
     if (carRigidBody::G90 && stored(keys::TotalCash) >= carRigidBody::CashToPay) {
-        addCash(wrap(-static_cast<std::int64_t>(carRigidBody::CashToPay)));
+        addCash(-std::int64_t{carRigidBody::CashToPay});
         BusCollisionController::fuelchk = true;
         return;
     }

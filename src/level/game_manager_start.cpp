@@ -1,5 +1,6 @@
 // Level start: creation, scene start, the two openings, the beach start, skipping a
 // cut-scene, the control layout, the engine-sound profiles and the two timed panels.
+#include <cstdint>
 #include <string>
 
 #include "platform/components/animator.h"
@@ -95,7 +96,7 @@ void GameManager::start() {
             default:  // Autumn has no environment object of its own
                 break;
         }
-        setText(levelNumberText, "Level No " + std::to_string(levelIndex() + 1));
+        setText(levelNumberText, "Level No " + std::to_string(std::int64_t{levelIndex()} + 1));
         engine::GameObject& bus = pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
         placeAt(bus, pick(taxiStartPositions, keys::LevelToPlay, "taxiStartPositions"));
         bus.setActive(true);
@@ -222,7 +223,7 @@ void GameManager::parkingSetUp(bool cutsceneVersion) {
     levelTimeReward = 0;
     show(pick(parkingLevels, keys::ParkingLevelToPlay, "parkingLevels"));
     if (cutsceneVersion)
-        setText(levelNumberText, "Level No" + std::to_string(parkingIndex() + 1));
+        setText(levelNumberText, "Level No" + std::to_string(std::int64_t{parkingIndex()} + 1));
     if (!cutsceneVersion)
         placeParkingBus();
     setLevelTimerRunning(true);

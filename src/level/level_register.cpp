@@ -154,6 +154,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
         .field("trafficInWorld", &GameManager::trafficInWorld)
         .field("spikesSound", &GameManager::spikesSound)
         .field("isLevelFailed", &GameManager::isLevelFailed)
+        .field("isPaused", &GameManager::isPaused)
         .field("panelShown", &GameManager::panelShown)
         .field("tunnelPanelShown", &GameManager::tunnelPanelShown)
         .field("isCollided", &GameManager::isCollided)

@@ -48,9 +48,11 @@ void LevelManager::unlock(const Buttons& levels, const Buttons& overlays, std::i
 }
 
 void LevelManager::onEnable() {
+    // The garage hall stands behind every screen but this one.
     if (auto* garage = gaaregeon.get(); garage && garage->activeInHierarchy()) {
         garage->setActive(false);
         setActive(gaaregeprobss, false);
+        hidGarage_ = true;
     }
     engine::time().timeScale = 1;
 
@@ -72,6 +74,14 @@ void LevelManager::onEnable() {
 void LevelManager::onDisable() {
     for (const auto& panel : levelsBasedOnModes) setActive(panel, false);
     for (const auto& panel : parkingLevelsBasedOnModes) setActive(panel, false);
+    // The list has closed (its module went off): the hall it hid comes back for the
+    // screen that follows. Not while the scene is unloading (the list's object is then
+    // still in the hierarchy), nor when only this component is switched off.
+    if (hidGarage_ && !gameObject().activeInHierarchy()) {
+        hidGarage_ = false;
+        setActive(gaaregeon, true);
+        setActive(gaaregeprobss, true);
+    }
 }
 
 void LevelManager::chooseDrivingLevel(int levelToPlay) {

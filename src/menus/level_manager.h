@@ -12,7 +12,8 @@ namespace busline {
 
 // The level list of the menu: opens the panel of the chosen mode (or the parking panel),
 // unlocks the level buttons up to each series' progress counter and makes the next level
-// shine, and launches the chosen level through the ad loading panel.
+// shine, and launches the chosen level through the ad loading panel. The garage hall
+// behind the menu is hidden while the list is shown and comes back when it closes.
 class LevelManager : public engine::Behaviour {
 public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
@@ -52,6 +53,8 @@ public:
     static void describe(engine::TypeBuilder<LevelManager>& t);
 
 private:
+    bool hidGarage_ = false;  // onEnable hid the garage hall; onDisable gives it back
+
     void chooseDrivingLevel(int levelToPlay);
     // Buttons 0..counter usable with their overlays gone; the button at the counter shines.
     static void unlock(const Buttons& levels, const Buttons& overlays, std::int32_t counter, const char* list);

@@ -177,7 +177,7 @@ void MainMenuManager::CreateProfile() {
 // ---------------------------------------------------------------- coins and rewards
 
 void MainMenuManager::AddCash(int amount) {
-    addCash(amount);
+    addCoins(amount);
     refreshCoinLabels();
 }
 
@@ -190,7 +190,9 @@ void MainMenuManager::RewardFun() {
     if (!ads)
         return;
     // The waiting panel goes up before the request, so a failure that the facade reports
-    // at once still finds it to close.
+    // at once still finds it to close. It comes down however the request ends: besides
+    // the reward and the failure, a video closed before its reward, one that fails to
+    // open and a refused request end it too.
     setRewardedPanel(true);
     engine::Ref<MainMenuManager> self(this);
     ads->ShowRewardedAd_Loading_Admob(
@@ -201,11 +203,15 @@ void MainMenuManager::RewardFun() {
         [self] {
             if (auto* menu = self.get())
                 menu->cashAddFailed();
+        },
+        [self] {
+            if (self.get())
+                setRewardedPanel(false);
         });
 }
 
 void MainMenuManager::cashAdd() {
-    addCash(kRewardedCoins);
+    addCoins(kRewardedCoins);
     refreshCoinLabels();
     setRewardedPanel(false);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
+#include "state/coins.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -25,9 +26,6 @@ inline std::int32_t stored(std::string_view key) {
 }
 inline void store(std::string_view key, std::int32_t value) {
     engine::store().setInt(key, value);
-}
-inline void addCash(std::int32_t amount) {
-    store(keys::TotalCash, stored(keys::TotalCash) + amount);
 }
 
 inline void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
@@ -85,7 +83,7 @@ inline constexpr std::int32_t kSocialCoins = 100;
 inline bool paySocialOnce(std::string_view key) {
     if (stored(key) != 0)
         return false;
-    addCash(kSocialCoins);
+    addCoins(kSocialCoins);
     store(key, 1);
     return true;
 }

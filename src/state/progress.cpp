@@ -38,12 +38,14 @@ void applyLevelProgress(engine::SavedStore& store, LevelSeries series, std::int3
     const char* running = runningCountKey(series);
     if (completedLevel < store.getInt(counter))
         return;  // a replay below the counter
-    store.setInt(running, store.getInt(running) + 1);
-    store.setInt(counter, store.getInt(counter) + 1);
+    // Saved values near the 32-bit ends wrap rather than overflow.
+    auto raise = [&store](const char* key, std::int32_t by) { store.setInt(key, engine::wrappingAdd(store.getInt(key), by)); };
+    raise(running, 1);
+    raise(counter, 1);
     if (completedLevel == kLastLevelIndex) {
-        store.setInt(counter, store.getInt(counter) - 1);
+        raise(counter, -1);
         if (series == LevelSeries::Night || series == LevelSeries::Parking)
-            store.setInt(running, store.getInt(running) - 1);
+            raise(running, -1);
     }
 }
 

@@ -40,7 +40,7 @@ engine::Sequence CheckPost::tollSequence() {
     GameManager::Payed = true;
     level::show(PayTollPanel);
     co_await engine::seconds(kPanelToCharge);
-    GameManager::addCash(static_cast<std::int32_t>(-static_cast<std::int64_t>(ToolTax)));
+    GameManager::addCash(-std::int64_t{ToolTax});
     level::hide(PayTollPanel);
 }
 

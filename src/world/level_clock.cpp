@@ -13,7 +13,9 @@ void LevelClock::update() {
     // Parking levels show no clock and never run out of time.
     if (!clock || engine::store().getInt(keys::TypeToPlay) != static_cast<int>(LevelType::Driving))
         return;
-    if (clock->istimerstart) {
+    // A paused level keeps its time; resume lets it run on from there.
+    GameManager* level = GameManager::instance.get();
+    if (clock->istimerstart && !(level && level->isPaused)) {
         if (!started_) {
             started_ = true;
             startingTime_ = clock->totalTime;
@@ -25,7 +27,7 @@ void LevelClock::update() {
             if (auto* bar = clock->TimeSlider.get())
                 bar->setFillAmount(0);
             clock->UpdateLevelTimer(0);
-            if (auto* level = GameManager::instance.get())
+            if (level)
                 level->showExtraLifePanelFunction();
             else
                 engine::logWarning("LevelClock: time is up but there is no GameManager to offer the extra minute");

@@ -5,7 +5,8 @@
 namespace busline {
 
 // What makes the level clock run: beside TimeManager, it counts `totalTime` down in
-// scaled seconds while `istimerstart` is set in a driving level, shows it through
+// scaled seconds while `istimerstart` is set in a driving level that is not paused
+// (GameManager::isPaused), shows it through
 // UpdateLevelTimer, fills the bar from the level's starting time, and at zero stops the
 // clock and offers the extra minute (GameManager::showExtraLifePanelFunction), whose
 // refusal leads to the failed panel.

@@ -206,6 +206,68 @@ TEST_F(AdsControllerTest, LoadingRewardedAsksForTheMissingAdAndEndsInTheRewarded
     EXPECT_FALSE(active("/AdsFacade/Canvas"));
 }
 
+// A waiting panel needs to hear the end of a loading rewarded request whichever way it
+// ends: `_ended` runs exactly once, after any reward or failure callback, also when the
+// video is closed early, fails to open or the request is refused.
+TEST_F(AdsControllerTest, ALoadingRewardedRequestTellsItsEndOnceHoweverItEnds) {
+    enum class Setup { Watched, ClosedEarly, FailsToOpen, AnotherAdOnScreen, LowMemory, NoFill, NoRewardedUnits };
+    struct Case {
+        const char* name;
+        Setup setup;
+        int rewards, failures;
+    };
+    const Case cases[] = {
+        {"watched", Setup::Watched, 1, 0},
+        {"closed before the reward", Setup::ClosedEarly, 0, 0},
+        {"fails to open", Setup::FailsToOpen, 0, 0},
+        {"refused under another ad", Setup::AnotherAdOnScreen, 0, 0},
+        {"refused on low memory", Setup::LowMemory, 0, 0},
+        {"nothing to show", Setup::NoFill, 0, 1},
+        {"no rewarded units", Setup::NoRewardedUnits, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        countdown()["_CountdownTime"] = 1;
+        if (c.setup == Setup::NoRewardedUnits)
+            manager()["_RewardedAdUnit"] = json::array();
+        bootLoaded();
+        if (c.setup == Setup::ClosedEarly)
+            net().reward(RewardMode::NotEarned);
+        if (c.setup == Setup::FailsToOpen)
+            net().failOpen(AdFormat::Rewarded, true);
+        if (c.setup == Setup::LowMemory)
+            mgr().lowRam = true;
+        if (c.setup == Setup::NoFill) {
+            mgr().DestroyRewardedlAd(0);
+            mgr().DestroyRewarded_InterstitalAd(0);
+            net().fill(AdFormat::Rewarded, false);
+            net().fill(AdFormat::RewardedInterstitial, false);
+        }
+        int rewards = 0, failures = 0, ended = 0;
+        bool endedAfterCallbacks = true;
+        ads().ShowRewardedAd_Loading_Admob([&] { ++rewards; }, [&] { ++failures; },
+                                           [&] {
+                                               ++ended;
+                                               endedAfterCallbacks = rewards == c.rewards && failures == c.failures;
+                                           });
+        if (c.setup == Setup::AnotherAdOnScreen) {
+            ASSERT_TRUE(mgr().interstitialReady(0));
+            mgr().ShowInterstitialAd(0);
+        }
+        runFor(1.05);
+        if (c.setup == Setup::AnotherAdOnScreen) {
+            EXPECT_EQ(ended, 0);  // over only once the other ad has gone
+        }
+        runFor(3.5);
+        EXPECT_EQ(net().showingName(), "none");
+        EXPECT_EQ(rewards, c.rewards);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(endedAfterCallbacks);
+    }
+}
+
 TEST_F(AdsControllerTest, MaxAndLoadingAllOperationsOnlyLog) {
     using Op = std::function<void(AdsController&, busline::AdsController::Callback)>;
     const std::vector<Op> ops = {

@@ -338,4 +338,107 @@ TEST_F(LevelEndTest, SkippingALevelAdvancesProgressAndAsksForTheDrivingScene) {
     EXPECT_FALSE(store().hasKey(keys::BeachLevelsCompleted));
 }
 
+// A skip on the last level of a mode has no next level to load: it ends where finishing
+// that level ends, without paying the level's reward, and never stores an index past 9.
+TEST_F(LevelEndTest, SkippingTheLastLevelEndsAsFinishingItDoes) {
+    struct Case {
+        int mode;
+        const char* counter;
+        int nextMode;  // -1: the complete panel stays
+    };
+    const Case cases[] = {{0, keys::DayLevelsCompleted, 3},
+                          {3, keys::NightLevelsCompleted, 1},
+                          {1, keys::AutumnLevelsCompleted, 2},
+                          {2, keys::SnowLevelsCompleted, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        store().deleteAll();
+        build();
+        auto& screen = object("Loading", root.get()).addComponent<busline::loading>();
+        choose(0, c.mode, 9);
+        store().setInt(c.counter, 9);
+        store().setInt(keys::TotalCash, 40);
+        startLevel();
+        gm->GameOver();
+        runFor(5.1);
+        ASSERT_TRUE(active(gm->levelFailedPanel));
+
+        gm->SkipLevel();
+        EXPECT_EQ(store().getInt(keys::LevelToPlay), 9);
+        EXPECT_EQ(store().getInt(c.counter), 9);
+        EXPECT_EQ(screen.runningSequences(), 0u);
+        EXPECT_EQ(cash(), 40);
+        EXPECT_FALSE(active(gm->levelFailedPanel));
+        EXPECT_FALSE(active(gm->nextLevelButton));
+        EXPECT_EQ(active(gm->levelCompletePanel), c.nextMode < 0);
+        EXPECT_EQ(active(gm->modeCompleteScreen), c.nextMode >= 0);
+        runFor(2.1);
+        if (c.nextMode >= 0) {
+            EXPECT_EQ(e().scenes().activeSceneIndex(), 0);
+            EXPECT_EQ(store().getInt(keys::ModeToPlay), c.nextMode);
+            EXPECT_TRUE(flags->comingFromGamePlayAfterCompletingMode);
+            flags->comingFromGamePlayAfterCompletingMode = false;
+        } else {
+            // No scene was loaded: the level and its panel are still there.
+            ASSERT_TRUE(gm.get());
+            EXPECT_TRUE(active(gm->levelCompletePanel));
+            EXPECT_EQ(gm->totalCashOnLevelComplete->text, "40");
+        }
+        EXPECT_EQ(store().getInt(keys::LevelToPlay), 9);
+    }
+}
+
+// In a parking level the skip moves on within the parking series and the parking scene,
+// whatever mode is stored; its last level ends on the complete panel.
+TEST_F(LevelEndTest, SkippingAParkingLevelStaysInTheParkingSeries) {
+    build();
+    object("Loading", root.get()).addComponent<busline::loading>();
+    choose(1, 0, 4, 4);
+    store().setInt(keys::ParkingDayLevelsCompleted, 4);
+    store().setInt(keys::DayLevelsCompleted, 4);
+    startLevel();
+    gm->SkipLevel();
+    EXPECT_EQ(store().getInt(keys::ParkingDayLevelsCompleted), 5);
+    EXPECT_EQ(store().getInt(keys::ParkingLevelsCompleted), 1);
+    EXPECT_EQ(store().getInt(keys::ParkingLevelToPlay), 5);
+    EXPECT_EQ(store().getInt(keys::DayLevelsCompleted), 4);
+    EXPECT_EQ(store().getInt(keys::LevelToPlay), 4);
+    runFor(3);
+    EXPECT_EQ(e().scenes().activeSceneIndex(), 3);
+
+    build();
+    choose(1, 0, 4, 9);
+    store().setInt(keys::ParkingDayLevelsCompleted, 9);
+    startLevel();
+    gm->SkipLevel();
+    EXPECT_EQ(store().getInt(keys::ParkingLevelToPlay), 9);
+    EXPECT_EQ(store().getInt(keys::ParkingDayLevelsCompleted), 9);
+    EXPECT_TRUE(active(gm->levelCompletePanel));
+    EXPECT_FALSE(active(gm->nextLevelButton));
+    runFor(3);
+    // No scene was loaded: the level and its panel are still there.
+    ASSERT_TRUE(gm.get());
+    EXPECT_TRUE(active(gm->levelCompletePanel));
+    EXPECT_FALSE(active(gm->modeCompleteScreen));
+}
+
+// The next-level step stops at the last level of either series.
+TEST_F(LevelEndTest, TheNextLevelStepNeverPassesTheLastLevel) {
+    struct Case {
+        int type, index, after;
+    };
+    const Case cases[] = {{0, 8, 9}, {0, 9, 9}, {0, 2147483647, 2147483647}, {1, 8, 9}, {1, 9, 9}};
+    build();
+    choose(0, 0, 0);
+    startLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.index);
+        const char* key = c.type == 0 ? keys::LevelToPlay : keys::ParkingLevelToPlay;
+        store().setInt(keys::TypeToPlay, c.type);
+        store().setInt(key, c.index);
+        gm->onNextLevelButtonClick();
+        EXPECT_EQ(store().getInt(key), c.after);
+    }
+}
+
 }  // namespace

@@ -71,6 +71,17 @@ TEST_F(LevelStartTest, ADrivingStartPlacesTheChosenBusAndResetsTheLevelStatics) 
     EXPECT_FALSE(active(gm->drvcanvas));  // the driving controls wait for the engine start
 }
 
+// A saved level index at the top of the 32-bit range: the label counts on past it (no
+// overflow) and the level itself is refused with an error naming the key.
+TEST_F(LevelStartTest, TheLevelLabelOfTheHighestSavedIndexDoesNotOverflow) {
+    build();
+    choose(0, 0, 2147483647);
+    startLevel();
+    EXPECT_EQ(gm->levelNumberText->text, "Level No 2147483648");
+    EXPECT_GE(errorCount(), 1);
+    EXPECT_NE(errorsText().find("\"LevelToPlay\""), std::string::npos) << errorsText();
+}
+
 TEST_F(LevelStartTest, LevelFourHoldsItsCutSceneAtHalfSpeedForSixteenSeconds) {
     build();
     choose(0, 1, 3);

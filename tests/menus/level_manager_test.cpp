@@ -28,7 +28,8 @@ class LevelList : public menus_tests::MenuTest {
 protected:
     // Modules 0..4 of the menu; the level list is module 3. Each list has kButtons locked
     // buttons (each with a shine) and, except the beach list, as many lock overlays.
-    void openList(bool shown = true) {
+    // `withHall`: the garage hall and its props stand behind the menu, wired to the list.
+    void openList(bool shown = true, bool withHall = false) {
         std::string objects = std::string(kPanel) + "," +
                               menuController(R"(,"allModules":["#m0","#m1","#m2","#list","#m4"],"loadingpanelforads":"#panel")");
         for (const char* id : {"m0", "m1", "m2", "m4"}) objects += "," + plain(id, false);
@@ -53,6 +54,10 @@ protected:
             fields += ",\"" + name + "\":[" + levels + "]";
             if (series != "beach")
                 fields += ",\"" + name + "PanelShower\":[" + overlays + "]";
+        }
+        if (withHall) {
+            objects += "," + plain("hall") + "," + plain("props");
+            fields += R"(,"gaaregeon":"#hall","gaaregeprobss":"#props")";
         }
         objects += R"(,{"id":"logic","name":"logic","parent":"list","components":[{"type":"LevelManager",
             "levelsBasedOnModes":["#dayPanel","#autumnPanel","#snowPanel","#nightPanel","#beachPanel"],
@@ -156,6 +161,32 @@ TEST_F(LevelList, AModeNoSceneCanPlayLeavesTheListOpenWithOneErrorLine) {
     EXPECT_FALSE(menu().mainmenu_to_gameplay || menu().mainmenu_to_gameplayNight || menu().mainmenu_to_gameplayBeach);
     EXPECT_EQ(errors(), 1u);
     EXPECT_EQ(linesContaining("\"ModeToPlay\" holds 7"), 1u);
+}
+
+// The garage hall is hidden only while the list is shown: whichever module comes next
+// (back to the mode screen, or straight on to another one) finds it standing again.
+TEST_F(LevelList, TheGarageHallIsHiddenOnlyWhileTheListIsShown) {
+    openList(false, true);
+    EXPECT_TRUE(active("/hall"));
+    menu().turnOnModule(3);
+    EXPECT_FALSE(active("/hall"));
+    EXPECT_FALSE(active("/props"));
+    LevelManager::instance->onBackButtonClick();
+    EXPECT_TRUE(active("/m2"));
+    EXPECT_TRUE(active("/hall"));
+    EXPECT_TRUE(active("/props"));
+    // Through the list and on to the garage within one press.
+    menu().turnOnModule(3);
+    menu().turnOnModule(1);
+    EXPECT_TRUE(active("/hall"));
+    EXPECT_TRUE(active("/props"));
+    // Switching off the list's component alone leaves the list, and the hidden hall, as they are.
+    menu().turnOnModule(3);
+    LevelManager::instance->setEnabled(false);
+    EXPECT_FALSE(active("/hall"));
+    LevelManager::instance->setEnabled(true);
+    menu().turnOnModule(0);
+    EXPECT_TRUE(active("/hall"));
 }
 
 TEST_F(LevelList, BackGoesToTheModuleOfTheLevelType) {

@@ -118,4 +118,20 @@ TEST_F(MainMenu, ARewardedVideoWatchedPaysTwoHundredAndRefreshesEveryCoinLabel) 
     EXPECT_EQ(text("/coins2"), "250");
 }
 
+// The menus pay through the game's one coin adder: a balance at the top of the 32-bit
+// range wraps around rather than overflowing.
+TEST_F(MainMenu, CoinsPaidAtTheTopOfTheRangeWrapAround) {
+    open(scene());
+    setInt("TotalCash", 2147483600);
+    mm().AddCash(100);
+    EXPECT_EQ(cash(), -2147483596);
+    EXPECT_EQ(text("/coins1"), "-2147483596");
+    setInt("TotalCash", 2147483547);
+    mm().cashAdd();
+    EXPECT_EQ(cash(), -2147483549);
+    setInt("TotalCash", 2147483647);
+    mm().youtubeSubscribeButton();
+    EXPECT_EQ(cash(), -2147483549);
+}
+
 }  // namespace

@@ -58,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressRule,
                              // Replays below the counter change nothing.
                              ProgressCase{"DayReplay", LevelSeries::Day, 6, 6, 3, 6, 6},
                              ProgressCase{"NightReplay", LevelSeries::Night, 9, 9, 8, 9, 9},
-                             ProgressCase{"ParkingReplay", LevelSeries::Parking, 4, 4, 0, 4, 4}),
+                             ProgressCase{"ParkingReplay", LevelSeries::Parking, 4, 4, 0, 4, 4},
+                             // Saved values at the 32-bit ends wrap around instead of overflowing.
+                             ProgressCase{"RunningCountAtTheTop", LevelSeries::Day, 3, 2147483647, 3, 4, -2147483647 - 1},
+                             ProgressCase{"CounterAtTheTop", LevelSeries::Snow, 2147483647, 0, 2147483647, -2147483647 - 1, 1},
+                             ProgressCase{"NightLastLevelAtTheTop", LevelSeries::Night, 9, 2147483647, 9, 9, 2147483647}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProgressRuleKeys, EachSeriesUsesItsOwnCounterAndBeachWritesNothing) {

@@ -38,6 +38,32 @@ TEST_F(LevelClockTest, CountsDownInScaledSecondsOnlyWhileRunning) {
     EXPECT_NEAR(clock->TimeSlider->fillAmount(), 0.5, 0.01);
 }
 
+// The pause leaves the run flag set and time running (its ad panel needs it), yet the
+// clock holds from the press until resume, settings opened over the pause included.
+TEST_F(LevelClockTest, HoldsFromPauseToResume) {
+    drive(100);
+    runFor(10);
+    gm->onPauseButtonClick();
+    runFor(30);
+    EXPECT_TRUE(gm->isPaused);
+    EXPECT_TRUE(clock->istimerstart);
+    EXPECT_NEAR(clock->totalTime, 90, 0.05);
+    EXPECT_EQ(clock->timer->text, "01:30");
+    gm->onSettingsClick();
+    gm->backFromSettingsPanel();
+    runFor(5);
+    EXPECT_NEAR(clock->totalTime, 90, 0.05);
+
+    gm->onResumeButtonClick();
+    runFor(10);
+    EXPECT_NEAR(clock->totalTime, 80, 0.05);
+    // A pause longer than the time left does not run the clock out.
+    gm->onPauseButtonClick();
+    runFor(120);
+    EXPECT_FALSE(active(gm->levelFailed60SecondPanel));
+    EXPECT_NEAR(clock->totalTime, 80, 0.05);
+}
+
 TEST_F(LevelClockTest, AParkingLevelKeepsItsTime) {
     drive(100, 1);
     runFor(5);

@@ -15,6 +15,14 @@ namespace engine {
 
 class Log;
 
+// Saved integers are 32-bit. Raising or lowering one goes through this: the sum is taken
+// modulo 2^32 and read back as signed, so 2147483647 + 1 gives -2147483648 and nothing
+// overflows. `by` is 64-bit so that a caller can pass the negation of any 32-bit amount.
+constexpr std::int32_t wrappingAdd(std::int32_t value, std::int64_t by) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) + static_cast<std::uint64_t>(by)));
+}
+
 // The persistent key-value store: typed values under case-sensitive keys.
 //
 // Every write is visible to the next read at once. The whole store is written out
