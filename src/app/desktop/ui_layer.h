@@ -19,8 +19,8 @@ namespace app::desktop {
 // then hierarchy order.
 std::vector<engine::Canvas*> canvasesInDrawOrder(engine::Engine& engine);
 
-// Unity-style rich text tags (<b>, <color=...>, <size=...>) taken out: the window draws
-// plain text.
+// The markup tags a label's text may carry (<b>, <i>, <color=...>, <size=...>) taken out:
+// the window draws plain text.
 std::string plainText(std::string_view text);
 
 class UiLayer {
