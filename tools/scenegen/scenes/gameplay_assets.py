@@ -10,7 +10,7 @@ CLIPS = [
     ("PressureBrake", 0.8, "brake"), ("ReverseBeep", 0.5, "beep"), ("IndicatorTick", 0.5, "tick"),
     ("DoorOpen", 0.7, "door"), ("DoorClose", 0.7, "door"), ("ChildrenYay", 1.5, "reward"),
     ("CarPassBy", 1.2, "engine"), ("BusPassBy", 1.5, "engine"), ("TrafficHum", 2.5, "engine"),
-    ("Spikes", 0.5, "crash"), ("Horn1", 0.8, "horn"), ("Horn2", 1.0, "horn"), ("Horn3", 1.3, "horn"),
+    ("Spikes", 0.5, "crash"), ("TyreThump", 0.35, "crash"), ("Horn1", 0.8, "horn"), ("Horn2", 1.0, "horn"), ("Horn3", 1.3, "horn"),
     ("BusEngine", 2.0, "engine"), ("TimeOut", 1.0, "beep"), ("TollCoins", 0.45, "coin"),
     ("MusicRoad1", 95.0, "music"), ("MusicRoad2", 110.0, "music"), ("CutsceneCar", 3.0, "engine"),
     ("Siren", 2.0, "horn"), ("CrowdChatter", 3.0, "voice"),
