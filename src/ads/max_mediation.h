@@ -4,8 +4,8 @@
 
 namespace busline {
 
-// Stands where the AppLovin MAX mediation component sat; the network is not in this build
-// and nothing reads the flag.
+// The switch of the second (MAX) mediation network, which is not in this build; nothing
+// reads the flag.
 class MaxMediation : public engine::Behaviour {
 public:
     bool maxSDK = false;

@@ -12,6 +12,7 @@
 #include "ads/reward_testing_system.h"
 #include "ads/rewarded_counter.h"
 #include "ads/rewarded_panel.h"
+#include "ads/rewarded_video_request.h"
 
 namespace busline {
 
@@ -26,6 +27,7 @@ void registerPlacementTypes(engine::Registry& registry) {
     registry.add<RewardedPanel>("RewardedPanel");
     registry.add<RewardTestingSystem>("RewardTestingSystem");
     registry.add<RewardedCounter>("RewardedCounter");
+    registry.add<RewardedVideoRequest>("RewardedVideoRequest");
     // The facade's own registration names it too; adding it again changes nothing.
     registry.add<MaxMediation>("MaxMediation");
     registry.add<FreeCoins1stTime>("FreeCoins1stTime");

@@ -240,6 +240,14 @@ def _bus(gp, index, parent):
     for n, (wx, wz) in enumerate([(-1.2, 3.6), (1.2, 3.6), (-1.2, -3.4), (1.2, -3.4)]):
         s.add(bid + "_wheel%d" % n, name="Wheel", parent=bid, pos=(wx, cy - sy / 2 + 0.5, wz), rot=(0, 0, 90),
               components=[renderer("Cylinder", (1.0, 0.35, 1.0), (0.1, 0.1, 0.1, 1))])
+    # The tyres' own volume over the four wheels, with a body of its own so that the bus's
+    # marker rules never hear it: rolling over a spike strip ("Spikes") plays the level's
+    # spikes sound, over a tyre stack ("tyre") a thump, and the stack's bounce stops until
+    # the bus is past.
+    s.add(bid + "_tyres", name="Tyres", parent=bid, pos=(0, cy - sy / 2 + 0.5, 0.1), components=[
+        comp("Rigidbody", isKinematic=True), box_collider((sx, 1.0, 8.2), trigger=True),
+        comp("AudioSource", clip="TyreThump", playOnAwake=False),
+        comp("tireCollision"), comp("TYRE", audio=ref(bid + "_tyres", "AudioSource"))])
     box(s, bid + "_lampL", bid, pos=(-0.9, cy - 0.9, sz / 2 + 0.03), size=(0.4, 0.25, 0.05), color=(1, 1, 0.8, 1),
         name="Lamp")
     box(s, bid + "_lampR", bid, pos=(0.9, cy - 0.9, sz / 2 + 0.03), size=(0.4, 0.25, 0.05), color=(1, 1, 0.8, 1),

@@ -36,6 +36,14 @@ LANE = 3.0         # the bus's lane, right of the centre line
 ROAD_W = 12.0      # carriageway width
 KERB = ROAD_W / 2  # centre line to kerb
 ROAD_Y = 0.06      # the road surface
+# The kerb gate ("Car Door") at a stop: right of the centre line where the bus's boarding
+# path starts (the door of a bus at the stop pose, 4.5 m out), and its size across, up
+# and along the road.
+DOOR_GATE_RIGHT = LANE + 4.5
+DOOR_GATE_SIZE = (1.6, 2, 3.4)
+# Room between the gate and a waiting rider's centre: half a rider's volume (0.25) and a
+# margin.
+RIDER_CLEARANCE = 0.7
 
 
 class Route:
@@ -324,18 +332,21 @@ class LevelBuilder:
         (bx, by, bz), h = r.point(d + 6, right=KERB + 1.5, up=1.6)
         box(s, self.root + "_sign", self.root + "_stop", pos=(bx, by, bz), rot=_rot(h), size=(0.6, 0.6, 0.1),
             color=(0.1, 0.5, 0.9, 1), name="Bus Stop Sign")
+        # The riders wait clear of the kerb gate below (their own volumes do not touch it),
+        # so the gate hears nobody until the first of them walks to the door.
         climbers = []
         for n in range(sp.get("riders", 2)):
-            (qx, qy, qz), h = r.point(d + 3.8 - 1.3 * n, right=LANE + 5.5 + 0.4 * (n % 2), up=PASSENGER_Y)
+            right = DOOR_GATE_RIGHT + DOOR_GATE_SIZE[0] / 2 + RIDER_CLEARANCE + 0.4 * (n % 2)
+            (qx, qy, qz), h = r.point(d + 3.8 - 1.3 * n, right=right, up=PASSENGER_Y)
             pid = self.root + "_rider%d" % n
             passenger(s, pid, self.root + "_stop", (qx, qy, qz), yaw=round(h - 90, 2), color_index=i + n)
             climbers.append(ref(pid))
         self.climbers = climbers
         # The kerb gate the riders pass on their way to the door: the first one through
         # swings the bus's own door open.
-        (cx, cy, cz), h = r.point(d + 3.8, right=LANE + 4.5, up=PASSENGER_Y)
+        (cx, cy, cz), h = r.point(d + 3.8, right=DOOR_GATE_RIGHT, up=PASSENGER_Y)
         s.add(self.root + "_cardoor", name="Car Door", parent=self.root + "_stop", pos=(cx, cy, cz), rot=_rot(h),
-              tag="Car Door", components=[box_collider((1.6, 2, 3.4), trigger=True)])
+              tag="Car Door", components=[box_collider(DOOR_GATE_SIZE, trigger=True)])
         # A stop announcement while the bus stands at the stop.
         (ax, ay, az), h = r.point(d, right=LANE, up=2)
         s.add(self.root + "_announce", name="Stop Announcement", parent=self.root + "_stop", pos=(ax, ay, az),

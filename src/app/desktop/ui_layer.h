@@ -14,8 +14,8 @@ struct ImFont;
 // the mouse and typing handed to the platform's pointer and text entry.
 namespace app::desktop {
 
-// Unity-style rich text tags (<b>, <color=...>, <size=...>) taken out: the window draws
-// plain text.
+// The markup tags a label's text may carry (<b>, <i>, <color=...>, <size=...>) taken out:
+// the window draws plain text.
 std::string plainText(std::string_view text);
 
 class UiLayer {

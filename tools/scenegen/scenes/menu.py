@@ -15,7 +15,7 @@ interstitial. Behind the screens stands the garage hall with the buses on show.
 from menu_parts import (AMBER, BLUE, FACEBOOK, GOLD, GREEN, GREY, MORE_APPS, OTHER_GAME, PRIVACY, RED,
                         STORE_PAGE, TWITTER, YOUTUBE, Calls, ads_loading_panel, btn, coin_label, paid_mark, radio,
                         screen, show, window)
-from scenelib import STRETCH, Scene, at, box, canvas, comp, group, image, label, ref, renderer, slider, vec
+from scenelib import STRETCH, Scene, at, box, call, canvas, comp, group, image, label, ref, renderer, slider, vec
 
 OUTPUT = "scenes/menu.json"
 
@@ -338,15 +338,16 @@ class Menu:
             comp("RewardedCounter", _SavedStoreKey="MenuVideoStreak", _WatchedCountText=ref("coins_streak_n", "Text"),
                  _TotalCountText=ref("coins_streak_total", "Text"), _TotalCount=3, _RewardSound="RewardCoins",
                  _CounterSound="CounterTick", _OnRewarded=[C.rts("GetReward", "Free500CoinsMainMenu")],
-                 _aS=ref("coins_streak", "AudioSource"))])
+                 _aS=ref("coins_streak", "AudioSource")),
+            # Each watched video pays the menu's video coins and counts once.
+            comp("RewardedVideoRequest", _OnWatched=[C.mm("cashAdd"), {"target": ref("coins_streak", "RewardedCounter"),
+                                                                      "method": "Rewarded"}])])
         label(s, "coins_streak_title", "coins_streak", "3 VIDEOS: +500", layout=at(0, 30, 340, 36), size=22,
               name="Title")
         label(s, "coins_streak_n", "coins_streak", "0", layout=at(-120, -20, 60, 40), size=26, name="Watched")
         label(s, "coins_streak_of", "coins_streak", "/", layout=at(-80, -20, 30, 40), size=26, name="Of")
         label(s, "coins_streak_total", "coins_streak", "3", layout=at(-40, -20, 60, 40), size=26, name="Total")
-        btn(s, "coins_streak_watch", "coins_streak", "WATCH", [C.mm("RewardFun"),
-                                                              {"target": ref("coins_streak", "RewardedCounter"),
-                                                               "method": "Rewarded"}],
+        btn(s, "coins_streak_watch", "coins_streak", "WATCH", [call(ref("coins_streak", "RewardedVideoRequest"), "Show")],
             90, -20, 140, 46, color=GREEN, name="Watch")
         label(s, "coins_social_title", win, "FOLLOW US ONCE FOR +100 EACH", layout=at(0, 40, 700, 40), size=24,
               name="Social Title")
@@ -374,13 +375,13 @@ class Menu:
                  _CounterSound="CounterTick",
                  _OnRewarded=[C.nb("UnlockAllBus"), C.oz("unlockallvehicle"),
                               {"target": ref("offers_unlock", "RewardedCounter"), "method": "Destroyit"}],
-                 _aS=ref("offers_unlock", "AudioSource"))])
+                 _aS=ref("offers_unlock", "AudioSource")),
+            comp("RewardedVideoRequest", _OnWatched=[C.mm("cashAdd"), {"target": ref("offers_unlock", "RewardedCounter"),
+                                                                      "method": "Rewarded"}])])
         label(s, "offers_n", "offers_unlock", "0", layout=at(-140, 20, 60, 40), size=28, name="Watched")
         label(s, "offers_of", "offers_unlock", "/", layout=at(-100, 20, 30, 40), size=28, name="Of")
         label(s, "offers_total", "offers_unlock", "5", layout=at(-60, 20, 60, 40), size=28, name="Total")
-        btn(s, "offers_watch", "offers_unlock", "WATCH", [C.mm("RewardFun"),
-                                                          {"target": ref("offers_unlock", "RewardedCounter"),
-                                                           "method": "Rewarded"}],
+        btn(s, "offers_watch", "offers_unlock", "WATCH", [call(ref("offers_unlock", "RewardedVideoRequest"), "Show")],
             100, 20, 160, 50, color=GREEN, name="Watch")
         btn(s, "offers_back", win, "BACK", [C.mm("backFromOffersPanel")], 280, -190, 180, 56, color=BLUE, name="Back")
 
