@@ -64,5 +64,11 @@ TEST(Lexer, QuotesWhatWouldNotReadBack) {
     EXPECT_EQ(quoteToken("plain"), "plain");
 }
 
+TEST(Lexer, InQuotesEscapesQuotesBackslashesAndControls) {
+    EXPECT_EQ(inQuotes("say \"hi\" \\"), "\"say \\\"hi\\\" \\\\\"");
+    // A backslash of the text is doubled, so an escape it shows cannot be mistaken for one written.
+    EXPECT_EQ(inQuotes("\\x1b \x1b \xe2\x80\xae"), "\"\\\\x1b \\x1b \\u202e\"");
+}
+
 }  // namespace
 }  // namespace app::headless

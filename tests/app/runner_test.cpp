@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include "platform/core/file_read.h"
 
 namespace app::headless {
 namespace {
@@ -316,6 +320,40 @@ TEST_F(Runner, ARecordWritesARowEveryIntervalUntilItStops) {
         }
         previous = t;
     }
+}
+
+// Anything but a regular file under the cap is refused in one line, without blocking or
+// reading it, and the next file still runs.
+TEST_F(Runner, ReadsOnlyRegularScenarioFilesUnderTheCap) {
+    const fs::path dir = content_ / "files";
+    fs::create_directories(dir);
+    std::ofstream(dir / "good.scn") << "boot\nexpect scene 0\n";
+    const fs::path fifo = dir / "pipe.scn";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = dir / "huge.scn";
+    std::ofstream(huge) << "boot\n";
+    fs::resize_file(huge, engine::kMaxReadBytes + 1);  // sparse: nothing is written
+    struct Case {
+        fs::path file;
+        std::string line;
+    };
+    const Case cases[] = {
+        {dir, dir.string() + ": error: is a directory\n"},
+        {fifo, fifo.string() + ": error: is not a regular file\n"},
+        {"/dev/zero", "/dev/zero: error: is not a regular file\n"},
+        {huge, huge.string() + ": error: is larger than 64 MiB\n"},
+        {dir / "none.scn", (dir / "none.scn").string() + ": error: does not exist\n"},
+    };
+    ScenarioOptions o;
+    o.contentDir = content_;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        std::ostringstream out, err;
+        EXPECT_EQ(runScenarios({c.file.string(), (dir / "good.scn").string()}, o, out, err), 1);
+        EXPECT_EQ(err.str(), c.line);
+        EXPECT_EQ(out.str(), "1 passed, 1 failed\n");
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

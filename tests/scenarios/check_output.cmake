@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
-# Runs one scenario file (SCENARIO) or one command-line case (CASE, from cli/CASE.args)
-# with PROGRAM in WORKDIR, and compares its output and exit code with the expected file
-# when there is one (else the run must succeed).
+# Runs one scenario file (SCENARIO) or one command-line case (CASE, from CASEDIR/CASE.args,
+# CASEDIR being WORKDIR/cli unless given) with PROGRAM in WORKDIR, and compares its output
+# and exit code with the expected file when there is one (else the run must succeed). A
+# case's arguments are read as a shell reads them, so "" is an empty argument.
 if(DEFINED SCENARIO)
   get_filename_component(name "${SCENARIO}" NAME_WE)
   set(expected_file "${WORKDIR}/${name}.expected")
@@ -16,10 +17,12 @@ if(DEFINED SCENARIO)
     set(arguments scenario --content . ${extra} ${SCENARIO})
   endif()
 else()
-  set(expected_file "${WORKDIR}/cli/${CASE}.expected")
-  file(READ "${WORKDIR}/cli/${CASE}.args" args_text)
+  if(NOT DEFINED CASEDIR)
+    set(CASEDIR "${WORKDIR}/cli")
+  endif()
+  set(expected_file "${CASEDIR}/${CASE}.expected")
+  file(READ "${CASEDIR}/${CASE}.args" args_text)
   string(STRIP "${args_text}" args_text)
-  separate_arguments(arguments UNIX_COMMAND "${args_text}")
 endif()
 
 # `busline run` without --data-dir keeps its store in the player's data directory: each
@@ -32,8 +35,13 @@ if(DEFINED CASE)
 endif()
 
 # One pipe for both streams keeps their lines in the order they were written.
-execute_process(COMMAND sh -c "\"$0\" \"$@\" 2>&1" "${PROGRAM}" ${arguments}
-                WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE output RESULT_VARIABLE code)
+if(DEFINED CASE)
+  execute_process(COMMAND sh -c "\"$0\" ${args_text} 2>&1" "${PROGRAM}"
+                  WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE output RESULT_VARIABLE code)
+else()
+  execute_process(COMMAND sh -c "\"$0\" \"$@\" 2>&1" "${PROGRAM}" ${arguments}
+                  WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE output RESULT_VARIABLE code)
+endif()
 set(actual "${output}exit ${code}\n")
 
 if(EXISTS "${expected_file}")

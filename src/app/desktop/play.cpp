@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "platform/core/printable.h"
 #include "platform/core/saved_store.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
@@ -47,7 +48,7 @@ int play(const PlayOptions& options) {
     auto game = makeEngine(config);
     auto print = [&options](const engine::LogLine& l) {
         if (options.echoLog)
-            std::cout << "[" << engine::logLevelName(l.level) << "] " << l.text << "\n";
+            std::cout << "[" << engine::logLevelName(l.level) << "] " << engine::printable(l.text) << "\n";
     };
     for (const auto& l : game->log().lines()) print(l);
     game->log().setListener(print);
@@ -62,7 +63,7 @@ int play(const PlayOptions& options) {
         return 1;
     }
     if (!game->scenes().loadNow(0)) {
-        std::cerr << "busline: scene 0 (" << game->scenes().scenePath(0).string()
+        std::cerr << "busline: scene 0 (" << engine::printable(game->scenes().scenePath(0).string())
                   << ") cannot be loaded; its problems are listed above\n";
         return 1;
     }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/assets.h"
+#include "platform/core/printable.h"
 #include "platform/core/scene_file.h"
 
 #include "app/engine_factory.h"
@@ -28,13 +29,15 @@ std::vector<fs::path> jsonFiles(const fs::path& dir) {
 int checkScenes(const fs::path& dir, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-        err << fmt::format("busline check-scenes: {} is not a directory\n", dir.string());
+        err << engine::printable(fmt::format("busline check-scenes: {} is not a directory", dir.string())) << "\n";
         return 1;
     }
     bool hasScenes = fs::is_directory(dir / "scenes", ec);
     bool hasResources = fs::is_directory(dir / "resources", ec);
     if (!hasScenes && !hasResources) {
-        err << fmt::format("busline check-scenes: {} has neither a scenes/ nor a resources/ folder\n", dir.string());
+        err << engine::printable(
+                   fmt::format("busline check-scenes: {} has neither a scenes/ nor a resources/ folder", dir.string()))
+            << "\n";
         return 1;
     }
     registerAllTypes();
@@ -49,7 +52,8 @@ int checkScenes(const fs::path& dir, std::ostream& out, std::ostream& err) {
             std::string shown = (dir / folder / file.filename()).lexically_normal().string();
             engine::readSceneFile(file, shown, engine::Registry::global(), assets, problems);
         }
-    for (const auto& p : problems) out << p << "\n";
+    // Problems quote names and strings from the files: shown escaped.
+    for (const auto& p : problems) out << engine::printable(p) << "\n";
     out << fmt::format("{} {} checked, {} {}\n", files, files == 1 ? "file" : "files", problems.size(),
                        problems.size() == 1 ? "problem" : "problems");
     out.flush();

@@ -1,10 +1,20 @@
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "platform/core/printable.h"
 
 #include "app/headless/commands.h"
+#include "app/headless/lexer.h"
 #include "app/headless/runner.h"
 
 #ifndef BUSLINE_VERSION
@@ -23,6 +33,85 @@ fs::path directory(const std::string& dir) {
     if (p.filename().empty() && p.has_parent_path())
         p = p.parent_path();
     return p;
+}
+
+// ---------------------------------------------------------------- values
+
+// Every value on the command line is read by one of the readers below and checked by its
+// validator, so that a kind of value reads the same wherever it appears: a number is decimal
+// and finite, a whole number is decimal digits only (no sign, and a leading 0 is not octal),
+// a path is never empty. A value that does not read is refused in one line naming the option.
+
+// The longest stretch of game time a command may ask for (a week), as in scenario files.
+constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+
+std::optional<double> readNumber(std::string_view s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::uint64_t> readWhole(std::string_view s) {
+    std::uint64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+CLI::Validator numberFrom(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) -> std::string {
+            auto v = readNumber(s);
+            if (v && *v >= lo && *v <= hi)
+                return {};
+            return fmt::format("must be a number from {} to {}, got {}", lo, hi, inQuotes(s));
+        },
+        "");
+}
+
+CLI::Validator wholeFrom(std::uint64_t lo, std::uint64_t hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) -> std::string {
+            auto v = readWhole(s);
+            if (v && *v >= lo && *v <= hi)
+                return {};
+            return fmt::format("must be a whole number from {} to {}, got {}", lo, hi, inQuotes(s));
+        },
+        "");
+}
+
+// An empty path would quietly mean the working directory.
+const CLI::Validator kNotEmpty([](std::string& s) -> std::string { return s.empty() ? "must not be empty" : std::string(); }, "");
+
+CLI::Option* addNumber(CLI::App* app, const std::string& name, double& target, double lo, double hi, const std::string& help) {
+    return app
+        ->add_option_function<std::string>(
+            name, [&target](const std::string& s) { target = *readNumber(s); }, help)
+        ->check(numberFrom(lo, hi))
+        ->type_name(fmt::format("NUMBER in [{} - {}]", lo, hi));
+}
+
+CLI::Option* addSeed(CLI::App* app, std::optional<std::uint64_t>& target) {
+    return app
+        ->add_option_function<std::string>(
+            "--seed", [&target](const std::string& s) { target = *readWhole(s); },
+            "Seed of the game's random numbers (default 0)")
+        ->check(wholeFrom(0, std::numeric_limits<std::uint64_t>::max()))
+        ->type_name("N");
+}
+
+CLI::Option* addPath(CLI::App* app, const std::string& name, std::string& target, const char* typeName, const std::string& help) {
+    return app->add_option(name, target, help)->check(kNotEmpty)->type_name(typeName);
+}
+
+// One line: the problem (it names the option) and where to look for the right form.
+std::string failureMessage(const CLI::App* app, const CLI::Error& e) {
+    std::string command = "busline";
+    for (const CLI::App* sub : app->get_subcommands()) command += " " + sub->get_name();
+    return fmt::format("{} (see {} --help)\n", engine::printable(e.what()), command);
 }
 }  // namespace
 
@@ -45,38 +134,45 @@ int runCommandLine(int argc, char** argv, const Frontend& frontend) {
     CLI::App cli{"busline: a bus-driving game. Without a command it opens the game in a window.", "busline"};
     cli.set_version_flag("--version", std::string("busline ") + BUSLINE_VERSION, "Print the version and exit");
     cli.require_subcommand(0, 1);
+    cli.failure_message(failureMessage);
 
     // busline play (also what `busline` alone does)
     PlayRequest play;
     std::string playContent = BUSLINE_CONTENT_DIR, playDataDir, playShot;
-    std::uint64_t playSeed = 0;
-    std::vector<int> windowed;
     CLI::App* playCmd = cli.add_subcommand("play", "Open the game in a window (the default)");
-    playCmd->add_option("--content", playContent, "Take the scenes and resources from DIR instead of the shipped content/")
-        ->check(CLI::ExistingDirectory);
-    CLI::Option* playData = playCmd->add_option("--data-dir", playDataDir, "Where the saved store lives (default: the player's)");
-    CLI::Option* playSeedOpt = playCmd->add_option("--seed", playSeed, "Seed of the game's random numbers (default 0)");
-    CLI::Option* windowedOpt = playCmd->add_option("--windowed", windowed, "A window of W by H pixels (default 1280 720)")
+    addPath(playCmd, "--content", playContent, "DIR", "Take the scenes and resources from DIR instead of the shipped content/")
+        ->check(CLI::ExistingDirectory.description(""));
+    CLI::Option* playData =
+        addPath(playCmd, "--data-dir", playDataDir, "DIR", "Where the saved store lives (default: the player's)");
+    addSeed(playCmd, play.seed);
+    CLI::Option* windowedOpt = playCmd
+                                   ->add_option_function<std::vector<std::string>>(
+                                       "--windowed",
+                                       [&play](const std::vector<std::string>& wh) {
+                                           play.width = static_cast<int>(*readWhole(wh.at(0)));
+                                           play.height = static_cast<int>(*readWhole(wh.at(1)));
+                                       },
+                                       "A window of W by H pixels (default 1280 720)")
                                    ->expected(2)
-                                   ->check(CLI::Range(64, 16384));
+                                   ->check(wholeFrom(64, 16384))
+                                   ->type_name("PIXELS");
     CLI::Option* fullscreenOpt = playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     windowedOpt->excludes(fullscreenOpt);
-    CLI::Option* shotOpt = playCmd->add_option("--screenshot", playShot, "Write a PNG of the window, then quit");
-    playCmd->add_option("--after", play.screenshotAfter, "Seconds of play before the screenshot (default 3)")
-        ->check(CLI::NonNegativeNumber)
+    CLI::Option* shotOpt = addPath(playCmd, "--screenshot", playShot, "FILE", "Write a PNG of the window, then quit");
+    addNumber(playCmd, "--after", play.screenshotAfter, 0, kMaxSeconds, "Seconds of play before the screenshot (default 3)")
         ->needs(shotOpt);
 
     // busline run
     RunOptions run;
     std::string runContent = BUSLINE_CONTENT_DIR, runDataDir;
-    std::uint64_t runSeed = 0;
     CLI::App* runCmd = cli.add_subcommand("run", "Launch the game at scene 0 and simulate it, printing its log");
-    runCmd->add_option("--seconds", run.seconds, "Seconds of real time to simulate (default 30)")->check(CLI::NonNegativeNumber);
-    runCmd->add_option("--content", runContent, "Take the scenes and resources from DIR instead of the shipped content/")
-        ->check(CLI::ExistingDirectory);
-    CLI::Option* runData = runCmd->add_option("--data-dir", runDataDir, "Where the saved store lives (default: the player's)");
-    CLI::Option* runSeedOpt = runCmd->add_option("--seed", runSeed, "Seed of the game's random numbers (default 0)");
-    runCmd->add_option("--fps", run.fps, "Frames per second of simulated time (default 60)")->check(CLI::Range(1.0, 10000.0));
+    addNumber(runCmd, "--seconds", run.seconds, 0, kMaxSeconds, "Seconds of real time to simulate (default 30)");
+    addPath(runCmd, "--content", runContent, "DIR", "Take the scenes and resources from DIR instead of the shipped content/")
+        ->check(CLI::ExistingDirectory.description(""));
+    CLI::Option* runData =
+        addPath(runCmd, "--data-dir", runDataDir, "DIR", "Where the saved store lives (default: the player's)");
+    addSeed(runCmd, run.seed);
+    addNumber(runCmd, "--fps", run.fps, 1, 10000, "Frames per second of simulated time (default 60)");
     runCmd->add_flag("--realtime", run.realtime, "Pace the frames to the wall clock");
     runCmd->add_flag("--stats", run.stats, "Print frames run, simulated and wall seconds and their ratio");
 
@@ -84,15 +180,14 @@ int runCommandLine(int argc, char** argv, const Frontend& frontend) {
     ScenarioOptions scenario;
     std::vector<std::string> files;
     std::string scnContent = BUSLINE_CONTENT_DIR, scnDataDir;
-    std::uint64_t scnSeed = 0;
     CLI::App* scnCmd = cli.add_subcommand("scenario", "Run scenario files (see tests/scenarios/README.md)");
-    scnCmd->add_option("files", files, "Scenario files")->required();
-    scnCmd->add_option("--content", scnContent, "Take the scenes and resources from DIR instead of the shipped content/")
-        ->check(CLI::ExistingDirectory);
-    CLI::Option* scnData = scnCmd->add_option(
-        "--data-dir", scnDataDir, "Use DIR as the data directory of every file (default: a fresh temporary one each)");
-    CLI::Option* scnSeedOpt = scnCmd->add_option("--seed", scnSeed, "Seed of the game's random numbers (default 0)");
-    scnCmd->add_option("--fps", scenario.fps, "Frames per second (default 60)")->check(CLI::Range(1.0, 10000.0));
+    scnCmd->add_option("files", files, "Scenario files")->required()->check(kNotEmpty)->type_name("FILE");
+    addPath(scnCmd, "--content", scnContent, "DIR", "Take the scenes and resources from DIR instead of the shipped content/")
+        ->check(CLI::ExistingDirectory.description(""));
+    CLI::Option* scnData = addPath(scnCmd, "--data-dir", scnDataDir, "DIR",
+                                   "Use DIR as the data directory of every file (default: a fresh temporary one each)");
+    addSeed(scnCmd, scenario.seed);
+    addNumber(scnCmd, "--fps", scenario.fps, 1, 10000, "Frames per second (default 60)");
     scnCmd->add_flag("--trace", scenario.trace, "Print scene loads, clicks, bound calls, sequences and log lines as they happen");
     scnCmd->add_flag("--stats", scenario.stats, "Print frames run, simulated and wall seconds and their ratio");
     scnCmd->add_flag("--window", scenario.window, "Show the game in a window as it runs (allows `screenshot \"FILE\"`)");
@@ -100,7 +195,7 @@ int runCommandLine(int argc, char** argv, const Frontend& frontend) {
     // busline check-scenes
     std::string checkDir = BUSLINE_CONTENT_DIR;
     CLI::App* checkCmd = cli.add_subcommand("check-scenes", "Validate every scene and resource file, one line per problem");
-    checkCmd->add_option("dir", checkDir, "Content directory (default: the shipped content/)");
+    addPath(checkCmd, "dir", checkDir, "DIR", "Content directory (default: the shipped content/)");
 
     try {
         cli.parse(argc, argv);
@@ -113,16 +208,12 @@ int runCommandLine(int argc, char** argv, const Frontend& frontend) {
             run.contentDir = directory(runContent);
             if (*runData)
                 run.dataDir = fs::path(runDataDir);
-            if (*runSeedOpt)
-                run.seed = runSeed;
             return runGame(run, std::cout, std::cerr);
         }
         if (*scnCmd) {
             scenario.contentDir = directory(scnContent);
             if (*scnData)
                 scenario.dataDir = fs::path(scnDataDir);
-            if (*scnSeedOpt)
-                scenario.seed = scnSeed;
             if (scenario.window) {
                 if (!frontend.openWindow) {
                     std::cerr << noWindowMessage() << "\n";
@@ -142,18 +233,12 @@ int runCommandLine(int argc, char** argv, const Frontend& frontend) {
         play.contentDir = directory(playContent);
         if (*playData)
             play.dataDir = fs::path(playDataDir);
-        if (*playSeedOpt)
-            play.seed = playSeed;
-        if (windowed.size() == 2) {
-            play.width = windowed[0];
-            play.height = windowed[1];
-        }
         if (*shotOpt)
             play.screenshot = fs::path(playShot);
         return frontend.play(play);
     } catch (const std::exception& e) {
         std::cout.flush();
-        std::cerr << "busline: internal error: " << e.what() << "\n";
+        std::cerr << "busline: internal error: " << engine::printable(e.what()) << "\n";
         return 1;
     }
     return 0;

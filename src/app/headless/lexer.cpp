@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/printable.h"
+
 namespace app::headless {
 
 namespace {
@@ -75,7 +77,8 @@ std::string inQuotes(std::string_view text) {
             out += '\\';
         out += c;
     }
-    return out + "\"";
+    // After the quotes and backslashes, so that an escape it writes is not doubled.
+    return engine::printable(out) + "\"";
 }
 
 std::string quoteToken(std::string_view text) {

@@ -33,7 +33,9 @@ std::string quoteToken(std::string_view text);
 // ("10", "0.1", "2.5").
 std::string numberText(double v);
 
-// `text` always in quotes, escaped: how messages show texts.
+// `text` always in quotes, escaped: how messages show texts. Quotes and backslashes get a
+// backslash; control characters and direction marks are escaped as engine::printable()
+// writes them.
 std::string inQuotes(std::string_view text);
 
 }  // namespace app::headless

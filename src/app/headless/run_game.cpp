@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/printable.h"
 #include "platform/core/saved_store.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
@@ -19,7 +20,8 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     fs::path scene0 = options.contentDir / "scenes" / engine::SceneManager::kBuildList[0];
     std::error_code ec;
     if (!fs::is_regular_file(scene0, ec)) {
-        err << fmt::format("busline run: there is no scene 0 to launch ({} does not exist)\n", shownPath(scene0));
+        err << engine::printable(fmt::format("busline run: there is no scene 0 to launch ({} does not exist)", shownPath(scene0)))
+            << "\n";
         return 1;
     }
     engine::EngineConfig config;
@@ -28,14 +30,19 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     config.seed = options.seed.value_or(0);
     config.echoLog = false;
 
-    auto print = [&out](const engine::LogLine& l) { out << "[" << engine::logLevelName(l.level) << "] " << l.text << "\n"; };
+    // The log quotes names and strings from the scene files: shown escaped.
+    auto print = [&out](const engine::LogLine& l) {
+        out << "[" << engine::logLevelName(l.level) << "] " << engine::printable(l.text) << "\n";
+    };
     auto game = makeEngine(config);
     for (const auto& l : game->log().lines()) print(l);
     game->log().setListener(print);
 
     if (!game->scenes().loadNow(0)) {
         out.flush();
-        err << fmt::format("busline run: scene 0 ({}) cannot be loaded; its problems are listed above\n", shownPath(scene0));
+        err << engine::printable(
+                   fmt::format("busline run: scene 0 ({}) cannot be loaded; its problems are listed above", shownPath(scene0)))
+            << "\n";
         return 1;
     }
 

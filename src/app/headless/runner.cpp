@@ -3,15 +3,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "platform/controls/keyboard.h"
 #include "platform/controls/pointer.h"
+#include "platform/core/file_read.h"
+#include "platform/core/printable.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/ad_network.h"
@@ -125,6 +127,10 @@ public:
             }
         }
         startEngine();
+        // A byte-order mark some editors write at the start of a file is not part of the first line.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (text.starts_with(kByteOrderMark))
+            text.remove_prefix(kByteOrderMark.size());
         std::istringstream in{std::string(text)};
         std::string lineText;
         int number = 0;
@@ -166,7 +172,8 @@ private:
     void fail(const std::string& expected, const std::string& got) {
         ++result_.failed;
         err_.flush();
-        out_ << file_ << ":" << line_ << ": expected " << expected << ", got " << got << "\n";
+        // Every message may hold text from the file or the game (names, strings): shown escaped.
+        out_ << engine::printable(fmt::format("{}:{}: expected {}, got {}", file_, line_, expected, got)) << "\n";
         out_.flush();
     }
 
@@ -176,7 +183,7 @@ private:
         ++result_.failed;
         result_.erred = true;
         out_.flush();
-        err_ << file_ << ":" << line << ": error: " << message << "\n";
+        err_ << engine::printable(fmt::format("{}:{}: error: {}", file_, line, message)) << "\n";
         err_.flush();
     }
 
@@ -184,7 +191,7 @@ private:
         if (!options_.trace)
             return;
         double t = engine_ ? engine_->time().unscaledTime : lastTime_;
-        out_ << fmt::format("trace {:9.3f} {}\n", t, what);
+        out_ << engine::printable(fmt::format("trace {:9.3f} {}", t, what)) << "\n";
         out_.flush();
     }
 
@@ -987,22 +994,19 @@ FileResult runScenarioText(std::string_view text, const std::string& file, const
 }
 
 FileResult runScenarioFile(const fs::path& path, const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || fs::is_directory(path, ec)) {
-        err << path.string() << ": error: cannot read the file\n";
+    engine::FileRead read = engine::readRegularFile(path);
+    if (!read.ok) {
+        err << engine::printable(fmt::format("{}: error: {}", path.string(), read.error)) << "\n";
         err.flush();
         FileResult r;
         r.failed = 1;
         r.erred = true;
         return r;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     fs::path base = path.parent_path();
     if (base.empty())
         base = ".";
-    return runScenarioText(text.str(), path.string(), base, options, out, err);
+    return runScenarioText(read.text, path.string(), base, options, out, err);
 }
 
 int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
@@ -1016,8 +1020,9 @@ int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& o
         total.simulatedSeconds += r.simulatedSeconds;
         total.wallSeconds += r.wallSeconds;
         if (options.stats)
-            out << fmt::format("stats {}: {} frames, {:.3f} s simulated, {:.3f} s wall, {:.1f}x real time\n", f, r.frames,
-                               r.simulatedSeconds, r.wallSeconds, r.simulatedSeconds / std::max(r.wallSeconds, 1e-9));
+            out << fmt::format("stats {}: {} frames, {:.3f} s simulated, {:.3f} s wall, {:.1f}x real time\n",
+                               engine::printable(f), r.frames, r.simulatedSeconds, r.wallSeconds,
+                               r.simulatedSeconds / std::max(r.wallSeconds, 1e-9));
     }
     if (options.stats && files.size() > 1)
         out << fmt::format("stats total: {} frames, {:.3f} s simulated, {:.3f} s wall, {:.1f}x real time\n", total.frames,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/printable.h"
+
 namespace engine {
 
 const char* logLevelName(LogLevel level) {
@@ -20,8 +22,11 @@ void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
     if (level == LogLevel::Error)
         ++errors_;
-    if (echo_)
-        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
+    if (echo_) {
+        // Lines often carry names and strings from scene files: shown escaped, never raw.
+        const std::string shown = printable(text);
+        std::fprintf(stderr, "[%s] %s\n", logLevelName(level), shown.c_str());
+    }
     if (listener_)
         listener_(lines_.back());
 }
