@@ -585,14 +585,6 @@ LookupFailure wrongKind(const Check& c, const Resolved& r, const char* wants) {
     return LookupFailure(fmt::format("{} has no {}", Lookup::describe(targetText(c), r), wants));
 }
 
-engine::GameObject* objectOf(engine::Object* o) {
-    if (auto* g = dynamic_cast<engine::GameObject*>(o))
-        return g;
-    if (auto* c = dynamic_cast<engine::Component*>(o))
-        return &c->gameObject();
-    return nullptr;
-}
-
 // Where the object's nose points seen from above, in degrees from +z towards +x: 0 to 360.
 double headingOf(const engine::Transform& t) {
     engine::Vector3 f = t.forward();

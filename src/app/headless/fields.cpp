@@ -8,6 +8,8 @@
 
 #include "platform/core/transform.h"
 
+#include "app/headless/targets.h"
+
 namespace app::headless {
 
 namespace {
@@ -81,15 +83,6 @@ void writePlacement(engine::Transform& t, int which, const std::vector<double>& 
         default:
             return t.setLocalScale(vectorOf(n));
     }
-}
-
-bool isIdentifier(std::string_view s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-            return false;
-    return true;
 }
 
 std::string joined(const std::vector<std::string>& names, const char* between) {

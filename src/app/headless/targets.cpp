@@ -15,15 +15,6 @@ using engine::ArgKind;
 
 namespace {
 
-bool isIdentifier(std::string_view s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-            return false;
-    return true;
-}
-
 [[noreturn]] void notATarget(const Token& t) {
     throw ScenarioError(fmt::format("{} is not a target (write /Path/To/Object, Type, Type.field, Type.field[i] or tag:NAME)",
                                     t.raw.empty() ? "\"\"" : t.raw));
@@ -43,14 +34,6 @@ std::size_t openParen(std::string_view raw) {
         }
     }
     return std::string_view::npos;
-}
-
-engine::GameObject* objectOf(engine::Object* o) {
-    if (auto* g = dynamic_cast<engine::GameObject*>(o))
-        return g;
-    if (auto* c = dynamic_cast<engine::Component*>(o))
-        return &c->gameObject();
-    return nullptr;
 }
 
 }  // namespace
@@ -375,6 +358,23 @@ std::string argumentText(const Arg& a) {
         return g ? g->path() : "(gone)";
     }
     return "";
+}
+
+bool isIdentifier(std::string_view s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
+        return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+engine::GameObject* objectOf(engine::Object* o) {
+    if (auto* g = dynamic_cast<engine::GameObject*>(o))
+        return g;
+    if (auto* c = dynamic_cast<engine::Component*>(o))
+        return &c->gameObject();
+    return nullptr;
 }
 
 }  // namespace app::headless

@@ -106,4 +106,11 @@ private:
 bool sameArgument(const engine::Arg& a, const engine::Arg& b);
 std::string argumentText(const engine::Arg& a);
 
+// A name a scenario may use for a type, field or member: a letter or '_', then letters,
+// digits and '_'.
+bool isIdentifier(std::string_view s);
+
+// The object itself, or the object a component sits on; null for anything else.
+engine::GameObject* objectOf(engine::Object* o);
+
 }  // namespace app::headless
