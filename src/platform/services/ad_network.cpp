@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "platform/core/file_read.h"
 
 namespace engine::ads {
 
@@ -154,13 +154,14 @@ AdNetwork::AdNetwork(Engine& engine) : AdNetwork(engine, AdNetworkSettings{}) {
     if (!engine.config().dataDir)
         return;
     const auto path = *engine.config().dataDir / std::string(kConfigFile);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    const FileRead file = readRegularFile(path);
+    if (file.missing)
         return;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    if (!file.ok) {
+        engine.log().error(fmt::format("{}: cannot be read ({}); the ad network keeps its defaults", path.string(), file.error));
+        return;
+    }
+    Json json = Json::parse(file.text, nullptr, false);
     if (json.is_discarded()) {
         engine.log().error(fmt::format("{}: not valid JSON; the ad network keeps its defaults", path.string()));
         return;
