@@ -155,8 +155,9 @@ AdNetwork::AdNetwork(Engine& engine) : AdNetwork(engine, AdNetworkSettings{}) {
         return;
     const auto path = *engine.config().dataDir / std::string(kConfigFile);
     const FileRead file = readRegularFile(path);
-    if (file.missing)
-        return;
+    std::error_code ec;
+    if (file.missing || (!file.ok && !std::filesystem::is_directory(*engine.config().dataDir, ec)))
+        return;  // nothing there (a data directory that cannot be used is the store's to report)
     if (!file.ok) {
         engine.log().error(fmt::format("{}: cannot be read ({}); the ad network keeps its defaults", path.string(), file.error));
         return;

@@ -53,8 +53,9 @@ Analytics::Analytics(Engine& engine) : engine_(engine) {
     logPath_ = *engine.config().dataDir / std::string(kLogFile);
     const auto config = *engine.config().dataDir / std::string(kConfigFile);
     const FileRead read = readRegularFile(config);
-    if (read.missing)
-        return;
+    std::error_code ec;
+    if (read.missing || (!read.ok && !std::filesystem::is_directory(*engine.config().dataDir, ec)))
+        return;  // nothing there (a data directory that cannot be used is the store's to report)
     if (!read.ok) {
         engine.log().error(fmt::format("{}: cannot be read ({}); Firebase stays available", config.string(), read.error));
         return;

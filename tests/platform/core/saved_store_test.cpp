@@ -789,8 +789,7 @@ TEST_F(SavedStoreTest, NothingDeletedOutlivesTheRunInAnyFile) {
             store.endOfFrame();
             store.setInt("coins", 2);
             store.endOfFrame();
-            store.deleteKey("driver");  // the player clears the name
-            store.endOfFrame();
+            store.deleteKey("driver");  // the player clears the name, in the last frame
             store.setInt("coins", 3);
             store.endOfFrame();
             c.finish(store);
