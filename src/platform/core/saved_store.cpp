@@ -1,5 +1,6 @@
 #include "platform/core/saved_store.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -45,9 +46,10 @@
 // Keys and strings are UTF-8; bytes that are not valid UTF-8 are written as U+FFFD.
 // Members other than "format" and "values" are ignored so later versions can add some.
 //
-// While a write-out runs, its temporary file lies beside it: saved_store.json.tmp-<pid>-<n>,
-// a name no other store (in this process or another) uses. It lasts only until the rename,
-// so a file of that shape found on load was left by a writer that died, and is deleted.
+// Beside it lies the store's temporary file, saved_store.json.tmp-<pid>-<n>, a name no other
+// store (in this process or another) uses. Between write-outs it holds only zeros, and it is deleted
+// at quit, so it never holds a value the game has deleted; one found on load was left by a
+// writer that died, and is deleted.
 // busline.lock beside it holds the pid of the process using the directory (DataDirLock).
 
 namespace engine {
@@ -717,6 +719,27 @@ int writeAll(int fd, std::string_view data) {
     return 0;
 }
 
+// Writes zeros over the whole file in place. Freeing its blocks instead (a truncation or a
+// deletion) would make ext4 wait for the journal, milliseconds on the frame's time.
+bool blankOut(const char* path) {
+    static constexpr std::array<char, 65536> kZeros{};
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    for (off_t at = 0; ok && at < st.st_size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(st.st_size - at, static_cast<off_t>(kZeros.size())));
+        const ssize_t wrote = ::pwrite(fd, kZeros.data(), n, at);
+        if (wrote > 0)
+            at += wrote;
+        else if (wrote < 0 && errno != EINTR)
+            ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
 // Makes the rename itself durable.
 int syncDirectory(const char* dir) {
     const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1172,7 +1195,7 @@ void SavedStore::close() {
     guarded(log_, [&] {
         if (dirty_ && !writeBlocked_)
             writeOut(true);
-        ::unlink(tmp_.c_str());  // only there if deleting it after the last exchange failed
+        ::unlink(tmp_.c_str());  // the blanked-out version the last exchange replaced
         if (syncer_) {
             syncer_->stop(true);
             reportSyncFailures();
@@ -1195,9 +1218,10 @@ void SavedStore::abandon() {
 // file_ always names a complete file. With durableNow the data and the rename are
 // flushed before returning; otherwise the Syncer flushes them in the background.
 //
-// Once file_ is our own, the rename is an exchange and the old version, now under the
-// temporary name, is deleted: a rename over an existing file makes ext4 flush the new
-// data right there, on the frame's time, which an exchange does not.
+// Once file_ is our own, the rename is an exchange: the old version, now under the
+// temporary name, is blanked out at once and becomes the next write-out's temporary file. A
+// rename over an existing file makes ext4 flush the new data right there, on the frame's
+// time, which an exchange does not.
 bool SavedStore::writeOut(bool durableNow) {
     if (!serialize(values_, text_) && !warnedEncoding_) {
         warnedEncoding_ = true;
@@ -1207,13 +1231,20 @@ bool SavedStore::writeOut(bool durableNow) {
                         file_.string()));
     }
 
-    // A fresh file each time (O_EXCL), so the file put in place is ours and private whatever
-    // was there before, and nothing of an earlier version lingers in it.
-    int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {  // ours, left by a write-out whose clean-up failed
-        ::unlink(tmp_.c_str());
+    // The version the last exchange replaced lies blanked out under tmp_ and is written over:
+    // writing into an inode that exists is cheap, while creating and deleting one every frame
+    // is not (ext4 scans past recently deleted inodes). Otherwise a fresh file (O_EXCL), so
+    // that file_ ends up ours and private whatever was there before.
+    int fd = tmpReusable_ ? ::open(tmp_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    const bool reused = fd >= 0;
+    if (!reused) {
         fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {  // ours, left by a write-out that failed half-way
+            ::unlink(tmp_.c_str());
+            fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        }
     }
+    tmpReusable_ = false;
     if (fd < 0) {
         reportFailure("creating the temporary file", errno);
         return false;
@@ -1225,22 +1256,33 @@ bool SavedStore::writeOut(bool durableNow) {
         return false;
     };
     // The mode given to open() is narrowed by the umask; the file is exactly 0600 whatever it is.
-    if (::fchmod(fd, 0600) != 0)
+    if (!reused && ::fchmod(fd, 0600) != 0)
         return fail("making the temporary file private", errno);
     if (const int err = writeAll(fd, text_))
         return fail("writing the temporary file", err);
+    if (reused) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return fail("writing the temporary file", errno);
+        if (static_cast<std::size_t>(st.st_size) != text_.size() && ::ftruncate(fd, static_cast<off_t>(text_.size())) != 0)
+            return fail("writing the temporary file", errno);
+    }
     if (durableNow && ::fsync(fd) != 0)
         return fail("flushing the temporary file", errno);
 
     bool renamed = false;
     if (ownsFile_ && exchangeWorks_) {
         renamed = ::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, file_.c_str(), RENAME_EXCHANGE) == 0;
-        if (renamed)
-            ::unlink(tmp_.c_str());  // the version just replaced, which may hold values deleted since
-        else if (errno == EINVAL || errno == ENOSYS)
+        if (renamed) {
+            // The version just replaced may hold values deleted since: it keeps nothing.
+            tmpReusable_ = blankOut(tmp_.c_str());
+            if (!tmpReusable_)
+                ::unlink(tmp_.c_str());
+        } else if (errno == EINVAL || errno == ENOSYS) {
             exchangeWorks_ = false;
-        else if (errno != ENOENT)
+        } else if (errno != ENOENT) {
             return fail("renaming it into place", errno);
+        }
         // else file_ is gone (removed by hand, say): a plain rename does
     }
     if (!renamed && ::rename(tmp_.c_str(), file_.c_str()) != 0)

@@ -114,13 +114,14 @@ private:
     // An existing file we could neither read nor move aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedEncoding_ = false;
-    // file_ is an inode this store wrote, so it may be swapped out by an exchange and deleted
-    // (see writeOut).
+    // file_ is an inode this store wrote, so it may be swapped out by an exchange and written
+    // over as the next temporary file (see writeOut).
     bool ownsFile_ = false;
     bool exchangeWorks_ = true;  // the file system supports RENAME_EXCHANGE
     std::string tmp_;            // temporary file beside file_, renamed into its place; its name is this store's own
     std::shared_ptr<DataDirLock> lock_;
-    std::string text_;  // serialisation buffer, kept to avoid reallocating every frame
+    bool tmpReusable_ = false;  // tmp_ is the blanked-out version the last exchange replaced
+    std::string text_;          // serialisation buffer, kept to avoid reallocating every frame
     // Write-out failures already logged (what, errno); cleared by the next success.
     std::vector<std::pair<std::string, int>> reportedFailures_;
     struct Syncer;

@@ -768,17 +768,26 @@ TEST_F(SavedStoreTest, NothingDeletedOutlivesTheRunInAnyFile) {
     struct Case {
         const char* name;
         std::function<void(SavedStore&)> finish;
+        bool quits;  // a clean quit leaves the store alone; a crash may leave its blank temporary file
     };
     const Case cases[] = {
-        {"close", [](SavedStore& s) { s.close(); }},
-        {"destructor", [](SavedStore&) {}},
+        {"close", [](SavedStore& s) { s.close(); }, true},
+        {"destructor", [](SavedStore&) {}, true},
         {"save, then crash",
          [](SavedStore& s) {
              s.save();
              s.abandon();
-         }},
-        {"crash between frames", [](SavedStore& s) { s.abandon(); }},
+         },
+         false},
+        {"crash between frames", [](SavedStore& s) { s.abandon(); }, false},
     };
+    const auto listed = [](const fs::path& where) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> storeOnly{DataDirLock::kFileName, SavedStore::kFileName};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
@@ -794,15 +803,20 @@ TEST_F(SavedStoreTest, NothingDeletedOutlivesTheRunInAnyFile) {
             store.endOfFrame();
             c.finish(store);
         }
-        std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(tmp.path())) {
-            names.push_back(e.path().filename().string());
-            EXPECT_EQ(readText(e.path()).find("Ana Secret"), std::string::npos) << e.path();
+            const std::string text = readText(e.path());
+            EXPECT_EQ(text.find("Ana Secret"), std::string::npos) << e.path();
+            if (e.path().filename().string().starts_with(std::string(SavedStore::kFileName) + ".tmp")) {
+                EXPECT_FALSE(c.quits) << e.path();
+                EXPECT_EQ(text.find_first_not_of('\0'), std::string::npos) << e.path();
+            }
         }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{DataDirLock::kFileName, SavedStore::kFileName}));
+        if (c.quits) {
+            EXPECT_EQ(listed(tmp.path()), storeOnly);
+        }
         Log other;
         EXPECT_EQ(SavedStore(other, tmp.path()).getInt("coins"), 3);
+        EXPECT_EQ(listed(tmp.path()), storeOnly);  // the next start removed what a crash left
     }
     EXPECT_EQ(log.errorCount(), 0u);
 }
