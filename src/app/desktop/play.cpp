@@ -45,6 +45,12 @@ int play(const PlayOptions& options) {
     config.dataDir = engine::SavedStore::resolveDataDir(options.dataDir);
     config.seed = options.seed.value_or(0);
     config.echoLog = false;
+    // Held until the game has quit: no second copy writes the same store meanwhile.
+    const auto claim = engine::DataDirLock::claim(*config.dataDir);
+    if (claim.inUse) {
+        std::cerr << "busline: " << claim.problem << "\n";
+        return 1;
+    }
     auto game = makeEngine(config);
     auto print = [&options](const engine::LogLine& l) {
         if (options.echoLog)

@@ -29,6 +29,12 @@ int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     config.dataDir = engine::SavedStore::resolveDataDir(options.dataDir);
     config.seed = options.seed.value_or(0);
     config.echoLog = false;
+    // Held until the game has quit: no second copy writes the same store meanwhile.
+    const auto claim = engine::DataDirLock::claim(*config.dataDir);
+    if (claim.inUse) {
+        err << "busline run: " << claim.problem << "\n";
+        return 1;
+    }
 
     // The log quotes names and strings from the scene files: shown escaped.
     auto print = [&out](const engine::LogLine& l) {

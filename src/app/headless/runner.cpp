@@ -126,6 +126,15 @@ public:
                 return finish(wallStart);
             }
         }
+        // Every launch of this file (the game restarted, or crashed and started again) uses
+        // the one claim, as one process would.
+        auto claim = engine::DataDirLock::claim(dataDir_);
+        if (claim.inUse) {
+            error(0, claim.problem);
+            temp_.reset();
+            return finish(wallStart);
+        }
+        dataDirLock_ = std::move(claim.lock);
         startEngine();
         // A byte-order mark some editors write at the start of a file is not part of the first line.
         constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -155,6 +164,7 @@ public:
             }
         }
         stopEngine();
+        dataDirLock_.reset();
         temp_.reset();
         return finish(wallStart);
     }
@@ -969,6 +979,7 @@ private:
 
     std::unique_ptr<TemporaryDirectory> temp_;
     fs::path dataDir_;
+    std::shared_ptr<engine::DataDirLock> dataDirLock_;  // dropped before temp_ is removed
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<ScenarioWindow> window_;
@@ -1010,6 +1021,17 @@ FileResult runScenarioFile(const fs::path& path, const ScenarioOptions& options,
 }
 
 int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options, std::ostream& out, std::ostream& err) {
+    // A data directory shared by every file is claimed once, for the whole run.
+    std::shared_ptr<engine::DataDirLock> shared;
+    if (options.dataDir) {
+        auto claim = engine::DataDirLock::claim(*options.dataDir);
+        if (claim.inUse) {
+            err << "busline scenario: " << claim.problem << "\n";
+            err.flush();
+            return 1;
+        }
+        shared = std::move(claim.lock);
+    }
     FileResult total;
     for (const auto& f : files) {
         FileResult r = runScenarioFile(f, options, out, err);

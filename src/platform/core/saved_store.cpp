@@ -1,6 +1,8 @@
 #include "platform/core/saved_store.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -14,14 +16,16 @@
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 
 // The file, format 1. One entry per line, sorted by key, so it reads and diffs well:
@@ -42,8 +46,11 @@
 // Keys and strings are UTF-8; bytes that are not valid UTF-8 are written as U+FFFD.
 // Members other than "format" and "values" are ignored so later versions can add some.
 //
-// Beside it lies saved_store.json.tmp, the next write-out's temporary file (see writeOut);
-// it never holds the store and is deleted on load.
+// Beside it lies the store's temporary file, saved_store.json.tmp-<pid>-<n>, a name no other
+// store (in this process or another) uses. Between write-outs it holds only zeros, and it is deleted
+// at quit, so it never holds a value the game has deleted; one found on load was left by a
+// writer that died, and is deleted.
+// busline.lock beside it holds the pid of the process using the directory (DataDirLock).
 
 namespace engine {
 
@@ -52,11 +59,8 @@ namespace {
 namespace fs = std::filesystem;
 using Map = std::map<std::string, SavedStore::Value, std::less<>>;
 
-// Parsing floats straight to float: going through double first rounds twice and gets a
-// few values (7.038531e-26 for one) wrong by one bit.
-using FileJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
-
 constexpr int kFormat = 1;
+constexpr std::string_view kTmpPrefix = ".tmp";  // after the file's name
 
 // Length of the valid UTF-8 sequence starting at s[i], or 0 if there is none.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
@@ -200,91 +204,507 @@ bool serialize(const Map& values, std::string& out) {
     return valid;
 }
 
-// Decodes one {"<type>": value} entry; answers why not if it can't.
-std::string decodeEntry(const FileJson& entry, SavedStore::Value& out) {
-    if (!entry.is_object() || entry.size() != 1)
-        return R"(not of the form {"<type>": value})";
-    const std::string& type = entry.begin().key();
-    const FileJson& v = entry.begin().value();
+// How a message shows text taken from the file: whole when short, else its start and its
+// length, so that no line ever reprints an unbounded value.
+std::string shown(std::string_view text, bool quoted) {
+    constexpr std::size_t kWhole = 40, kStart = 32;
+    if (text.size() <= kWhole)
+        return quoted ? jsonQuoted(text) : std::string(text);
+    std::size_t cut = kStart;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    std::string out = quoted ? jsonQuoted(text.substr(0, cut)) : std::string(text.substr(0, cut));
+    if (quoted)
+        out.pop_back();
+    out += "\xE2\x80\xA6";  // …
+    if (quoted)
+        out += '"';
+    return out + fmt::format(" ({} bytes)", text.size());
+}
+
+// One value of the file as the reader hands it on. Objects and arrays are checked and
+// skipped, never kept: the store has no use for them, and keeping them would make a value
+// nested a million deep a tree a million deep.
+struct Item {
+    enum class Kind { Object, Array, String, Integer, Real, Literal };
+    Kind kind = Kind::Literal;
+    std::string_view text;  // numbers and literals, as written
+    std::string string;     // strings, decoded (when asked for)
+};
+
+std::string describe(const Item& item) {
+    switch (item.kind) {
+        case Item::Kind::Object:
+            return "an object";
+        case Item::Kind::Array:
+            return "an array";
+        case Item::Kind::String:
+            return shown(item.string, true);
+        default:
+            return shown(item.text, false);
+    }
+}
+
+// Decodes one entry's {"<type>": value}; answers why not if it can't.
+std::string decodeEntry(const std::string& type, const Item& v, SavedStore::Value& out) {
+    const bool number = v.kind == Item::Kind::Integer || v.kind == Item::Kind::Real;
     if (type == "int") {
-        if (v.is_number_unsigned()) {
-            if (v.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()) {
-                out = static_cast<std::int32_t>(v.get<std::uint64_t>());
-                return {};
-            }
-        } else if (v.is_number_integer()) {
-            const auto i = v.get<std::int64_t>();
-            if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max()) {
-                out = static_cast<std::int32_t>(i);
+        std::int32_t i = 0;
+        if (v.kind == Item::Kind::Integer) {
+            const auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), i);
+            if (ec == std::errc() && end == v.text.data() + v.text.size()) {
+                out = i;
                 return {};
             }
         }
-        return fmt::format("{} is not a 32-bit int", v.dump());
+        return fmt::format("{} is not a 32-bit int", describe(v));
     }
     if (type == "float") {
-        if (v.is_number_float())
-            out = v.get<float>();
-        else if (v.is_number_unsigned())
-            out = static_cast<float>(v.get<std::uint64_t>());
-        else if (v.is_number_integer())
-            out = static_cast<float>(v.get<std::int64_t>());
-        else if (v == "nan")
-            out = std::numeric_limits<float>::quiet_NaN();
-        else if (v == "inf")
-            out = std::numeric_limits<float>::infinity();
-        else if (v == "-inf")
-            out = -std::numeric_limits<float>::infinity();
-        else
-            return fmt::format("{} is not a float", v.dump());
-        return {};
+        if (number) {
+            // Straight to float: going through double first rounds twice and gets a few
+            // values (7.038531e-26 for one) wrong by one bit.
+            float f = 0;
+            const auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), f);
+            if (ec == std::errc() && end == v.text.data() + v.text.size()) {
+                out = f;
+                return {};
+            }
+            return fmt::format("{} is beyond the range of a float", describe(v));
+        }
+        if (v.kind == Item::Kind::String) {
+            if (v.string == "nan")
+                out = std::numeric_limits<float>::quiet_NaN();
+            else if (v.string == "inf")
+                out = std::numeric_limits<float>::infinity();
+            else if (v.string == "-inf")
+                out = -std::numeric_limits<float>::infinity();
+            else
+                return fmt::format("{} is not a float", describe(v));
+            return {};
+        }
+        return fmt::format("{} is not a float", describe(v));
     }
     if (type == "string") {
-        if (!v.is_string())
-            return fmt::format("{} is not a string", v.dump());
-        out = v.get<std::string>();
+        if (v.kind != Item::Kind::String)
+            return fmt::format("{} is not a string", describe(v));
+        out = v.string;
         return {};
     }
-    return fmt::format("unknown type {}", jsonQuoted(type));
+    return fmt::format("unknown type {}", shown(type, true));
 }
 
-// Why a parsed document is not a store file, or empty if it is one.
-std::string checkShape(const FileJson& doc) {
-    if (!doc.is_object())
-        return "the top level is not an object";
-    const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_number_integer())
-        return R"(no "format" number)";
-    if (format->get<std::int64_t>() != kFormat)
-        return fmt::format("format {} is not one this game reads", format->dump());
-    const auto values = doc.find("values");
-    if (values == doc.end() || !values->is_object())
-        return R"(no "values" object)";
-    return {};
-}
+struct FileEntry {
+    std::string key;
+    SavedStore::Value value;
+    std::string skipped;  // why the entry is not read, or empty
+};
 
-// The helpers below answer 0 or an errno.
+// What the reader made of a file: a problem that makes the whole file unreadable, or its entries.
+struct ReadFile {
+    std::string problem;
+    std::vector<FileEntry> entries;
+};
 
-int readFile(const char* path, std::string& out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    out.clear();
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int err = errno;
-            ::close(fd);
-            return err;
+// Reads a store file in one pass over its text, strictly as JSON, keeping only what the store
+// uses. Nothing in it recurses and numbers stay text until an entry's type says what they
+// must be, so no depth of nesting and no size of number can crash it or set the file aside:
+// such a value is one entry that is skipped.
+class FileReader {
+public:
+    explicit FileReader(std::string_view text) : s_(text) {}
+
+    ReadFile read() {
+        ReadFile result;
+        try {
+            if (s_.substr(0, 3) == "\xEF\xBB\xBF")  // a byte-order mark some editors write
+                pos_ = 3;
+            space();
+            if (pos_ == s_.size())
+                fail("the file is empty");
+            std::string shape;
+            if (peek() == '{') {
+                shape = readTop(result.entries);
+            } else {
+                value(false);
+                shape = "the top level is not an object";
+            }
+            space();
+            if (pos_ != s_.size())
+                fail("expected the end of the file");
+            if (!shape.empty()) {
+                result.problem = shape;
+                result.entries.clear();
+            }
+        } catch (const Syntax& e) {
+            result.problem = e.what;
+            result.entries.clear();
+        }
+        return result;
+    }
+
+private:
+    struct Syntax {
+        std::string what;
+    };
+
+    [[noreturn]] void fail(std::string_view what) const {
+        std::size_t line = 1, lineStart = 0;
+        for (std::size_t i = 0; i < pos_ && i < s_.size(); ++i)
+            if (s_[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        throw Syntax{fmt::format("line {}, column {}: {}", line, pos_ - lineStart + 1, what)};
+    }
+
+    char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+    bool atEnd() const { return pos_ >= s_.size(); }
+
+    void space() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    }
+
+    void expect(char c, std::string_view what) {
+        space();
+        if (peek() != c || atEnd())
+            unexpected(what);
+        ++pos_;
+        space();
+    }
+
+    [[noreturn]] void unexpected(std::string_view expected) const {
+        if (atEnd())
+            fail(fmt::format("expected {}, found the end of the file", expected));
+        const auto c = static_cast<unsigned char>(s_[pos_]);
+        if (c > 0x20 && c < 0x7F)
+            fail(fmt::format("expected {}, found '{}'", expected, static_cast<char>(c)));
+        fail(fmt::format("expected {}, found byte 0x{:02X}", expected, c));
+    }
+
+    // The top-level object; answers why it is not a store file, or empty if it is one.
+    std::string readTop(std::vector<FileEntry>& entries) {
+        enum class Format { Missing, NotANumber, Other, Ours } format = Format::Missing;
+        std::string formatText;
+        bool values = false;
+        members([&](const std::string& key) {
+            if (key == "format") {
+                const Item item = value(false);
+                format = item.kind != Item::Kind::Integer ? Format::NotANumber : item.text == "1" ? Format::Ours : Format::Other;
+                formatText = shown(item.text, false);
+            } else if (key == "values") {
+                entries.clear();  // of an earlier "values": the last one counts
+                values = peek() == '{';
+                if (values)
+                    readValues(entries);
+                else
+                    value(false);
+            } else {
+                value(false);
+            }
+        });
+        if (format == Format::Missing || format == Format::NotANumber)
+            return R"(no "format" number)";
+        if (format == Format::Other)
+            return fmt::format("format {} is not one this game reads", formatText);
+        if (!values)
+            return R"(no "values" object)";
+        return {};
+    }
+
+    void readValues(std::vector<FileEntry>& entries) {
+        members([&](const std::string& key) {
+            FileEntry& entry = entries.emplace_back();
+            entry.key = key;
+            if (peek() != '{') {
+                value(false);
+                entry.skipped = R"(not of the form {"<type>": value})";
+                return;
+            }
+            std::vector<std::pair<std::string, Item>> typed;  // the entry's members, the last of a name counting
+            members([&](const std::string& type) {
+                Item item = value(true);
+                for (auto& [t, v] : typed)
+                    if (t == type) {
+                        v = std::move(item);
+                        return;
+                    }
+                typed.emplace_back(type, std::move(item));
+            });
+            if (typed.size() != 1)
+                entry.skipped = R"(not of the form {"<type>": value})";
+            else
+                entry.skipped = decodeEntry(typed.front().first, typed.front().second, entry.value);
+        });
+    }
+
+    // An object's members, at its '{': calls f(key) with the position at the member's value,
+    // which f must read.
+    template <class F>
+    void members(F&& f) {
+        ++pos_;
+        space();
+        if (peek() == '}' && !atEnd()) {
+            ++pos_;
+            return;
+        }
+        for (;;) {
+            if (peek() != '"' || atEnd())
+                unexpected("a string key");
+            std::string key;
+            string(&key);
+            expect(':', "':'");
+            f(key);
+            space();
+            if (atEnd() || (peek() != ',' && peek() != '}'))
+                unexpected("',' or '}'");
+            if (s_[pos_++] == '}')
+                return;
+            space();
         }
     }
-    ::close(fd);
-    return 0;
-}
+
+    // Any value; strings are decoded only if keepString.
+    Item value(bool keepString) {
+        Item item;
+        const char c = peek();
+        if (atEnd())
+            unexpected("a value");
+        if (c == '{' || c == '[') {
+            item.kind = c == '{' ? Item::Kind::Object : Item::Kind::Array;
+            skipNested();
+        } else if (c == '"') {
+            item.kind = Item::Kind::String;
+            string(keepString ? &item.string : nullptr);
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            item.kind = number(item.text) ? Item::Kind::Integer : Item::Kind::Real;
+        } else {
+            item.kind = Item::Kind::Literal;
+            item.text = literal();
+        }
+        return item;
+    }
+
+    // Skips the object or array at pos_ however deep it goes, with a stack on the heap.
+    void skipNested() {
+        std::vector<char> open;  // the closing bracket of each level
+        for (;;) {
+            // At the start of a value.
+            if (const char c = peek(); !atEnd() && (c == '{' || c == '[')) {
+                ++pos_;
+                space();
+                const char close = c == '{' ? '}' : ']';
+                if (peek() == close && !atEnd()) {
+                    ++pos_;  // empty, so already whole
+                } else {
+                    open.push_back(close);
+                    if (c == '{')
+                        key();
+                    continue;
+                }
+            } else {
+                value(false);
+            }
+            // After a value: a comma leads to the next one, a bracket closes a level.
+            for (;;) {
+                if (open.empty())
+                    return;
+                space();
+                if (!atEnd() && peek() == open.back()) {
+                    ++pos_;
+                    open.pop_back();
+                    continue;
+                }
+                if (atEnd() || peek() != ',')
+                    unexpected(open.back() == '}' ? "',' or '}'" : "',' or ']'");
+                ++pos_;
+                space();
+                if (open.back() == '}')
+                    key();
+                break;
+            }
+        }
+    }
+
+    // A member's key and its colon, inside skipNested.
+    void key() {
+        if (peek() != '"' || atEnd())
+            unexpected("a string key");
+        string(nullptr);
+        expect(':', "':'");
+    }
+
+    std::string_view literal() {
+        for (const std::string_view word : {"true", "false", "null"})
+            if (s_.substr(pos_, word.size()) == word) {
+                pos_ += word.size();
+                return word;
+            }
+        unexpected("a value");
+    }
+
+    // A number as JSON writes it; answers whether it is an integer (no fraction, no exponent).
+    bool number(std::string_view& text) {
+        const std::size_t start = pos_;
+        const auto digit = [&] { return !atEnd() && s_[pos_] >= '0' && s_[pos_] <= '9'; };
+        const auto digits = [&] {
+            if (!digit())
+                fail("a number is cut short");
+            while (digit()) ++pos_;
+        };
+        if (peek() == '-')
+            ++pos_;
+        if (peek() == '0' && !atEnd())
+            ++pos_;
+        else
+            digits();
+        bool integer = true;
+        if (peek() == '.' && !atEnd()) {
+            ++pos_;
+            digits();
+            integer = false;
+        }
+        if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
+            ++pos_;
+            if (!atEnd() && (peek() == '+' || peek() == '-'))
+                ++pos_;
+            digits();
+            integer = false;
+        }
+        text = s_.substr(start, pos_ - start);
+        return integer;
+    }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    // The four hex digits after "\u".
+    unsigned hex4() {
+        unsigned v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int d = atEnd() ? -1 : hexDigit(s_[pos_]);
+            if (d < 0)
+                fail("\\u must be followed by four hex digits");
+            v = v * 16 + static_cast<unsigned>(d);
+            ++pos_;
+        }
+        return v;
+    }
+
+    static void appendUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // The string at pos_ (its opening quote), decoded into *out if given.
+    void string(std::string* out) {
+        ++pos_;
+        std::size_t plain = pos_;  // start of the bytes not copied yet
+        const auto flush = [&] {
+            if (out)
+                out->append(s_.data() + plain, pos_ - plain);
+        };
+        for (;;) {
+            if (atEnd())
+                fail("a string is not closed");
+            const auto c = static_cast<unsigned char>(s_[pos_]);
+            if (kPlainByte[c]) {
+                ++pos_;
+            } else if (c == '"') {
+                flush();
+                ++pos_;
+                return;
+            } else if (c >= 0x80) {
+                const std::size_t n = utf8Length(s_, pos_);
+                if (n == 0)
+                    fail("a string holds bytes that are not UTF-8");
+                pos_ += n;
+            } else if (c == '\\') {
+                flush();
+                ++pos_;
+                escape(out);
+                plain = pos_;
+            } else {
+                fail(fmt::format("a string holds the control character 0x{:02X}", c));
+            }
+        }
+    }
+
+    // After a backslash.
+    void escape(std::string* out) {
+        if (atEnd())
+            fail("a string is not closed");
+        const char e = s_[pos_++];
+        char plain = 0;
+        switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                plain = e;
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            case 'u': {
+                unsigned cp = hex4();
+                if (cp >= 0xDC00 && cp <= 0xDFFF)
+                    fail("a string holds a lone surrogate");
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (s_.substr(pos_, 2) != "\\u")
+                        fail("a string holds a lone surrogate");
+                    pos_ += 2;
+                    const unsigned low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        fail("a string holds a lone surrogate");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                if (out)
+                    appendUtf8(*out, cp);
+                return;
+            }
+            default:
+                --pos_;
+                fail("a string holds an unknown escape");
+        }
+        if (out)
+            *out += plain;
+    }
+
+    std::string_view s_;
+    std::size_t pos_ = 0;
+};
+
+// The helpers below answer 0 or an errno.
 
 int writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -297,6 +717,27 @@ int writeAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+// Writes zeros over the whole file in place. Freeing its blocks instead (a truncation or a
+// deletion) would make ext4 wait for the journal, milliseconds on the frame's time.
+bool blankOut(const char* path) {
+    static constexpr std::array<char, 65536> kZeros{};
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    for (off_t at = 0; ok && at < st.st_size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(st.st_size - at, static_cast<off_t>(kZeros.size())));
+        const ssize_t wrote = ::pwrite(fd, kZeros.data(), n, at);
+        if (wrote > 0)
+            at += wrote;
+        else if (wrote < 0 && errno != EINTR)
+            ok = false;
+    }
+    ::close(fd);
+    return ok;
 }
 
 // Makes the rename itself durable.
@@ -472,16 +913,111 @@ private:
     bool finish_ = true;
 };
 
+namespace {
+
+// The claims this process holds, by lock file.
+std::mutex& claimsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::weak_ptr<DataDirLock>>& claims() {
+    static std::vector<std::weak_ptr<DataDirLock>> c;
+    return c;
+}
+
+std::string storeTemporaryName(const fs::path& file) {
+    static std::atomic<std::uint64_t> next{0};
+    return fmt::format("{}{}-{}-{}", file.string(), kTmpPrefix, ::getpid(), ++next);
+}
+
+}  // namespace
+
+DataDirLock::Claim DataDirLock::claim(const std::filesystem::path& dir) {
+    Claim result;
+    if (const int err = makeDirectories(dir)) {
+        result.problem = fmt::format("cannot create the data directory {} ({})", dir.string(), std::strerror(err));
+        return result;
+    }
+    const fs::path path = (dir.empty() ? fs::path(".") : dir) / kFileName;
+    // O_NONBLOCK: a FIFO put in its place must not hold the game up.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        result.problem = fmt::format("cannot open {} ({})", path.string(), std::strerror(errno));
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.problem = S_ISREG(st.st_mode) ? fmt::format("cannot open {} ({})", path.string(), std::strerror(errno))
+                                             : fmt::format("{} is not a regular file", path.string());
+        ::close(fd);
+        return result;
+    }
+    const auto device = static_cast<std::uint64_t>(st.st_dev), inode = static_cast<std::uint64_t>(st.st_ino);
+
+    std::lock_guard guard(claimsMutex());
+    auto& held = claims();
+    std::erase_if(held, [](const std::weak_ptr<DataDirLock>& w) { return w.expired(); });
+    for (const auto& w : held)
+        if (auto lock = w.lock(); lock && lock->device_ == device && lock->inode_ == inode) {
+            ::close(fd);
+            result.lock = std::move(lock);
+            return result;
+        }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            // The holder writes its pid once it has the lock; it may not have yet.
+            char buf[32] = {};
+            const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+            long pid = 0;
+            if (n > 0)
+                std::from_chars(buf, buf + n, pid);
+            result.inUse = true;
+            result.problem = fmt::format("the data directory {} is in use by another copy of the game{}", dir.string(),
+                                         pid > 0 ? fmt::format(" (process {})", pid) : std::string());
+        } else {
+            result.problem = fmt::format("cannot lock {} ({})", path.string(), std::strerror(err));
+        }
+        ::close(fd);
+        return result;
+    }
+    // Who holds it, for the message another copy prints; private like every file the game writes.
+    ::fchmod(fd, 0600);
+    const std::string pid = fmt::format("{}\n", ::getpid());
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // Only another copy's message goes without the pid.
+    }
+    result.lock = std::shared_ptr<DataDirLock>(new DataDirLock(fd, device, inode));
+    held.push_back(result.lock);
+    return result;
+}
+
+DataDirLock::~DataDirLock() {
+    ::close(fd_);  // drops the lock
+}
+
 SavedStore::SavedStore(Log& log) : log_(log) {}
 
 SavedStore::SavedStore(Log& log, std::filesystem::path dataDir)
-    : log_(log), dir_(std::move(dataDir)), file_(dir_ / kFileName), tmp_(file_.string() + ".tmp") {
+    : log_(log), dir_(std::move(dataDir)), file_(dir_ / kFileName), tmp_(storeTemporaryName(file_)) {
     if (const int err = makeDirectories(dir_)) {
         // Not read, so not written either: a store might turn up there later.
         writeBlocked_ = true;
         log_.error(fmt::format("saved store: cannot create directory {} ({}); this session's values are not saved", dir_.string(),
                                std::strerror(err)));
         return;
+    }
+    DataDirLock::Claim claim = DataDirLock::claim(dir_);
+    lock_ = std::move(claim.lock);
+    if (claim.inUse) {
+        // The other process writes this file: read what it has, write nothing over it.
+        writeBlocked_ = true;
+        log_.error(fmt::format("saved store: {}; this session's values are not saved", claim.problem));
+    } else {
+        if (!lock_)
+            log_.warning(
+                fmt::format("saved store: {}; another copy of the game on {} would go unnoticed", claim.problem, dir_.string()));
+        removeStaleTemporaries();
     }
     load();
 }
@@ -491,53 +1027,64 @@ SavedStore::~SavedStore() {
         close();
 }
 
-void SavedStore::load() {
-    // Whatever the temporary file holds (a write cut short by a crash, or the version
-    // before last) is never the store; it goes.
-    if (::unlink(tmp_.c_str()) == 0)
-        log_.debug(fmt::format("saved store: removed leftover {}", tmp_));
+// Temporary files live only while a write-out runs, and no other process writes here while
+// we hold the directory: any found now was left by a writer that died. What it holds (a write
+// cut short, or a version since replaced) is never the store, and may hold values deleted since.
+void SavedStore::removeStaleTemporaries() {
+    DIR* d = ::opendir(dirOf(dir_));
+    if (!d)
+        return;
+    const std::string prefix = std::string(kFileName) + std::string(kTmpPrefix);
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (std::string_view(e->d_name).starts_with(prefix))
+            stale.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const auto& name : stale) {
+        const fs::path path = dir_ / name;
+        if (path != tmp_ && ::unlink(path.c_str()) == 0)
+            log_.debug(fmt::format("saved store: removed leftover {}", path.string()));
+    }
+}
 
-    std::string text;
-    if (const int err = readFile(file_.c_str(), text)) {
-        if (err == ENOENT)
+void SavedStore::load() {
+    FileRead read = readRegularFile(file_);
+    if (!read.ok) {
+        if (read.missing)
             return;
+        // A directory, a device, a FIFO or a runaway file is not ours to replace.
         writeBlocked_ = true;
         log_.error(fmt::format("saved store: cannot read {} ({}); leaving it alone, this session's values are not saved",
-                               file_.string(), std::strerror(err)));
+                               file_.string(), read.error));
         return;
     }
 
-    FileJson doc;
-    std::string problem;
-    try {
-        doc = FileJson::parse(text);
-    } catch (const FileJson::exception& e) {
-        problem = e.what();
-    }
-    if (problem.empty())
-        problem = checkShape(doc);
-    if (!problem.empty()) {
+    ReadFile parsed = FileReader(read.text).read();
+    read.text = {};
+    if (!parsed.problem.empty()) {
         std::string moved;
         if (const int err = moveAside(file_.string(), moved)) {
             writeBlocked_ = true;
             log_.error(
                 fmt::format("saved store: {} is unreadable ({}) and could not be moved aside ({}); leaving it alone, "
                             "this session's values are not saved",
-                            file_.string(), problem, std::strerror(err)));
+                            file_.string(), parsed.problem, std::strerror(err)));
         } else {
             log_.error(fmt::format("saved store: {} is unreadable ({}); moved it to {} and starting empty", file_.string(),
-                                   problem, moved));
+                                   parsed.problem, moved));
         }
         return;
     }
 
-    const FileJson& entries = doc["values"];
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        Value value;
-        if (const std::string why = decodeEntry(it.value(), value); !why.empty())
-            log_.warning(fmt::format("saved store: skipping {} in {}: {}", jsonQuoted(it.key()), file_.string(), why));
-        else
-            values_.emplace(it.key(), std::move(value));
+    // A key given twice counts as its last entry, as JSON readers take it.
+    for (FileEntry& entry : parsed.entries) {
+        if (!entry.skipped.empty()) {
+            values_.erase(entry.key);
+            log_.warning(
+                fmt::format("saved store: skipping {} in {}: {}", shown(entry.key, true), file_.string(), entry.skipped));
+        } else {
+            values_.insert_or_assign(std::move(entry.key), std::move(entry.value));
+        }
     }
 }
 
@@ -648,6 +1195,7 @@ void SavedStore::close() {
     guarded(log_, [&] {
         if (dirty_ && !writeBlocked_)
             writeOut(true);
+        ::unlink(tmp_.c_str());  // the blanked-out version the last exchange replaced
         if (syncer_) {
             syncer_->stop(true);
             reportSyncFailures();
@@ -670,11 +1218,10 @@ void SavedStore::abandon() {
 // file_ always names a complete file. With durableNow the data and the rename are
 // flushed before returning; otherwise the Syncer flushes them in the background.
 //
-// Once file_ is our own, the rename is an exchange: the old version becomes the next
-// frame's temporary file and is overwritten in place. Creating and deleting an inode
-// every frame costs far more (ext4 scans past recently deleted inodes, and a rename
-// over an existing file makes it flush the new data right there), which would break
-// the frame budget; writing into blocks that are already allocated is cheap.
+// Once file_ is our own, the rename is an exchange: the old version, now under the
+// temporary name, is blanked out at once and becomes the next write-out's temporary file. A
+// rename over an existing file makes ext4 flush the new data right there, on the frame's
+// time, which an exchange does not.
 bool SavedStore::writeOut(bool durableNow) {
     if (!serialize(values_, text_) && !warnedEncoding_) {
         warnedEncoding_ = true;
@@ -684,18 +1231,20 @@ bool SavedStore::writeOut(bool durableNow) {
                         file_.string()));
     }
 
-    const bool exchange = ownsFile_ && exchangeWorks_;
-    int fd = -1;
-    if (exchange) {
-        fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    } else {
-        // A fresh file, so that file_ ends up ours and private whatever was there before.
+    // The version the last exchange replaced lies blanked out under tmp_ and is written over:
+    // writing into an inode that exists is cheap, while creating and deleting one every frame
+    // is not (ext4 scans past recently deleted inodes). Otherwise a fresh file (O_EXCL), so
+    // that file_ ends up ours and private whatever was there before.
+    int fd = tmpReusable_ ? ::open(tmp_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    const bool reused = fd >= 0;
+    if (!reused) {
         fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) {  // ours, left by a write-out that failed half-way
             ::unlink(tmp_.c_str());
             fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         }
     }
+    tmpReusable_ = false;
     if (fd < 0) {
         reportFailure("creating the temporary file", errno);
         return false;
@@ -706,9 +1255,12 @@ bool SavedStore::writeOut(bool durableNow) {
         reportFailure(what, err);
         return false;
     };
+    // The mode given to open() is narrowed by the umask; the file is exactly 0600 whatever it is.
+    if (!reused && ::fchmod(fd, 0600) != 0)
+        return fail("making the temporary file private", errno);
     if (const int err = writeAll(fd, text_))
         return fail("writing the temporary file", err);
-    if (exchange) {
+    if (reused) {
         struct stat st {};
         if (::fstat(fd, &st) != 0)
             return fail("writing the temporary file", errno);
@@ -719,12 +1271,18 @@ bool SavedStore::writeOut(bool durableNow) {
         return fail("flushing the temporary file", errno);
 
     bool renamed = false;
-    if (exchange) {
+    if (ownsFile_ && exchangeWorks_) {
         renamed = ::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, file_.c_str(), RENAME_EXCHANGE) == 0;
-        if (!renamed && (errno == EINVAL || errno == ENOSYS))
+        if (renamed) {
+            // The version just replaced may hold values deleted since: it keeps nothing.
+            tmpReusable_ = blankOut(tmp_.c_str());
+            if (!tmpReusable_)
+                ::unlink(tmp_.c_str());
+        } else if (errno == EINVAL || errno == ENOSYS) {
             exchangeWorks_ = false;
-        else if (!renamed && errno != ENOENT)
+        } else if (errno != ENOENT) {
             return fail("renaming it into place", errno);
+        }
         // else file_ is gone (removed by hand, say): a plain rename does
     }
     if (!renamed && ::rename(tmp_.c_str(), file_.c_str()) != 0)

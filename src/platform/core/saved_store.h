@@ -23,13 +23,44 @@ constexpr std::int32_t wrappingAdd(std::int32_t value, std::int64_t by) {
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) + static_cast<std::uint64_t>(by)));
 }
 
+// Keeps a second process off a data directory while this one uses it: an advisory lock on
+// `<dir>/busline.lock`, held as long as any claim on it lives and dropped by the kernel however
+// the process ends. Claims within one process share one lock, so an engine started again in
+// the same process (or several stores on one directory) get the one the process holds.
+class DataDirLock {
+public:
+    struct Claim {
+        std::shared_ptr<DataDirLock> lock;  // null when the directory is not claimed
+        bool inUse = false;                 // another process holds it
+        // When not claimed, why, as a sentence: "the data directory D is in use by another
+        // copy of the game (process 123)", or what stopped the lock being taken.
+        std::string problem;
+    };
+    // Creates the directory (private to the player) if needed.
+    static Claim claim(const std::filesystem::path& dir);
+
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+    ~DataDirLock();
+
+    static constexpr const char* kFileName = "busline.lock";
+
+private:
+    DataDirLock(int fd, std::uint64_t device, std::uint64_t inode) : fd_(fd), device_(device), inode_(inode) {}
+    int fd_;
+    std::uint64_t device_, inode_;  // of the lock file: claims of the same file share it
+};
+
 // The persistent key-value store: typed values under case-sensitive keys.
 //
 // Every write is visible to the next read at once. The whole store is written out
 // (temporary file, then rename over the old one) at the end of every frame in which it
 // changed, on save() and on close(), so a crash at any moment leaves either the
 // previous or the new file and loses at most the writes of the frame in progress.
-// A file that cannot be read back is moved aside and reported in one log line.
+// A file that cannot be read back is moved aside and reported in one log line; a single
+// entry that cannot be read (a number out of range, a value of the wrong shape) is skipped
+// with one line and the rest kept. The store claims its directory (DataDirLock): with another
+// process on it, the values are read but nothing is written.
 class SavedStore {
 public:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -77,6 +108,7 @@ public:
 
 private:
     void load();
+    void removeStaleTemporaries();
     bool writeOut(bool durableNow);
     void reportFailure(const char* what, int err);
     void reportSyncFailures();
@@ -90,12 +122,14 @@ private:
     // An existing file we could neither read nor move aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedEncoding_ = false;
-    // file_ is an inode this store wrote, so it may be swapped out to serve as the next
-    // temporary file (see writeOut).
+    // file_ is an inode this store wrote, so it may be swapped out by an exchange and written
+    // over as the next temporary file (see writeOut).
     bool ownsFile_ = false;
     bool exchangeWorks_ = true;  // the file system supports RENAME_EXCHANGE
-    std::string tmp_;            // temporary file beside file_, renamed into its place
-    std::string text_;           // serialisation buffer, kept to avoid reallocating every frame
+    std::string tmp_;            // temporary file beside file_, renamed into its place; its name is this store's own
+    std::shared_ptr<DataDirLock> lock_;
+    bool tmpReusable_ = false;  // tmp_ is the blanked-out version the last exchange replaced
+    std::string text_;          // serialisation buffer, kept to avoid reallocating every frame
     // Write-out failures already logged (what, errno); cleared by the next success.
     std::vector<std::pair<std::string, int>> reportedFailures_;
     struct Syncer;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "platform/core/file_read.h"
 
 namespace engine::ads {
 
@@ -154,13 +154,15 @@ AdNetwork::AdNetwork(Engine& engine) : AdNetwork(engine, AdNetworkSettings{}) {
     if (!engine.config().dataDir)
         return;
     const auto path = *engine.config().dataDir / std::string(kConfigFile);
+    const FileRead file = readRegularFile(path);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    if (file.missing || (!file.ok && !std::filesystem::is_directory(*engine.config().dataDir, ec)))
+        return;  // nothing there (a data directory that cannot be used is the store's to report)
+    if (!file.ok) {
+        engine.log().error(fmt::format("{}: cannot be read ({}); the ad network keeps its defaults", path.string(), file.error));
         return;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    }
+    Json json = Json::parse(file.text, nullptr, false);
     if (json.is_discarded()) {
         engine.log().error(fmt::format("{}: not valid JSON; the ad network keeps its defaults", path.string()));
         return;

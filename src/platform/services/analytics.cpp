@@ -1,13 +1,14 @@
 #include "platform/services/analytics.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
+
+#include "platform/core/file_read.h"
 
 namespace engine {
 
@@ -51,13 +52,15 @@ Analytics::Analytics(Engine& engine) : engine_(engine) {
         return;
     logPath_ = *engine.config().dataDir / std::string(kLogFile);
     const auto config = *engine.config().dataDir / std::string(kConfigFile);
+    const FileRead read = readRegularFile(config);
     std::error_code ec;
-    if (!std::filesystem::exists(config, ec))
+    if (read.missing || (!read.ok && !std::filesystem::is_directory(*engine.config().dataDir, ec)))
+        return;  // nothing there (a data directory that cannot be used is the store's to report)
+    if (!read.ok) {
+        engine.log().error(fmt::format("{}: cannot be read ({}); Firebase stays available", config.string(), read.error));
         return;
-    std::ifstream in(config);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    }
+    Json json = Json::parse(read.text, nullptr, false);
     const Json* fb = json.is_object() && json.contains("firebase") ? &json["firebase"] : nullptr;
     if (!fb || !fb->is_string() || !firebase(fb->get<std::string>()))
         engine.log().error(fmt::format(
@@ -100,10 +103,11 @@ void Analytics::append(const std::string& line) {
         return;
     // Appended whole with one write so a killed process leaves complete lines only.
     const std::string out = line + "\n";
-    const int fd = ::open(logPath_->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(logPath_->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
     bool ok = fd >= 0;
     if (ok) {
-        ok = ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        // Private like every file the game writes, even one that was there before with another mode.
+        ok = ::fchmod(fd, 0600) == 0 && ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
         ::close(fd);
     }
     if (!ok) {

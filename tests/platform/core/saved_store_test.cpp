@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -436,19 +437,32 @@ TEST_F(SavedStoreTest, SigkillMidStreamKeepsEveryReportedFrame) {
 }
 
 TEST_F(SavedStoreTest, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
+    const std::string deep(70'000, '[');
+    const std::string longString = R"({"format": 1, "values": {")" + std::string(1 << 20, 'x');
     struct Case {
         const char* name;
         std::string content;
+        std::string problem;  // what the line says is wrong
     };
     const Case cases[] = {
-        {"garbage", "this is not json"},
-        {"empty", ""},
-        {"truncated", R"({"format": 1, "values": {"a": {"int": 1}, "b": {"str)"},
-        {"array", "[1, 2, 3]"},
-        {"no values", R"({"format": 1})"},
-        {"values not an object", R"({"format": 1, "values": [1]})"},
-        {"newer format", R"({"format": 2, "values": {}})"},
-        {"invalid utf-8", "{\"format\": 1, \"values\": {\"\xff\": {\"int\": 1}}}"},
+        {"garbage", "this is not json", "line 1, column 1: expected a value, found 't'"},
+        {"empty", "", "line 1, column 1: the file is empty"},
+        {"truncated", R"({"format": 1, "values": {"a": {"int": 1}, "b": {"str)", "line 1, column 53: a string is not closed"},
+        {"array", "[1, 2, 3]", "the top level is not an object"},
+        {"no values", R"({"format": 1})", R"(no "values" object)"},
+        {"values not an object", R"({"format": 1, "values": [1]})", R"(no "values" object)"},
+        {"newer format", R"({"format": 2, "values": {}})", "format 2 is not one this game reads"},
+        {"invalid utf-8", "{\"format\": 1, \"values\": {\"\xff\": {\"int\": 1}}}",
+         "line 1, column 27: a string holds bytes that are not UTF-8"},
+        {"control character", "{\"format\": 1, \"values\": {\"a\x01\": {\"int\": 1}}}",
+         "line 1, column 28: a string holds the control character 0x01"},
+        {"trailing text", R"({"format": 1, "values": {}} x)", "line 1, column 29: expected the end of the file"},
+        {"line and column", "{\n  \"format\": 1,\n  \"values\": {\n    \"a\" {\"int\": 1}\n  }\n}\n",
+         "line 4, column 9: expected ':', found '{'"},
+        {"nested 70,000 deep, cut short", deep, "line 1, column 70001: expected a value, found the end of the file"},
+        {"nested 70,000 deep", deep + std::string(deep.size(), ']'), "the top level is not an object"},
+        {"a megabyte string cut short", longString,
+         fmt::format("line 1, column {}: a string is not closed", longString.size() + 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,9 +478,8 @@ TEST_F(SavedStoreTest, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
             ASSERT_EQ(log.errorCount(), 1u);
             const auto& line = log.lines().back();
             EXPECT_EQ(line.level, LogLevel::Error);
-            EXPECT_NE(line.text.find(f.string()), std::string::npos) << line.text;
-            EXPECT_NE(line.text.find(moved.string()), std::string::npos) << line.text;
-            EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+            EXPECT_EQ(line.text, fmt::format("saved store: {} is unreadable ({}); moved it to {} and starting empty", f.string(),
+                                             c.problem, moved.string()));
             EXPECT_EQ(readText(moved), c.content);
             EXPECT_FALSE(fs::exists(f));
             store.setInt("fresh", 1);
@@ -518,10 +531,14 @@ TEST_F(SavedStoreTest, LeftoverTemporaryFileIsIgnoredAndRemoved) {
     writeText(file(), R"({"format": 1, "values": {"a": {"int": 1}}})");
     const fs::path leftover = file().string() + ".tmp";
     writeText(leftover, R"({"format": 1, "values": {"a": {"int)");
+    // The temporary file of a writer that died half-way, under the name it gave its own.
+    const fs::path deadWriters = file().string() + ".tmp-4242-7";
+    writeText(deadWriters, R"({"format": 1, "values": {"a": {"int": 2}, "deleted": {"string": "since"}}})");
     SavedStore store(log, dir());
     EXPECT_EQ(store.getInt("a"), 1);
     EXPECT_EQ(log.errorCount(), 0u);
     EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_FALSE(fs::exists(deadWriters));
 }
 
 TEST_F(SavedStoreTest, CreatesPrivateDirectoriesAndFiles) {
@@ -576,6 +593,349 @@ TEST_F(SavedStoreTest, WriteFailureIsLoggedOnceAndRetriedUntilItWorks) {
     EXPECT_EQ(log.errorCount(), 1u);
     Log other;
     EXPECT_EQ(SavedStore(other, sub).getInt("a"), 2);
+}
+
+// One entry the store cannot read is skipped with one short line; every other entry is kept
+// and the file stays where it is.
+TEST_F(SavedStoreTest, AnEntryThatCannotBeReadIsSkippedWithOneShortLine) {
+    const std::size_t depth = 70'000;
+    const std::string open(depth, '['), close(depth, ']');
+    std::string objects;
+    for (std::size_t i = 0; i < depth; ++i) objects += R"({"a": )";
+    objects += "1" + std::string(depth, '}');
+    const std::string digits(400, '9');
+    const std::string shownDigits = std::string(32, '9') + "\xE2\x80\xA6 (400 bytes)";
+    const std::string megabyte(1 << 20, 'x');
+    struct Case {
+        const char* name;
+        std::string entry;
+        std::string why;  // the end of the line
+    };
+    const Case cases[] = {
+        {"float past the float range", R"({"float": 1e39})", "1e39 is beyond the range of a float"},
+        {"float past the double range", R"({"float": -1e308})", "-1e308 is beyond the range of a float"},
+        {"float past every range", R"({"float": 1e400})", "1e400 is beyond the range of a float"},
+        {"float too small for a float", R"({"float": 1e-50})", "1e-50 is beyond the range of a float"},
+        {"400 digits as a float", R"({"float": )" + digits + "}", shownDigits + " is beyond the range of a float"},
+        {"400 digits as an int", R"({"int": )" + digits + "}", shownDigits + " is not a 32-bit int"},
+        {"1e400 as an int", R"({"int": 1e400})", "1e400 is not a 32-bit int"},
+        {"int past 32 bits", R"({"int": -2147483649})", "-2147483649 is not a 32-bit int"},
+        {"arrays 70,000 deep as an int", R"({"int": )" + open + close + "}", "an array is not a 32-bit int"},
+        {"objects 70,000 deep as a string", R"({"string": )" + objects + "}", "an object is not a string"},
+        {"an entry 70,000 deep", open + close, R"(not of the form {"<type>": value})"},
+        {"a megabyte string as an int", R"({"int": ")" + megabyte + "\"}",
+         "\"" + std::string(32, 'x') + "\xE2\x80\xA6\" (1048576 bytes) is not a 32-bit int"},
+        {"a megabyte type name", R"({")" + megabyte + R"(": 1})",
+         "unknown type \"" + std::string(32, 'x') + "\xE2\x80\xA6\" (1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path f = tmp.path() / SavedStore::kFileName;
+        const std::string text =
+            R"({"format": 1, "values": {"coins": {"int": 1500}, "bad": )" + c.entry + R"(, "volume": {"float": 0.5}}})";
+        writeText(f, text);
+        Log log;
+        log.setEcho(false);
+        SavedStore store(log, tmp.path());
+        expectSameValues(store.values(), {{"coins", 1500}, {"volume", 0.5f}});
+        EXPECT_EQ(log.errorCount(), 0u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines().front().level, LogLevel::Warning);
+        EXPECT_EQ(log.lines().front().text, fmt::format("saved store: skipping \"bad\" in {}: {}", f.string(), c.why));
+        EXPECT_EQ(readText(f), text);
+        EXPECT_FALSE(fs::exists(f.string() + ".corrupt-1"));
+        store.abandon();
+    }
+}
+
+// Whatever a mutated file holds, the store sets it aside exactly when it is not JSON (as a
+// strict reader sees it) or not shaped as a store file, and otherwise reads it.
+TEST_F(SavedStoreTest, SetsAsideExactlyTheFilesThatAreNotStoreFiles) {
+    const std::string base =
+        "{\"format\": 1, \"later\": [true, false, null, {\"x\": [1.5e3, -0.25E-2]}], \"values\": {\n"
+        "  \"coins\": {\"int\": -2147483648}, \"volume\": {\"float\": 0.75}, \"e\": {\"float\": 12e-3},\n"
+        "  \"name\": {\"string\": \"Z\\u00fcrich \\ud83d\\ude8c \\\"q\\\" \\\\ \\/ \\b\\f\\n\\r\\t\"},\n"
+        "  \"\xc3\xa9t\xc3\xa9\": {\"string\": \"\xe6\x9d\xb1\xe4\xba\xac\"}, \"nan\": {\"float\": \"nan\"}\n"
+        "}}\n";
+    const std::string bytes = "{}[]\",:\\ 0123456789eE.-+tfnru\n\t\x01\x7f\xc3\xa9\xff\xef\xbb\xbf";
+    // A store file as nlohmann reads it (numbers past a double aside: the store keeps those
+    // files and skips the entry, and no mutation here writes one).
+    const auto isStoreFile = [](const std::string& text, bool& known) {
+        known = true;
+        try {
+            const auto doc = nlohmann::json::parse(text);
+            if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() || doc["format"] != 1)
+                return false;
+            return doc.contains("values") && doc["values"].is_object();
+        } catch (const nlohmann::json::out_of_range&) {
+            known = false;
+        } catch (const nlohmann::json::parse_error&) {
+        }
+        return false;
+    };
+    std::mt19937 rng(2024);
+    int setAside = 0, kept = 0;
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = base;
+        for (int edits = 1 + static_cast<int>(rng() % 3); edits > 0; --edits) {
+            const std::size_t at = rng() % (text.size() + 1);
+            const std::string b(1, bytes[rng() % bytes.size()]);
+            switch (rng() % 3) {
+                case 0:
+                    text.insert(at, b);
+                    break;
+                case 1:
+                    if (at < text.size())
+                        text.erase(at, 1);
+                    break;
+                default:
+                    if (at < text.size())
+                        text.replace(at, 1, b);
+            }
+        }
+        bool known = true;
+        const bool valid = isStoreFile(text, known);
+        if (!known)
+            continue;
+        SCOPED_TRACE(::testing::PrintToString(text));
+        writeText(file(), text);
+        Log log;
+        log.setEcho(false);
+        SavedStore(log, dir()).abandon();
+        const bool moved = fs::remove(file().string() + ".corrupt-1");
+        ASSERT_EQ(moved, !valid);
+        ASSERT_EQ(log.errorCount(), moved ? 1u : 0u);
+        (moved ? setAside : kept) += 1;
+    }
+    EXPECT_GT(setAside, 250);
+    EXPECT_GT(kept, 150);
+}
+
+// Something other than a regular file where the store belongs is left as it is: one line
+// says what is wrong, and the game runs on an empty store it never writes out.
+TEST_F(SavedStoreTest, AStoreThatIsNotARegularFileIsLeftAloneAndNeverWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "is a directory"},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is not a regular file"},
+        {"65 MiB file",
+         [](const fs::path& p) {
+             writeText(p, R"({"format": 1, "values": {}})");
+             fs::resize_file(p, 65u << 20);
+         },
+         "is larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path f = tmp.path() / SavedStore::kFileName;
+        c.make(f);
+        const auto before = fs::symlink_status(f);
+        Log log;
+        log.setEcho(false);
+        {
+            SavedStore store(log, tmp.path());
+            EXPECT_TRUE(store.values().empty());
+            store.setInt("coins", 5);
+            store.endOfFrame();
+            store.save();
+            EXPECT_EQ(store.getInt("coins"), 5);
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines().front().level, LogLevel::Error);
+        EXPECT_EQ(log.lines().front().text,
+                  fmt::format("saved store: cannot read {} ({}); leaving it alone, this session's values are not saved",
+                              f.string(), c.why));
+        EXPECT_EQ(fs::symlink_status(f).type(), before.type());
+        if (fs::is_regular_file(fs::symlink_status(f))) {
+            EXPECT_EQ(fs::file_size(f), 65u << 20);
+        }
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{DataDirLock::kFileName, SavedStore::kFileName}));
+    }
+}
+
+// A value the game deleted is in no file it leaves behind, however the run ends.
+TEST_F(SavedStoreTest, NothingDeletedOutlivesTheRunInAnyFile) {
+    struct Case {
+        const char* name;
+        std::function<void(SavedStore&)> finish;
+        bool quits;  // a clean quit leaves the store alone; a crash may leave its blank temporary file
+    };
+    const Case cases[] = {
+        {"close", [](SavedStore& s) { s.close(); }, true},
+        {"destructor", [](SavedStore&) {}, true},
+        {"save, then crash",
+         [](SavedStore& s) {
+             s.save();
+             s.abandon();
+         },
+         false},
+        {"crash between frames", [](SavedStore& s) { s.abandon(); }, false},
+    };
+    const auto listed = [](const fs::path& where) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> storeOnly{DataDirLock::kFileName, SavedStore::kFileName};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        {
+            SavedStore store(log, tmp.path());
+            store.setString("driver", "Ana Secret");
+            store.setInt("coins", 1);
+            store.endOfFrame();
+            store.setInt("coins", 2);
+            store.endOfFrame();
+            store.deleteKey("driver");  // the player clears the name, in the last frame
+            store.setInt("coins", 3);
+            store.endOfFrame();
+            c.finish(store);
+        }
+        for (const auto& e : fs::directory_iterator(tmp.path())) {
+            const std::string text = readText(e.path());
+            EXPECT_EQ(text.find("Ana Secret"), std::string::npos) << e.path();
+            if (e.path().filename().string().starts_with(std::string(SavedStore::kFileName) + ".tmp")) {
+                EXPECT_FALSE(c.quits) << e.path();
+                EXPECT_EQ(text.find_first_not_of('\0'), std::string::npos) << e.path();
+            }
+        }
+        if (c.quits) {
+            EXPECT_EQ(listed(tmp.path()), storeOnly);
+        }
+        Log other;
+        EXPECT_EQ(SavedStore(other, tmp.path()).getInt("coins"), 3);
+        EXPECT_EQ(listed(tmp.path()), storeOnly);  // the next start removed what a crash left
+    }
+    EXPECT_EQ(log.errorCount(), 0u);
+}
+
+// Every file the store writes ends up 0600, whatever the umask and whatever mode a file
+// found there had.
+TEST_F(SavedStoreTest, EveryFileItWritesIsPrivate) {
+    struct UmaskGuard {
+        mode_t old = ::umask(0);
+        ~UmaskGuard() { ::umask(old); }
+    } guard;
+    const auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    for (const mode_t mask : {0000, 0022, 0277}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        TempDir tmp;
+        writeText(tmp.path() / SavedStore::kFileName, R"({"format": 1, "values": {}})");
+        writeText(tmp.path() / DataDirLock::kFileName, "");
+        fs::permissions(tmp.path() / SavedStore::kFileName, fs::perms(0644));
+        fs::permissions(tmp.path() / DataDirLock::kFileName, fs::perms(0644));
+        ::umask(mask);
+        {
+            SavedStore store(log, tmp.path());
+            for (int frame = 0; frame < 3; ++frame) {
+                store.setInt("x", frame);
+                store.endOfFrame();
+            }
+        }
+        ::umask(0);
+        EXPECT_EQ(mode(tmp.path() / SavedStore::kFileName), 0600u);
+        EXPECT_EQ(mode(tmp.path() / DataDirLock::kFileName), 0600u);
+    }
+    EXPECT_EQ(log.errorCount(), 0u);
+}
+
+// Claims on one directory within a process share one lock, so a store opened again (an
+// engine started again in the same process) is never refused by its own process.
+TEST_F(SavedStoreTest, ClaimsWithinOneProcessShareTheLock) {
+    const auto first = DataDirLock::claim(dir());
+    ASSERT_TRUE(first.lock) << first.problem;
+    const auto second = DataDirLock::claim(dir());
+    EXPECT_EQ(second.lock, first.lock);
+    EXPECT_FALSE(second.inUse);
+    for (int run = 0; run < 2; ++run) {
+        SavedStore store(log, dir());
+        store.setInt("runs", store.getInt("runs") + 1);
+    }
+    EXPECT_EQ(SavedStore(log, dir()).getInt("runs"), 2);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A directory another process holds is read but never written; once that process is killed,
+// the kernel has dropped its lock and the directory is free.
+TEST_F(SavedStoreTest, AnotherProcessOnTheDirectoryKeepsItUntilItDies) {
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(hold[1]);
+        Log childLog;
+        childLog.setEcho(false);
+        SavedStore store(childLog, dir());
+        store.setInt("coins", 10);
+        store.save();
+        const char ok = childLog.lines().empty() ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(1);
+        char c;
+        while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);  // never reached: the parent kills it first
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    const std::string inUse =
+        fmt::format("the data directory {} is in use by another copy of the game (process {})", dir().string(), pid);
+
+    const auto claim = DataDirLock::claim(dir());
+    EXPECT_FALSE(claim.lock);
+    EXPECT_TRUE(claim.inUse);
+    EXPECT_EQ(claim.problem, inUse);
+    const std::string before = readText(file());
+    {
+        SavedStore store(log, dir());
+        EXPECT_EQ(store.getInt("coins"), 10);
+        store.setInt("coins", 99);
+        store.save();
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines().front().text, "saved store: " + inUse + "; this session's values are not saved");
+    EXPECT_EQ(readText(file()), before);
+
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::close(ready[0]);
+    ::close(hold[1]);
+
+    const auto after = DataDirLock::claim(dir());
+    EXPECT_TRUE(after.lock) << after.problem;
+    Log free;
+    free.setEcho(false);
+    {
+        SavedStore store(free, dir());
+        EXPECT_EQ(store.getInt("coins"), 10);
+        store.setInt("coins", 11);
+    }
+    EXPECT_TRUE(free.lines().empty());
+    EXPECT_EQ(SavedStore(free, dir()).getInt("coins"), 11);
 }
 
 TEST(SavedStoreLocation, ResolveDataDirPrecedence) {
