@@ -521,7 +521,7 @@ private:
                     return std::type_index(typeid(c));
                 },
                 [&](std::size_t i) { return comps[i].get(); });
-        return kinds.first(query, kind, [&](Component* c) { return matches(c); });
+        return kinds.first(query, kind, matches);
     }
 
     const std::vector<GameObject*>& objects_;
