@@ -5,6 +5,9 @@
 //   BM_SleepingSequences one frame with 100,000 sequences asleep on scaled waits vs a
 //                        frame with none
 //   BM_SceneLoad         reading, checking and activating a generated 5,000-object scene
+//   BM_OneObjectManyComponents  checking and loading one object that holds N components, each
+//                        naming the object and the one component of another kind at the end
+//                        of the list (16k, 64k and 1M): the time per component stays flat
 #include <chrono>
 #include <memory>
 #include <string>
@@ -21,21 +24,25 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+class Sleeper : public Behaviour {
+public:
+    Sequence sleep() { co_await seconds(1e9); }
+};
+
 class Ticker : public Behaviour {
 public:
     int ticks = 0;
     float speed = 1;
     std::string label;
     Ref<GameObject> target;
+    Ref<Sleeper> sleeper;
     static void describe(TypeBuilder<Ticker>& t) {
-        t.field("speed", &Ticker::speed).field("label", &Ticker::label).field("target", &Ticker::target);
+        t.field("speed", &Ticker::speed)
+            .field("label", &Ticker::label)
+            .field("target", &Ticker::target)
+            .field("sleeper", &Ticker::sleeper);
     }
     void update() override { ++ticks; }
-};
-
-class Sleeper : public Behaviour {
-public:
-    Sequence sleep() { co_await seconds(1e9); }
 };
 
 struct Registered {
@@ -165,6 +172,40 @@ void BM_SceneReload(benchmark::State& state) {
     state.counters["us_per_object"] = benchmark::Counter(loadTime * 1e6 / state.iterations() / n);
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+std::string oneObjectScene(int components) {
+    std::string s = R"({"format":1,"name":"crowded","objects":[{"id":"o","name":"Crowded","components":[)";
+    for (int i = 0; i < components; ++i)
+        s += fmt::format(R"({{"type":"BenchTicker","speed":{},"target":"#o","sleeper":"{}"}},)", i,
+                         i % 2 ? "#o:BenchSleeper" : "#o");
+    return s + R"({"type":"BenchSleeper"}]}]})";
+}
+
+void BM_OneObjectManyComponents(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text = oneObjectScene(n);
+    Engine e(quiet());
+    double checkTime = 0, loadTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::vector<std::string> problems;
+        auto doc = readSceneText(text, "crowded.json", e.registry(), e.assets(), problems);
+        auto t1 = Clock::now();
+        e.setActiveScene(e.newSceneHandle());
+        instantiateDocument(*doc, e);
+        auto t2 = Clock::now();
+        checkTime += seconds(t1 - t0);
+        loadTime += seconds(t2 - t1);
+        state.PauseTiming();
+        e.unloadScene(e.activeSceneHandle());
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["check_ms"] = checkTime * 1e3 / runs;
+    state.counters["load_ms"] = loadTime * 1e3 / runs;
+    state.counters["us_per_component"] = (checkTime + loadTime) * 1e6 / runs / n;
+}
+BENCHMARK(BM_OneObjectManyComponents)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -15,11 +15,13 @@ namespace app::headless {
 namespace fs = std::filesystem;
 
 namespace {
+// Every entry named *.json, whatever it is: one that is not a readable file (a folder, a
+// FIFO, a device) is reported by the reader, never skipped in silence.
 std::vector<fs::path> jsonFiles(const fs::path& dir) {
     std::vector<fs::path> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".json" && e.is_regular_file(ec))
+        if (e.path().extension() == ".json")
             out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;

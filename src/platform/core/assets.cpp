@@ -1,10 +1,11 @@
 #include "platform/core/assets.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/file_read.h"
 
 namespace engine {
 
@@ -92,9 +93,13 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
     // Materials may name textures declared in any file, so they go last.
     std::vector<std::pair<std::string, nlohmann::json>> materials;
     for (const auto& file : files) {
-        std::ifstream in(file);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
         std::string fname = file.filename().string();
+        FileRead read = readRegularFile(file);
+        if (!read.ok) {
+            problems.push_back(fmt::format("{}: {}", fname, read.error));
+            continue;
+        }
+        nlohmann::json doc = nlohmann::json::parse(read.text, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) {
             problems.push_back(fmt::format("{}: not a valid JSON object", fname));
             continue;

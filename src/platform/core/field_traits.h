@@ -52,6 +52,30 @@ template <class T>
 struct FieldTraits;
 
 namespace detail {
+// Whether `j` is an integer from `lo` to `hi`. The value is compared as written: one past
+// the 64-bit range or 2^32 + 5 never wraps or truncates into the range first.
+inline bool integerIn(const Json& j, std::int64_t lo, std::int64_t hi) {
+    std::int64_t v = 0;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return false;
+        v = static_cast<std::int64_t>(u);
+    } else if (j.is_number_integer()) {
+        v = j.get<std::int64_t>();
+    } else {
+        return false;
+    }
+    return v >= lo && v <= hi;
+}
+
+// "[3]": the path part of a list item in messages.
+inline std::string indexPart(std::size_t i) {
+    std::string part = "[";
+    part.append(std::to_string(i)).append("]");
+    return part;
+}
+
 inline std::string describeJson(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null:
@@ -95,10 +119,7 @@ template <>
 struct FieldTraits<std::int32_t> {
     static constexpr ScalarKind scalar = ScalarKind::Int;
     static void validate(const Json& j, FieldCheck& c) {
-        bool ok = j.is_number_integer() &&
-                  (j.is_number_unsigned() ? j.get<std::uint64_t>() <= 2147483647ull
-                                          : (j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX));
-        if (!ok)
+        if (!detail::integerIn(j, INT32_MIN, INT32_MAX))
             c.error("expected a 32-bit integer, got " + (j.is_number() ? j.dump() : detail::describeJson(j)));
     }
     static void assign(std::int32_t& v, const Json& j, FieldAssign&) { v = static_cast<std::int32_t>(j.get<std::int64_t>()); }
@@ -159,8 +180,7 @@ struct FieldTraits<E> {
             for (auto s : n) all += (all.empty() ? "" : ", ") + std::string(s);
             c.error("unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")");
         } else if (j.is_number_integer()) {
-            auto v = j.get<std::int64_t>();
-            if (v < 0 || v >= static_cast<std::int64_t>(n.size()))
+            if (!detail::integerIn(j, 0, static_cast<std::int64_t>(n.size()) - 1))
                 c.error("value " + j.dump() + " is out of range");
         } else {
             c.error("expected a name or a number, got " + detail::describeJson(j));
@@ -262,7 +282,8 @@ struct FieldTraits<Color> {
 };
 
 // References: "#id" (an object, or the first component of the wanted type on it),
-// "#id:Type" (that component), or null.
+// "#id:Type" (that component), or null. Whatever the resolver answers becomes the field
+// only if it is a T: an object of another type leaves the field unset.
 template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr ScalarKind scalar = ScalarKind::None;
@@ -274,9 +295,9 @@ struct FieldTraits<Ref<T>> {
         c.checkRef(j.get<std::string>(), typeid(T));
     }
     static void assign(Ref<T>& v, const Json& j, FieldAssign& a) {
-        v = j.is_null() ? Ref<T>() : Ref<T>(static_cast<T*>(a.resolve(j.get<std::string>(), typeid(T))));
+        v = j.is_null() ? Ref<T>() : Ref<T>(dynamic_cast<T*>(a.resolve(j.get<std::string>(), typeid(T))));
     }
-    static void copy(Ref<T>& d, const Ref<T>& s, CopyMap& m) { d = Ref<T>(static_cast<T*>(m.remap(s.get()))); }
+    static void copy(Ref<T>& d, const Ref<T>& s, CopyMap& m) { d = Ref<T>(dynamic_cast<T*>(m.remap(s.get()))); }
     // An object for a field of components stands for its first component of that type; a
     // component for a field of objects, for its object.
     static bool setObject(Ref<T>& v, Object* o) {
@@ -335,7 +356,7 @@ struct FieldTraits<EventList> {
         if (!j.is_array())
             return c.error("expected a list of calls, got " + detail::describeJson(j));
         for (std::size_t i = 0; i < j.size(); ++i) {
-            c.pushPath("[" + std::to_string(i) + "]");
+            c.pushPath(detail::indexPart(i));
             c.checkCall(j[i]);
             c.popPath();
         }
@@ -361,7 +382,7 @@ struct FieldTraits<std::vector<T>> {
         if (!j.is_array())
             return c.error("expected a list, got " + detail::describeJson(j));
         for (std::size_t i = 0; i < j.size(); ++i) {
-            c.pushPath("[" + std::to_string(i) + "]");
+            c.pushPath(detail::indexPart(i));
             FieldTraits<T>::validate(j[i], c);
             c.popPath();
         }

@@ -117,7 +117,9 @@ Registry::Registry() {
     MethodInfo setActive;
     setActive.name = "SetActive";
     setActive.arg = ArgKind::Bool;
-    setActive.call = [](Object& self, const Arg& a) { static_cast<GameObject&>(self).setActive(detail::ArgOf<bool>::from(a)); };
+    setActive.call = [](Object& self, const Arg& a) {
+        detail::boundTarget<GameObject>(self).setActive(detail::ArgOf<bool>::from(a));
+    };
     go->methods.push_back(std::move(setActive));
     gameObject_ = &insert(std::move(go));
 
@@ -127,7 +129,9 @@ Registry::Registry() {
     MethodInfo setEnabled;
     setEnabled.name = "setEnabled";
     setEnabled.arg = ArgKind::Bool;
-    setEnabled.call = [](Object& self, const Arg& a) { static_cast<Behaviour&>(self).setEnabled(detail::ArgOf<bool>::from(a)); };
+    setEnabled.call = [](Object& self, const Arg& a) {
+        detail::boundTarget<Behaviour>(self).setEnabled(detail::ArgOf<bool>::from(a));
+    };
     behaviour.methods.push_back(std::move(setEnabled));
 }
 

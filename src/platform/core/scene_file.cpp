@@ -1,13 +1,15 @@
 #include "platform/core/scene_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/file_read.h"
 
 namespace engine {
 
@@ -16,6 +18,43 @@ namespace {
 struct RefText {
     std::string id;
     std::string type;  // empty: the object itself
+};
+
+// Where the first component of each kind sits on one object, for resolving references. The
+// object's components are reduced once to their distinct types (in order of first
+// appearance), and each answer is kept, so a reference costs the same however many
+// components the object holds: the loader stays linear in the size of the scene.
+template <class Entry>
+class FirstOfKind {
+public:
+    // `key(i)` and `entry(i)` describe component i of `count`; entries with equal keys are
+    // of one type, so only the first of them can ever be the answer.
+    template <class Key, class Make>
+    void build(std::size_t count, Key key, Make entry) {
+        std::unordered_set<std::type_index> seen;
+        for (std::size_t i = 0; i < count; ++i)
+            if (seen.insert(key(i)).second)
+                distinct_.push_back(entry(i));
+        built_ = true;
+    }
+    bool built() const { return built_; }
+    // The first distinct entry that `matches`, remembered under `query`.
+    template <class Matches>
+    Entry first(std::type_index query, int kind, Matches matches) {
+        auto [it, fresh] = answers_.try_emplace({query, kind}, Entry{});
+        if (fresh)
+            for (const Entry& e : distinct_)
+                if (matches(e)) {
+                    it->second = e;
+                    break;
+                }
+        return it->second;
+    }
+
+private:
+    bool built_ = false;
+    std::vector<Entry> distinct_;
+    std::map<std::pair<std::type_index, int>, Entry> answers_;
 };
 
 bool splitRef(const std::string& text, RefText& out) {
@@ -59,10 +98,14 @@ public:
             path_.pop_back();
     }
 
-    // The component types declared on an object, for reference checks.
-    const SceneDocument::Object* object(const std::string& id) const {
-        auto it = ids_.find(id);
-        return it == ids_.end() ? nullptr : &doc_.objects[it->second];
+    // The first component type declared on object `index` that is a `want`, or null.
+    const TypeInfo* firstDeclared(std::size_t index, std::type_index want) {
+        FirstOfKind<const TypeInfo*>& kinds = kinds_[index];
+        const auto& comps = doc_.objects[index].components;
+        if (!kinds.built())
+            kinds.build(
+                comps.size(), [&](std::size_t i) { return comps[i].type->type; }, [&](std::size_t i) { return comps[i].type; });
+        return kinds.first(want, 0, [&](const TypeInfo* t) { return t->isA(want); });
     }
 
     // Answers the TypeInfo a reference lands on (null: the object), or reports and returns false.
@@ -72,11 +115,12 @@ public:
             error(fmt::format("\"{}\" is not a reference (write \"#id\" or \"#id:Type\")", text));
             return false;
         }
-        const SceneDocument::Object* o = object(r.id);
-        if (!o) {
+        auto found = ids_.find(r.id);
+        if (found == ids_.end()) {
             error(fmt::format("\"{}\" refers to no object: there is no id '{}'", text, r.id));
             return false;
         }
+        const std::size_t index = found->second;
         bool wantsObject = !want || *want == typeid(GameObject);
         if (!r.type.empty()) {
             const TypeInfo* t = registry_.find(r.type);
@@ -84,10 +128,7 @@ public:
                 error(fmt::format("\"{}\": unknown component type '{}'", text, r.type));
                 return false;
             }
-            bool declared = t->type == std::type_index(typeid(Transform));
-            for (const auto& c : o->components)
-                if (c.type->isA(t->type))
-                    declared = true;
+            bool declared = t->type == std::type_index(typeid(Transform)) || firstDeclared(index, t->type);
             if (!declared) {
                 error(fmt::format("\"{}\": object '{}' has no {} component", text, r.id, r.type));
                 return false;
@@ -107,18 +148,22 @@ public:
             *landed = registry_.find<Transform>();
             return true;
         }
-        for (const auto& c : o->components)
-            if (c.type->isA(*want)) {
-                *landed = c.type;
-                return true;
-            }
+        if (const TypeInfo* t = firstDeclared(index, *want)) {
+            *landed = t;
+            return true;
+        }
         error(fmt::format("\"{}\": object '{}' has no {} component", text, r.id, detail::typeNameOf(*want)));
         return false;
     }
 
     void checkRef(const std::string& text, const std::type_info& want) override {
         const TypeInfo* landed = nullptr;
-        resolveRef(text, &want, &landed);
+        if (!resolveRef(text, &want, &landed))
+            return;
+        // A field that holds an object takes "#id"; "#id:Type" names one of its components.
+        if (want == typeid(GameObject) && landed)
+            error(fmt::format("\"{}\": a {} is not a GameObject (write \"#{}\" for the object)", text, landed->name,
+                              text.substr(1, text.find(':') - 1)));
     }
 
     void checkAsset(const std::type_info& assetType, const std::string& name) override {
@@ -161,6 +206,8 @@ public:
                 ok = a.is_boolean();
                 break;
             case ArgKind::Int:
+                if (a.is_number_integer() && !detail::integerIn(a, INT32_MIN, INT32_MAX))
+                    return error(fmt::format("{}.{} takes a 32-bit integer, got {}", type.name, method, a.dump()));
                 ok = a.is_number_integer();
                 break;
             case ArgKind::Float:
@@ -188,6 +235,7 @@ private:
     const Assets& assets_;
     std::vector<std::string>& problems_;
     const std::unordered_map<std::string, std::size_t>& ids_;
+    std::unordered_map<std::size_t, FirstOfKind<const TypeInfo*>> kinds_;  // by object index
     std::string_view object_, component_, field_;
     std::vector<std::string> path_;
 };
@@ -268,8 +316,8 @@ std::shared_ptr<const SceneDocument> check(std::shared_ptr<SceneDocument> doc, c
                 else
                     checker.error("\"tag\" must be a string");
             } else if (k == "layer") {
-                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
-                    d.layer = v;
+                if (detail::integerIn(v, 0, 31))
+                    d.layer = v.get<int>();
                 else
                     checker.error("\"layer\" must be an integer from 0 to 31");
             } else if (k == "active") {
@@ -408,17 +456,12 @@ public:
                 return g;
             if (want == typeid(Transform))
                 return &g->transform();
-            for (const auto& c : g->components())
-                if (c->typeInfo() && c->typeInfo()->isA(want))
-                    return c.get();
-            return nullptr;
+            return firstComponent(it->second, want, 0,
+                                  [&](const Component* c) { return c->typeInfo() && c->typeInfo()->isA(want); });
         }
         if (t->type == std::type_index(typeid(Transform)))
             return &g->transform();
-        for (const auto& c : g->components())
-            if (t->isInstance(*c))
-                return c.get();
-        return nullptr;
+        return firstComponent(it->second, t->type, 1, [&](const Component* c) { return t->isInstance(*c); });
     }
 
     std::shared_ptr<void> asset(const std::type_info& type, const std::string& name) override { return assets_.find(type, name); }
@@ -464,11 +507,60 @@ public:
     }
 
 private:
+    // The first component of object `index` that `matches`; components of one C++ type
+    // answer alike, so only the first of each type is looked at.
+    template <class Matches>
+    Component* firstComponent(std::size_t index, std::type_index query, int kind, Matches matches) {
+        FirstOfKind<Component*>& kinds = kinds_[index];
+        const auto& comps = objects_[index]->components();
+        if (!kinds.built())
+            kinds.build(
+                comps.size(),
+                [&](std::size_t i) {
+                    const Component& c = *comps[i];
+                    return std::type_index(typeid(c));
+                },
+                [&](std::size_t i) { return comps[i].get(); });
+        return kinds.first(query, kind, matches);
+    }
+
     const std::vector<GameObject*>& objects_;
     const std::unordered_map<std::string, std::size_t>& ids_;
     const Assets& assets_;
     const Registry& registry_;
+    std::unordered_map<std::size_t, FirstOfKind<Component*>> kinds_;  // by object index
 };
+
+// Finds where parsing stops, for errors that carry no position of their own (a number
+// too large for a double). Only runs after a parse has failed.
+class ErrorOffset final : public nlohmann::json_sax<Json> {
+public:
+    std::size_t byte = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        byte = position;
+        return false;
+    }
+};
+
+std::size_t lineAt(std::string_view text, std::size_t byte) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i)
+        if (text[i] == '\n')
+            ++line;
+    return line;
+}
 
 }  // namespace
 
@@ -481,14 +573,19 @@ std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const 
         doc->json = Json::parse(text);
     } catch (const Json::parse_error& e) {
         // nlohmann reports the byte offset; turn it into a line for people.
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < e.byte && i < text.size(); ++i)
-            if (text[i] == '\n')
-                ++line;
         std::string what = e.what();
         if (auto p = what.find("parse error"); p != std::string::npos)
             what = what.substr(p);
-        problems.push_back(fmt::format("{}:{}: not valid JSON: {}", displayName, line, what));
+        problems.push_back(fmt::format("{}:{}: not valid JSON: {}", displayName, lineAt(text, e.byte), what));
+        return nullptr;
+    } catch (const Json::out_of_range& e) {
+        // A number beyond the range of a double; the error has no position, so find it.
+        ErrorOffset where;
+        Json::sax_parse(text, &where);
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos)
+            what = what.substr(p + 2);
+        problems.push_back(fmt::format("{}:{}: not valid JSON: {}", displayName, lineAt(text, where.byte), what));
         return nullptr;
     }
     return check(std::move(doc), registry, assets, problems);
@@ -497,14 +594,12 @@ std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const 
 std::shared_ptr<const SceneDocument> readSceneFile(const std::filesystem::path& path, const std::string& displayName,
                                                    const Registry& registry, const Assets& assets,
                                                    std::vector<std::string>& problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problems.push_back(fmt::format("{}: cannot be read", displayName));
+    FileRead file = readRegularFile(path);
+    if (!file.ok) {
+        problems.push_back(fmt::format("{}: {}", displayName, file.error));
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return readSceneText(ss.str(), displayName, registry, assets, problems);
+    return readSceneText(file.text, displayName, registry, assets, problems);
 }
 
 std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& engine) {

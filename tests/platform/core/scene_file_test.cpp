@@ -1,5 +1,12 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/file_read.h"
 
 #include "support/engine_fixture.h"
 
@@ -16,7 +23,10 @@ std::span<const std::string_view> enumNames(Mood) {
 struct Unit {
     std::string id;
     int size = 0;
-    static void describeRecord(RecordBuilder<Unit>& r) { r.field("id", &Unit::id).field("size", &Unit::size); }
+    Ref<GameObject> at;
+    static void describeRecord(RecordBuilder<Unit>& r) {
+        r.field("id", &Unit::id).field("size", &Unit::size).field("at", &Unit::at);
+    }
 };
 
 class Holder : public Behaviour {
@@ -56,9 +66,11 @@ public:
             .method("ping", &Holder::ping)
             .method("say", &Holder::say)
             .method("setSpeed", &Holder::setSpeed)
+            .method("setCount", &Holder::setCount)
             .method("fire", &Holder::fire);
     }
     void ping() { ++pinged; }
+    void setCount(int c) { count = c; }
     void setSpeed(float s) { speed = s; }
     void fire() { onGo.invoke(); }
     void say(std::string s) { said = std::move(s); }
@@ -175,7 +187,32 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"parent_cycle", R"([{"id":"x","parent":"y"},{"id":"y","parent":"x"},{"id":"z","parent":"x"}])",
                 "\"parent\" makes a cycle"},
         Mistake{"unknown_object_key", R"([{"id":"x","colour":"red"}])", "object 'x': unknown key \"colour\""},
-        Mistake{"transform_component", R"([{"id":"x","components":[{"type":"Transform"}]}])", "every object has a Transform"}),
+        Mistake{"transform_component", R"([{"id":"x","components":[{"type":"Transform"}]}])", "every object has a Transform"},
+        // A field that holds an object names the object, never one of its components.
+        Mistake{"object_field_given_component",
+                R"([{"id":"x","components":[{"type":"FileHolder","other":"#y:FileOther"}]},
+                    {"id":"y","components":[{"type":"FileOther"}]}])",
+                "component 'FileHolder': field 'other': \"#y:FileOther\": a FileOther is not a GameObject (write \"#y\" "
+                "for the object)"},
+        Mistake{"object_field_given_transform", R"([{"id":"x","components":[{"type":"FileHolder","other":"#x:Transform"}]}])",
+                "field 'other': \"#x:Transform\": a Transform is not a GameObject"},
+        Mistake{"object_list_given_component",
+                R"([{"id":"x","components":[{"type":"FileHolder","many":["#x","#x:FileHolder"]}]}])",
+                "field 'many[1]': \"#x:FileHolder\": a FileHolder is not a GameObject"},
+        Mistake{"record_object_given_component",
+                R"([{"id":"x","components":[{"type":"FileHolder","units":[{"id":"u","at":"#x:FileHolder"}]}]}])",
+                "field 'units[0].at': \"#x:FileHolder\": a FileHolder is not a GameObject"},
+        // Integer ranges are checked on the value as written, before any narrowing.
+        Mistake{"layer_past_32_bits", R"([{"id":"x","layer":4294967301}])",
+                "object 'x': \"layer\" must be an integer from 0 to 31"},
+        Mistake{"layer_below_32_bits", R"([{"id":"x","layer":-4294967295}])",
+                "object 'x': \"layer\" must be an integer from 0 to 31"},
+        Mistake{"layer_at_2_to_the_32", R"([{"id":"x","layer":4294967296}])",
+                "object 'x': \"layer\" must be an integer from 0 to 31"},
+        Mistake{"int_arg_past_32_bits",
+                R"([{"id":"x","components":[{"type":"FileHolder",
+                    "onGo":[{"target":"#x:FileHolder","method":"setCount","arg":4294967301}]}]}])",
+                "field 'onGo[0]': FileHolder.setCount takes a 32-bit integer, got 4294967301"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Beyond the scene file, a field's description reads and writes it for the scenario
@@ -258,6 +295,103 @@ TEST_F(SceneFileTest, BrokenJsonNamesTheLine) {
     auto problems = loadText("{\"format\":1,\n\"objects\":[\n{\"id\": }]}", "broken.json");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("broken.json:3: not valid JSON"), std::string::npos) << problems[0];
+}
+
+TEST_F(SceneFileTest, ANumberBeyondADoubleIsTheFilesJsonErrorAtItsLine) {
+    struct Case {
+        const char* number;
+        const char* expected;
+    };
+    const std::string hundreds(400, '9');
+    const Case cases[] = {
+        {"1e400", "overflow.json:3: not valid JSON: number overflow parsing '1e400'"},
+        {"-1e400", "overflow.json:3: not valid JSON: number overflow parsing '-1e400'"},
+        {hundreds.c_str(), "overflow.json:3: not valid JSON: number overflow parsing '999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::vector<std::string> problems;
+        EXPECT_NO_THROW(problems = loadText(std::string("{\"format\":1,\n\"objects\":[{\"id\":\"x\",\n\"components\":[{\"type\":"
+                                                        "\"FileHolder\",\"speed\":") +
+                                                c.number + "}]}]}",
+                                            "overflow.json"));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind(c.expected, 0), 0u) << problems[0];
+    }
+}
+
+// The loader hands reference fields whatever object a name lands on; a field keeps it only
+// if it is of the field's type, so a mistake the checker missed cannot become a bad cast.
+TEST_F(SceneFileTest, AReferenceFieldNeverHoldsAnObjectOfAnotherType) {
+    GameObject& g = object("g");
+    auto& holder = g.addComponent<Holder>();
+    auto& other = g.addComponent<Other>();
+    struct Offers final : FieldAssign {
+        Object* offered = nullptr;
+        Object* resolve(const std::string&, const std::type_info&) override { return offered; }
+        std::shared_ptr<void> asset(const std::type_info&, const std::string&) override { return nullptr; }
+        EventCall call(const Json&) override { return {}; }
+    } offers;
+    const Json name = "#g";
+
+    struct Case {
+        const char* what;
+        Object* offered;
+        Object* asObject;  // what a GameObject field holds afterwards
+        Object* asHolder;  // what a Holder field holds afterwards
+    };
+    const Case cases[] = {
+        {"the object", &g, &g, nullptr},
+        {"its transform", &g.transform(), nullptr, nullptr},
+        {"a holder", &holder, nullptr, &holder},
+        {"another component", &other, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        offers.offered = c.offered;
+        Ref<GameObject> asObject(&g);
+        FieldTraits<Ref<GameObject>>::assign(asObject, name, offers);
+        EXPECT_EQ(asObject.get(), c.asObject);
+        Ref<Holder> asHolder(&holder);
+        FieldTraits<Ref<Holder>>::assign(asHolder, name, offers);
+        EXPECT_EQ(asHolder.get(), c.asHolder);
+        std::vector<Ref<GameObject>> list;
+        FieldTraits<std::vector<Ref<GameObject>>>::assign(list, Json::array({name, name}), offers);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1].get(), c.asObject);
+    }
+}
+
+// Anything but a regular file under the cap in place of a scene is refused in one line that
+// says what it is, without waiting on it or reading it whole.
+TEST_F(SceneFileTest, AFileThatIsNotARegularFileIsRefusedInOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("busline-scene-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.json");
+    {
+        std::ofstream big(dir / "big.json");
+        big.seekp(static_cast<std::streamoff>(kMaxReadBytes));  // a hole: nothing is written
+        big << ' ';
+    }
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"folder.json", "scenes/folder.json: is a directory"},    {"fifo.json", "scenes/fifo.json: is not a regular file"},
+        {"zero.json", "scenes/zero.json: is not a regular file"}, {"big.json", "scenes/big.json: is larger than 64 MiB"},
+        {"none.json", "scenes/none.json: does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> problems;
+        auto doc = readSceneFile(dir / c.file, std::string("scenes/") + c.file, e().registry(), e().assets(), problems);
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(problems, std::vector<std::string>{c.expected});
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(SceneFileTest, AllMistakesOfAFileAreListedTogether) {

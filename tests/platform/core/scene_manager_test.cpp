@@ -1,6 +1,12 @@
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+
+#include "platform/core/file_read.h"
 
 #include "support/engine_fixture.h"
 
@@ -133,6 +139,54 @@ TEST_F(SceneManagerTest, ABrokenSceneIsReportedAndTheGameStaysWhereItIs) {
     frames(10);
     EXPECT_FALSE(op->isDone());
     EXPECT_TRUE(op->failed());
+}
+
+// A scene or resource that is not a regular file under the cap, or that holds a number no
+// double can, is one clear error line; the game stays where it is and goes on running.
+TEST_F(SceneManagerTest, ASceneOrResourceThatIsNotARegularFileIsOneErrorAndTheGameStays) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, ": is a directory"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, ": is not a regular file"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, ": is not a regular file"},
+        {"a runaway file",
+         [](const fs::path& p) {
+             std::ofstream big(p);
+             big.seekp(static_cast<std::streamoff>(kMaxReadBytes));  // a hole: nothing is written
+             big << ' ';
+         },
+         ": is larger than 64 MiB"},
+        {"a number beyond a double",
+         [](const fs::path& p) { std::ofstream(p) << R"({"format":1,"objects":[{"id":"x","position":[0,1e400,0]}]})"; },
+         ":1: not valid JSON: number overflow parsing '1e400'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        fs::remove(dir / "scenes" / "menu.json");
+        c.make(dir / "scenes" / "menu.json");
+        fs::remove(dir / "resources" / "Probs.json");
+        c.make(dir / "resources" / "Probs.json");
+        ASSERT_TRUE(e().scenes().loadNow(0));
+        const std::size_t errors = e().log().errorCount();
+
+        e().scenes().loadScene(1);
+        frames(2);
+        EXPECT_EQ(e().scenes().activeSceneIndex(), 0);
+        EXPECT_TRUE(has("/Scene0"));
+        EXPECT_EQ(e().log().errorCount(), errors + 1);
+        EXPECT_TRUE(e().log().contains(std::string("menu.json") + c.expected));
+
+        EXPECT_EQ(e().instantiateResource("Probs"), nullptr);
+        EXPECT_EQ(e().log().errorCount(), errors + 2);
+        EXPECT_TRUE(e().log().contains(std::string("Probs.json") + c.expected));
+        TearDown();
+    }
 }
 
 }  // namespace
