@@ -180,6 +180,14 @@ def _text_button(scene, obj_id, parent, text, calls, x, y, w=200, h=56, anchor=(
                   name=name or text, active=active, extra=extra)
 
 
+def _video_button(scene, obj_id, parent, text, rewards, x, y, w=200, h=56, color=(0.55, 0.3, 0.7, 1), also=()):
+    """A button that asks for a rewarded video. What the video pays (`rewards`) runs only when
+    the viewer earns its reward, never on the press; `also` runs on the press itself."""
+    request = comp("RewardedVideoRequest", _OnWatched=list(rewards))
+    return _text_button(scene, obj_id, parent, text, [call(ref(obj_id, "RewardedVideoRequest"), "Show")] + list(also),
+                        x, y, w, h, color=color, extra=[request])
+
+
 def _window(scene, obj_id, parent, title, w=640, h=420, active=False, name=None, color=(0.08, 0.1, 0.16, 0.94),
             dim=True, extra=()):
     """A dialog: a dimmed full-screen backdrop with a centred window and a title."""
@@ -533,6 +541,7 @@ def _panels(gp, hud):
     s = gp.scene
     gm = gp.gm
     G = ref("gm", "GameManager")
+    REWARDS = ref("rewards", "RewardTestingSystem")
 
     # Top left: the level number; under it the hint strip, which goes once riders board
     # through the bus's own door.
@@ -677,22 +686,20 @@ def _panels(gp, hud):
     label(s, "complete_total_l", cwin, "Coins", layout=at(-200, 120, 200, 40), size=24, name="Total Label")
     label(s, "complete_total", cwin, "0", layout=at(0, 120, 200, 40), size=26, color=(1, 0.85, 0.2, 1), name="Total Coins")
     label(s, "complete_new", cwin, "", layout=at(220, 120, 200, 40), size=22, name="New Reward")
+    # Every multiplier is paid by a watched video. The x2 button goes out of use only once it
+    # has paid: a video that never came leaves it to be tried again.
     inner = group(s, "complete_inner", cwin, name="Video Rewards", layout=at(0, 50, 840, 70))
-    _text_button(s, "x2_video", inner, "x2 VIDEO",
-                 [call(G, "DoubleXRewardOnVedio"), call(G, "DisableXRewardButton")], -260, 0, 220, 60,
-                 color=(0.55, 0.3, 0.7, 1))
-    _text_button(s, "x3_video", inner, "x3 VIDEO", [call(G, "TrippleXRewardOnVedio")], 0, 0, 220, 60,
-                 color=(0.55, 0.3, 0.7, 1))
-    _text_button(s, "x4_video", inner, "x4 VIDEO", [call(G, "FourXRewardOnVedio")], 260, 0, 220, 60,
-                 color=(0.55, 0.3, 0.7, 1))
+    _video_button(s, "x2_video", inner, "x2 VIDEO", [call(G, "DoubleXRewardOnVedio"), call(G, "DisableXRewardButton")],
+                  -260, 0, 220, 60)
+    _video_button(s, "x3_video", inner, "x3 VIDEO", [call(G, "TrippleXRewardOnVedio")], 0, 0, 220, 60)
+    _video_button(s, "x4_video", inner, "x4 VIDEO", [call(G, "FourXRewardOnVedio")], 260, 0, 220, 60)
     mult = group(s, "multipliers", cwin, name="Coin Multipliers", layout=at(0, -25, 840, 70))
-    _text_button(s, "coins_x2", mult, "2x COINS",
-                 [call(ref("rewards", "RewardTestingSystem"), "GetReward", "DoubleCoinsOnRewardedAd")], -260, 0, 220, 60,
-                 color=(0.85, 0.55, 0.1, 1))
-    _text_button(s, "coins_x3", mult, "3x COINS", [call(G, "tripleCoinsOnRewardedAd")], 0, 0, 220, 60,
-                 color=(0.85, 0.55, 0.1, 1))
-    _text_button(s, "coins_x4", mult, "4x COINS", [call(G, "quadrupleCoinsOnRewardedAd")], 260, 0, 220, 60,
-                 color=(0.85, 0.55, 0.1, 1))
+    COINS = (0.85, 0.55, 0.1, 1)
+    _video_button(s, "coins_x2", mult, "2x COINS", [call(REWARDS, "GetReward", "DoubleCoinsOnRewardedAd")],
+                  -260, 0, 220, 60, color=COINS)
+    _video_button(s, "coins_x3", mult, "3x COINS", [call(G, "tripleCoinsOnRewardedAd")], 0, 0, 220, 60, color=COINS)
+    _video_button(s, "coins_x4", mult, "4x COINS", [call(G, "quadrupleCoinsOnRewardedAd")], 260, 0, 220, 60,
+                  color=COINS)
     _text_button(s, "complete_next", cwin, "NEXT", [call(G, "onNextLevelButtonClick"), call(G, "next")],
                  300, -130, 220, 64, color=(0.2, 0.65, 0.3, 1))
     _text_button(s, "complete_restart", cwin, "RESTART", [call(G, "restart")], 60, -130, 220, 64)
@@ -720,9 +727,9 @@ def _panels(gp, hud):
     # The double-reward offer and the rate-us request (over the complete panel).
     dwin = _window(s, "double_panel", hud, "DOUBLE YOUR COINS", 560, 320)
     label(s, "double_total", dwin, "", layout=at(0, 30, 400, 40), size=24, name="Coins")
-    _text_button(s, "double_watch", dwin, "WATCH VIDEO",
-                 [call(ref("rewards", "RewardTestingSystem"), "GetReward", "DoubleCoinsOnRewardedAd"),
-                  call(G, "closePanel", ref("double_panel"))], -130, -80, 220, 60, color=(0.55, 0.3, 0.7, 1))
+    # The offer closes as its video is asked for; the coins come with the watched video.
+    _video_button(s, "double_watch", dwin, "WATCH VIDEO", [call(REWARDS, "GetReward", "DoubleCoinsOnRewardedAd")],
+                  -130, -80, 220, 60, also=[call(G, "closePanel", ref("double_panel"))])
     _text_button(s, "double_close", dwin, "NO THANKS", [call(G, "closePanel", ref("double_panel"))], 130, -80, 220, 60,
                  color=(0.5, 0.5, 0.5, 1))
     gm["doubleRewardPanel"] = ref("double_panel")
@@ -754,9 +761,9 @@ def _panels(gp, hud):
     xwin = _window(s, "extra_life_panel", hud, "TIME IS UP!", 620, 340)
     label(s, "extra_life_text", xwin, "Watch a video for one more minute?", layout=at(0, 30, 560, 50), size=24,
           name="Offer")
-    _text_button(s, "extra_life_yes", xwin, "+60 SECONDS",
-                 [call(ref("rewards", "RewardTestingSystem"), "GetReward", "LifeAfterLevelFailed")], -140, -90, 240, 64,
-                 color=(0.55, 0.3, 0.7, 1))
+    # The minute comes with the watched video; without one the offer stays for another try.
+    _video_button(s, "extra_life_yes", xwin, "+60 SECONDS", [call(REWARDS, "GetReward", "LifeAfterLevelFailed")],
+                  -140, -90, 240, 64)
     _text_button(s, "extra_life_no", xwin, "NO THANKS", [call(G, "noButtonAtExtraLifeFunction")], 140, -90, 240, 64,
                  color=(0.5, 0.5, 0.5, 1))
     gm["levelFailed60SecondPanel"] = ref("extra_life_panel")
