@@ -22,35 +22,13 @@
 
 #include "platform/core/saved_store.h"
 
+#include "support/temp_dir.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "busline-two-copies-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Starts the busline binary with `args`, its stdout and stderr both going to `output`.
 pid_t start(const std::vector<std::string>& args, const fs::path& output) {
@@ -78,7 +56,7 @@ int waitFor(pid_t pid) {
 }
 
 TEST(TwoCopies, ASecondCopyOnADataDirectoryInUseSaysSoAndExits) {
-    TempDir tmp;
+    TempDir tmp("busline-two-copies");
     ASSERT_FALSE(tmp.path().empty());
     const fs::path data = tmp.path() / "data";
     const fs::path lock = data / engine::DataDirLock::kFileName;

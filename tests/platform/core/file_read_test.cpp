@@ -7,24 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 using engine::readRegularFile;
 
 namespace {
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("busline-read-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 TEST(FileRead, ReadsRegularFilesAndRefusesEverythingElseInOneLine) {
-    TempDir dir;
-    const fs::path file = dir.path / "scene.json";
+    TempDir dir("busline-read");
+    const fs::path file = dir.path() / "scene.json";
     std::ofstream(file) << "{\"format\": 1}";
-    const fs::path fifo = dir.path / "fifo";
+    const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path big = dir.path / "big";
+    const fs::path big = dir.path() / "big";
     std::ofstream(big) << std::string(2048, 'x');
 
     struct Case {
@@ -36,12 +32,12 @@ TEST(FileRead, ReadsRegularFilesAndRefusesEverythingElseInOneLine) {
     };
     const Case cases[] = {
         {file, engine::kMaxReadBytes, true, false, ""},
-        {dir.path, engine::kMaxReadBytes, false, false, "is a directory"},
+        {dir.path(), engine::kMaxReadBytes, false, false, "is a directory"},
         {fifo, engine::kMaxReadBytes, false, false, "is not a regular file"},  // must not block
         {"/dev/zero", engine::kMaxReadBytes, false, false, "is not a regular file"},
         {big, 1024, false, false, "is larger than 1 KiB"},
         {big, 2048, true, false, ""},
-        {dir.path / "none", engine::kMaxReadBytes, false, true, "does not exist"},
+        {dir.path() / "none", engine::kMaxReadBytes, false, true, "does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());

@@ -25,36 +25,13 @@
 
 #include "platform/core/log.h"
 
+#include "support/temp_dir.h"
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 using Value = SavedStore::Value;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "saved_store_test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeText(const fs::path& p, std::string_view text) {
     std::ofstream out(p, std::ios::binary);
@@ -103,7 +80,7 @@ protected:
     fs::path dir() const { return tmp.path(); }
     fs::path file() const { return dir() / SavedStore::kFileName; }
 
-    TempDir tmp;
+    TempDir tmp{"saved_store_test"};
     Log log;
 };
 
@@ -158,7 +135,7 @@ TEST(SavedStoreMemory, SetOverwriteDeleteAndHasKey) {
 }
 
 TEST(SavedStoreMemory, TouchesNoFiles) {
-    TempDir tmp;
+    TempDir tmp("saved_store_test");
     const fs::path oldCwd = fs::current_path();
     fs::current_path(tmp.path());  // anything written relative to here would show up
     {
@@ -355,7 +332,7 @@ TEST_F(SavedStoreTest, EachWriteOutReplacesTheWholeFile) {
         SCOPED_TRACE("frame " + std::to_string(i));
         frames[i]();
         store.endOfFrame();
-        TempDir copy;  // read a copy: opening the live directory would tidy it up
+        TempDir copy("saved_store_test");  // read a copy: opening the live directory would tidy it up
         fs::copy_file(file(), copy.path() / SavedStore::kFileName);
         Log other;
         SavedStore onDisk(other, copy.path());
@@ -466,7 +443,7 @@ TEST_F(SavedStoreTest, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir tmp;
+        TempDir tmp("saved_store_test");
         const fs::path f = tmp.path() / SavedStore::kFileName;
         const fs::path moved = f.string() + ".corrupt-1";
         writeText(f, c.content);
@@ -630,7 +607,7 @@ TEST_F(SavedStoreTest, AnEntryThatCannotBeReadIsSkippedWithOneShortLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir tmp;
+        TempDir tmp("saved_store_test");
         const fs::path f = tmp.path() / SavedStore::kFileName;
         const std::string text =
             R"({"format": 1, "values": {"coins": {"int": 1500}, "bad": )" + c.entry + R"(, "volume": {"float": 0.5}}})";
@@ -733,7 +710,7 @@ TEST_F(SavedStoreTest, AStoreThatIsNotARegularFileIsLeftAloneAndNeverWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir tmp;
+        TempDir tmp("saved_store_test");
         const fs::path f = tmp.path() / SavedStore::kFileName;
         c.make(f);
         const auto before = fs::symlink_status(f);
@@ -790,7 +767,7 @@ TEST_F(SavedStoreTest, NothingDeletedOutlivesTheRunInAnyFile) {
     const std::vector<std::string> storeOnly{DataDirLock::kFileName, SavedStore::kFileName};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir tmp;
+        TempDir tmp("saved_store_test");
         {
             SavedStore store(log, tmp.path());
             store.setString("driver", "Ana Secret");
@@ -835,7 +812,7 @@ TEST_F(SavedStoreTest, EveryFileItWritesIsPrivate) {
     };
     for (const mode_t mask : {0000, 0022, 0277}) {
         SCOPED_TRACE("umask " + std::to_string(mask));
-        TempDir tmp;
+        TempDir tmp("saved_store_test");
         writeText(tmp.path() / SavedStore::kFileName, R"({"format": 1, "values": {}})");
         writeText(tmp.path() / DataDirLock::kFileName, "");
         fs::permissions(tmp.path() / SavedStore::kFileName, fs::perms(0644));
