@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "platform/core/file_read.h"
+
 // A fresh private folder under the system's temporary directory, removed with everything in
 // it when the test is done.
 class TempDir {
@@ -36,3 +40,29 @@ inline std::string readText(const std::filesystem::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+// The things a tester leaves where the game expects a file: each is refused in one line that
+// ends with `why`, and none may block or be read whole.
+struct NotARegularFile {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+    const char* why;
+};
+
+inline const NotARegularFile kNotRegularFiles[] = {
+    {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "is a directory"},
+    {"a FIFO",
+     [](const std::filesystem::path& p) {
+         if (::mkfifo(p.c_str(), 0600) != 0)
+             throw std::runtime_error("mkfifo failed for " + p.string());
+     },
+     "is not a regular file"},
+    {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+     "is not a regular file"},
+    {"a file one byte over the cap",
+     [](const std::filesystem::path& p) {
+         std::ofstream(p) << "{}";
+         std::filesystem::resize_file(p, engine::kMaxReadBytes + 1);  // sparse: nothing is written
+     },
+     "is larger than 64 MiB"},
+};

@@ -692,23 +692,7 @@ TEST_F(SavedStoreTest, SetsAsideExactlyTheFilesThatAreNotStoreFiles) {
 // Something other than a regular file where the store belongs is left as it is: one line
 // says what is wrong, and the game runs on an empty store it never writes out.
 TEST_F(SavedStoreTest, AStoreThatIsNotARegularFileIsLeftAloneAndNeverWritten) {
-    struct Case {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "is a directory"},
-        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
-        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is not a regular file"},
-        {"65 MiB file",
-         [](const fs::path& p) {
-             writeText(p, R"({"format": 1, "values": {}})");
-             fs::resize_file(p, 65u << 20);
-         },
-         "is larger than 64 MiB"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kNotRegularFiles) {
         SCOPED_TRACE(c.name);
         TempDir tmp("saved_store_test");
         const fs::path f = tmp.path() / SavedStore::kFileName;
@@ -731,7 +715,7 @@ TEST_F(SavedStoreTest, AStoreThatIsNotARegularFileIsLeftAloneAndNeverWritten) {
                               f.string(), c.why));
         EXPECT_EQ(fs::symlink_status(f).type(), before.type());
         if (fs::is_regular_file(fs::symlink_status(f))) {
-            EXPECT_EQ(fs::file_size(f), 65u << 20);
+            EXPECT_EQ(fs::file_size(f), kMaxReadBytes + 1);
         }
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());

@@ -9,6 +9,7 @@
 #include "platform/core/file_read.h"
 
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 
@@ -148,23 +149,14 @@ TEST_F(SceneManagerTest, ASceneOrResourceThatIsNotARegularFileIsOneErrorAndTheGa
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
-        const char* expected;
+        std::string expected;
     };
-    const Case cases[] = {
-        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, ": is a directory"},
-        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, ": is not a regular file"},
-        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, ": is not a regular file"},
-        {"a runaway file",
-         [](const fs::path& p) {
-             std::ofstream big(p);
-             big.seekp(static_cast<std::streamoff>(kMaxReadBytes));  // a hole: nothing is written
-             big << ' ';
-         },
-         ": is larger than 64 MiB"},
+    std::vector<Case> cases;
+    for (const auto& kind : kNotRegularFiles) cases.push_back({kind.name, kind.make, std::string(": ") + kind.why});
+    cases.push_back(
         {"a number beyond a double",
          [](const fs::path& p) { std::ofstream(p) << R"({"format":1,"objects":[{"id":"x","position":[0,1e400,0]}]})"; },
-         ":1: not valid JSON: number overflow parsing '1e400'"},
-    };
+         ":1: not valid JSON: number overflow parsing '1e400'"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "platform/services/analytics.h"
 
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 
@@ -43,22 +43,6 @@ protected:
 };
 
 TEST_F(SettingsFilesTest, ASettingsFileThatIsNotARegularFileIsRefusedInOneLine) {
-    struct Kind {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-        const char* why;
-    };
-    const Kind kinds[] = {
-        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "is a directory"},
-        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
-        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is not a regular file"},
-        {"65 MiB file",
-         [](const fs::path& p) {
-             std::ofstream(p) << "{}";
-             fs::resize_file(p, 65u << 20);
-         },
-         "is larger than 64 MiB"},
-    };
     struct File {
         const char* name;
         const char* keeps;
@@ -68,7 +52,7 @@ TEST_F(SettingsFilesTest, ASettingsFileThatIsNotARegularFileIsRefusedInOneLine) 
         {"ad_network.json", "the ad network keeps its defaults"},
     };
     for (const auto& file : files) {
-        for (const auto& kind : kinds) {
+        for (const auto& kind : kNotRegularFiles) {
             SCOPED_TRACE(fmt::format("{} as {}", file.name, kind.name));
             const fs::path path = dir / file.name;
             kind.make(path);
