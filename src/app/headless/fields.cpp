@@ -14,23 +14,6 @@ namespace app::headless {
 
 namespace {
 
-// A transform's placement, read and written through its own accessors.
-struct Placement {
-    const char* name;
-    std::size_t size;  // 3, or 4 for a quaternion
-    bool readOnly;
-};
-constexpr std::array<Placement, 8> kPlacements{{
-    {"position", 3, false},
-    {"localPosition", 3, false},
-    {"rotation", 4, false},
-    {"localRotation", 4, false},
-    {"eulerAngles", 3, false},
-    {"localEulerAngles", 3, false},
-    {"localScale", 3, false},
-    {"lossyScale", 3, true},
-}};
-
 std::vector<double> numbersOf(const engine::Vector3& v) {
     return {v.x, v.y, v.z};
 }
@@ -45,44 +28,38 @@ engine::Quaternion quaternionOf(const std::vector<double>& n) {
                               static_cast<float>(n[3])};
 }
 
+// A transform's placement, read and written through its own accessors; `write` is null for
+// what can only be read.
+struct Placement {
+    const char* name;
+    std::size_t size;  // 3, or 4 for a quaternion
+    std::vector<double> (*read)(const engine::Transform&);
+    void (*write)(engine::Transform&, const std::vector<double>&);
+};
+const std::array<Placement, 8> kPlacements{{
+    {"position", 3, [](const engine::Transform& t) { return numbersOf(t.position()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setPosition(vectorOf(n)); }},
+    {"localPosition", 3, [](const engine::Transform& t) { return numbersOf(t.localPosition()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setLocalPosition(vectorOf(n)); }},
+    {"rotation", 4, [](const engine::Transform& t) { return numbersOf(t.rotation()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setRotation(quaternionOf(n).normalized()); }},
+    {"localRotation", 4, [](const engine::Transform& t) { return numbersOf(t.localRotation()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setLocalRotation(quaternionOf(n)); }},
+    {"eulerAngles", 3, [](const engine::Transform& t) { return numbersOf(t.eulerAngles()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setEulerAngles(vectorOf(n)); }},
+    {"localEulerAngles", 3, [](const engine::Transform& t) { return numbersOf(t.localEulerAngles()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setLocalEulerAngles(vectorOf(n)); }},
+    {"localScale", 3, [](const engine::Transform& t) { return numbersOf(t.localScale()); },
+     [](engine::Transform& t, const std::vector<double>& n) { t.setLocalScale(vectorOf(n)); }},
+    {"lossyScale", 3, [](const engine::Transform& t) { return numbersOf(t.lossyScale()); }, nullptr},
+}};
+
 std::vector<double> readPlacement(const engine::Transform& t, int which) {
-    switch (which) {
-        case 0:
-            return numbersOf(t.position());
-        case 1:
-            return numbersOf(t.localPosition());
-        case 2:
-            return numbersOf(t.rotation());
-        case 3:
-            return numbersOf(t.localRotation());
-        case 4:
-            return numbersOf(t.eulerAngles());
-        case 5:
-            return numbersOf(t.localEulerAngles());
-        case 6:
-            return numbersOf(t.localScale());
-        default:
-            return numbersOf(t.lossyScale());
-    }
+    return kPlacements.at(static_cast<std::size_t>(which)).read(t);
 }
 
 void writePlacement(engine::Transform& t, int which, const std::vector<double>& n) {
-    switch (which) {
-        case 0:
-            return t.setPosition(vectorOf(n));
-        case 1:
-            return t.setLocalPosition(vectorOf(n));
-        case 2:
-            return t.setRotation(quaternionOf(n).normalized());
-        case 3:
-            return t.setLocalRotation(quaternionOf(n));
-        case 4:
-            return t.setEulerAngles(vectorOf(n));
-        case 5:
-            return t.setLocalEulerAngles(vectorOf(n));
-        default:
-            return t.setLocalScale(vectorOf(n));
-    }
+    kPlacements.at(static_cast<std::size_t>(which)).write(t, n);
 }
 
 std::string joined(const std::vector<std::string>& names, const char* between) {
@@ -169,7 +146,7 @@ FieldSpec parseField(const std::vector<Token>& tokens, std::size_t& at, std::siz
                 f.components = {"x", "y", "z"};
                 if (kPlacements[i].size == 4)
                     f.components.push_back("w");
-                f.readOnly = kPlacements[i].readOnly;
+                f.readOnly = kPlacements[i].write == nullptr;
             }
         if (f.placement < 0) {
             std::vector<std::string> names;
