@@ -446,6 +446,22 @@ TEST_F(WindowTest, ABannerIsDrawnWhereTheGamePlacesIt) {
     EXPECT_GT(at(with, with.width / 2, bottom), 200.0f) << "a light banner at the bottom centre";
     EXPECT_LT(at(before, before.width / 2, bottom), 200.0f);
     EXPECT_EQ(at(with, with.width / 2, top), at(before, before.width / 2, top)) << "and nothing at the top";
+    // A full-screen ad covers the whole screen, banners included, as a phone's would.
+    net->autoClose(std::nullopt);
+    std::shared_ptr<engine::ads::InterstitialAd> ad;
+    engine::ads::InterstitialAd::load("desktop-test", {}, [&](std::shared_ptr<engine::ads::InterstitialAd> a, auto) { ad = a; });
+    frames(3);
+    ASSERT_TRUE(ad);
+    ad->show();
+    frames(2);
+    ASSERT_TRUE(banner->isVisible());
+    Picture covered = shot("menu_banner_under_ad");
+    EXPECT_LT(at(covered, covered.width / 2, bottom), 200.0f) << "the banner is under the ad";
+    click(window->width() - 40, 40);  // the ad's close control
+    frames(2);
+    ASSERT_EQ(net->showingName(), "none");
+    Picture after = shot("menu_banner_after_ad");
+    EXPECT_GT(at(after, after.width / 2, bottom), 200.0f) << "and back once it closes";
     banner->hide();
     frames(1);
     EXPECT_LT(difference(before, shot("menu_banner_hidden")), 1.0f);

@@ -109,9 +109,12 @@ void Overlays::drawAds(engine::Engine& engine, int w, int h) {
         return;
     }
     ImDrawList* fg = ImGui::GetForegroundDrawList();
+    auto showing = net->showing();
     // Banners: drawn where the SDK places them, at the window's scale of a 720-point-high phone.
+    // A full-screen ad covers them, as it covers everything on a phone.
     const float s = std::max(static_cast<float>(h) / 720.0f, 0.25f);
-    for (const auto& banner : net->banners()) {
+    const auto banners = showing ? decltype(net->banners()){} : net->banners();
+    for (const auto& banner : banners) {
         if (!banner || !banner->isVisible())
             continue;
         const engine::ads::AdSize& size = banner->size();
@@ -151,7 +154,6 @@ void Overlays::drawAds(engine::Engine& engine, int w, int h) {
         fg->AddText({x + 34, y + bh * 0.5f - 7}, IM_COL32(30, 30, 30, 255), "Test ad - busline simulated network");
     }
 
-    auto showing = net->showing();
     if (!showing) {
         adOpenedAt_.reset();
         return;
