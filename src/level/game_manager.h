@@ -9,6 +9,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 
+#include "level/level.h"
+
 namespace engine {
 class Animator;
 class AudioSource;
@@ -28,7 +30,7 @@ namespace busline {
 // game_manager_start.cpp (creation, openings, layout, sound profiles),
 // game_manager_passengers.cpp (the stops), game_manager_end.cpp (complete, fail, lives,
 // rewards, leaving) and game_manager_controls.cpp (in-level buttons, pause, settings).
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public Level {
 public:
     template <class T>
     using Ref = engine::Ref<T>;
@@ -38,7 +40,6 @@ public:
 
     // ---- statics ----
     static inline Ref<GameManager> instance;
-    static inline bool Payed = false;
     static inline std::int32_t LevelFixedReward = 50;
     static inline std::int32_t RemainingTime = 0;
     static inline GameObjectRef CurrentBus;
@@ -354,11 +355,38 @@ public:
     engine::Sequence showBackCamera();
     void hideBackCamera();
 
+    // ======== what the road asks of the level (level/level.h, answered in level.cpp) ========
+    engine::GameObject& drivingBus() const override;
+    engine::GameObject& parkingBus() const override;
+    void holdBus(bool held) override;
+    void showDrivingControls(bool shown) override;
+    void arriveAtPickUp() override;
+    void arriveAtPickUpWithDrop() override;
+    void arriveAtDestination() override;
+    void completeDrivingLevel() override;
+    void completeParkingLevel() override;
+    void parkingKnock() override;
+    void passengersComplain() override;
+    void showTunnelMessage() override;
+    void showCheckPostScene(bool shown) override;
+    void openRoadBeyondCheckPost() override;
+    const GameObjects& pickUpEffects() const override;
+    void showSnowInCamera() override;
+    void passengerAtCarDoor() override;
+    void passengerAtBusDoor() override;
+    void passengerSeated() override;
+    bool paused() const override;
+    void offerExtraMinute() override;
+    void startBeachLevel() override;
+    bool sceneryMoving() const override;
+    void stopScenery() override;
+    void playSound(LevelSound which) override;
+    void stopSound(LevelSound which) override;
+
     // ---- shared helpers (not scene-bound) ----
     // The bus of the current level type: carToPlay in driving levels, parkingBusToPlay
     // in parking levels, indexed by the saved bus; checked against the arrays.
     engine::GameObject& currentLevelBus() const;
-    engine::GameObject& drivingBus() const;
     // Kinematic body and no player input / dynamic body and player input again.
     void freezeBus(engine::GameObject& bus);
     void releaseBus(engine::GameObject& bus);
@@ -378,6 +406,7 @@ private:
     void setPlayerVehicle(engine::GameObject& bus);
     void playMusic();
     void hideFuelPumpsIfUnlimited();
+    const Ref<engine::AudioSource>& sound(LevelSound which) const;
     void applySoundProfile(engine::GameObject& bus, float minPitch, float maxPitch, float minVolume, float maxVolume);
 };
 

@@ -9,8 +9,6 @@
 
 #include "level/game_manager.h"
 #include "level/level_helpers.h"
-#include "world/car_collision_controller.h"
-#include "world/time_manager.h"
 
 namespace busline {
 
@@ -241,7 +239,7 @@ void GameManager::TurnOnAndOffHeadLights() {
 
 // Each press moves on: left, right, both, none.
 void GameManager::MirrorFun() {
-    engine::GameObject& mirrors = CarCollisionController::_Instance.deref().Mirrors.deref();
+    engine::GameObject& mirrors = level::busFittings.require().mirrors().deref();
     auto view = [&](int index) -> engine::GameObject& {
         engine::Transform* child = mirrors.transform().child(index);
         if (!child)

@@ -19,9 +19,6 @@
 #include "state/loading.h"
 #include "state/progress.h"
 #include "state/scene_switch_manager.h"
-#include "world/bus_collision_controller.h"
-#include "world/car_rigid_body.h"
-#include "world/time_manager.h"
 
 namespace busline {
 
@@ -230,11 +227,8 @@ engine::Sequence GameManager::showExtraLifePanel() {
 void GameManager::lifeAfterLevelFailed() {
     if (isParking())
         return;
-    if (auto* clock = TimeManager::instance.get()) {
-        clock->istimerstart = true;
-        clock->totalTime = 60;
-        if (auto* label = clock->timer.get())
-            label->color = colorAfterGivenLife;
+    if (Clock* clock = level::levelClock.get()) {
+        clock->giveExtraTime(60, colorAfterGivenLife);
     } else {
         engine::logWarning("GameManager: no level clock to give the extra minute to");
     }
@@ -453,9 +447,10 @@ void GameManager::linkOpener(std::string url) {
 
 void GameManager::RefillBtnClick() {
     // A negative price passes the check and adds to the balance.
-    if (carRigidBody::G90 && stored(keys::TotalCash) >= carRigidBody::CashToPay) {
-        addCash(-std::int64_t{carRigidBody::CashToPay});
-        BusCollisionController::fuelchk = true;
+    PaidStops& stops = paidStops();
+    if (stops.fuelQuoted && stored(keys::TotalCash) >= stops.fuelPrice) {
+        addCash(-std::int64_t{stops.fuelPrice});
+        stops.refillPaid = true;
         return;
     }
     startSequence(notEnoughCoinsWarning(), "notEnoughCoinsWarning");

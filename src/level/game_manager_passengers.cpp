@@ -14,9 +14,6 @@
 
 #include "level/game_manager.h"
 #include "level/level_helpers.h"
-#include "world/car_collision_controller.h"
-#include "world/level_cutscene_manager.h"
-#include "world/time_manager.h"
 
 namespace busline {
 
@@ -42,16 +39,16 @@ const char* const kDoorCloseState = "BusDoorClose";
 const char* const kWalkState = "Standard Walk";
 const char* const kBusDoorBool = "opendoor";
 
-CarCollisionController& busController() {
-    return CarCollisionController::_Instance.deref();
+BusFittings& busController() {
+    return level::busFittings.require();
 }
 
-LevelCutsceneManager& cutsceneManager() {
-    return LevelCutsceneManager::_Instance.deref();
+CutsceneParts& cutsceneManager() {
+    return level::cutsceneParts.require();
 }
 
 void playDoorState(const char* state) {
-    busController().Door.deref().play(state);
+    busController().door().deref().play(state);
 }
 
 void setKinematic(engine::GameObject& bus, bool kinematic) {
@@ -143,7 +140,7 @@ engine::Sequence GameManager::pickUpAtStop(bool dropLevel3Riders) {
     if (dropLevel3Riders)
         Activelvl3DropPasssenger();
     ActiveClimbPasssenger();
-    show(busController().PickCams);
+    show(busController().pickUpCameras());
     play(busDoorOpen);
     playDoorState(kDoorOpenState);
     playBusOpenSound();
@@ -162,7 +159,7 @@ engine::Sequence GameManager::destinationSequence() {
     play(arrivedAtDestination);
     hide(drvCamera);
     ActiveDropPasssenger();
-    show(busController().DropCams);
+    show(busController().dropOffCameras());
     play(busDoorOpen);
     playDoorState(kDoorOpenState);
     co_await engine::seconds(kDestinationDoorSeconds);
@@ -263,7 +260,7 @@ void GameManager::AfterPick() {
     show(drvCamera);
     setKinematic(drivingBus(), false);
     TurnOffPasssnger();
-    show(cutsceneManager().DropPoint);
+    show(cutsceneManager().dropPoint());
 }
 
 void GameManager::DoorOpenBtn() {
@@ -322,13 +319,14 @@ engine::Sequence GameManager::closeTheDoorAndResumeTheGameOnSecondTrigger() {
 // ---------------------------------------------------------------- passengers
 
 void GameManager::TurnOffPasssnger() {
-    forEachPassenger(cutsceneManager().CharacterToClimb, "CharacterToClimb", [](engine::GameObject& p) { p.setActive(false); });
+    forEachPassenger(cutsceneManager().waitingPassengers(), "CharacterToClimb",
+                     [](engine::GameObject& p) { p.setActive(false); });
 }
 
 // The climbers already stand at the stop; they are only set walking.
 void GameManager::ActiveClimbPasssenger() {
-    const engine::Ref<engine::WaypointPath> path = busController().EnterPath;
-    forEachPassenger(cutsceneManager().CharacterToClimb, "CharacterToClimb",
+    const engine::Ref<engine::WaypointPath> path = busController().boardingPath();
+    forEachPassenger(cutsceneManager().waitingPassengers(), "CharacterToClimb",
                      [&](engine::GameObject& p) { startWalking(p, path); });
 }
 
@@ -341,8 +339,8 @@ void GameManager::Activelvl3DropPasssenger() {
 }
 
 void GameManager::ActiveDropPasssenger() {
-    const engine::Ref<engine::WaypointPath> path = busController().ExitPath;
-    forEachPassenger(cutsceneManager().CharacterToDrop, "CharacterToDrop", [&](engine::GameObject& p) {
+    const engine::Ref<engine::WaypointPath> path = busController().leavingPath();
+    forEachPassenger(cutsceneManager().leavingPassengers(), "CharacterToDrop", [&](engine::GameObject& p) {
         p.setActive(true);
         startWalking(p, path);
     });

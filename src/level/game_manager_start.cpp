@@ -23,9 +23,6 @@
 #include "level/game_manager.h"
 #include "level/level_ads.h"
 #include "level/level_helpers.h"
-#include "world/different_camera_far.h"
-#include "world/level_cutscene_manager.h"
-#include "world/time_manager.h"
 
 namespace busline {
 
@@ -150,8 +147,8 @@ void GameManager::placeParkingBus() {
     if (cameraHolder) {
         if (auto* camera = cameraHolder->gameObject().getComponent<engine::Camera>())
             camera->farClipPlane = 500;
-        if (auto* far = cameraHolder->gameObject().getComponent<differentCameraFar>())
-            far->setEnabled(false);
+        if (auto* far = cameraHolder->gameObject().getComponent<ParkingOff>())
+            far->switchOffForParking();
     } else {
         engine::logWarning("GameManager: drvCamera has no camera under its first child's first child");
     }
@@ -170,7 +167,7 @@ void GameManager::hideFuelPumpsIfUnlimited() {
 }
 
 void GameManager::levelReset(bool withPresets) {
-    Payed = false;
+    paidStops().tollPaid = false;
     LevelFixedReward = 50;
     RemainingTime = 0;
     float volume = engine::store().getFloat(keys::Volume);
@@ -347,13 +344,13 @@ void GameManager::SkipCsReward() {
 }
 
 void GameManager::SkipBeachCS() {
-    auto* manager = LevelCutsceneManager::_Instance.get();
+    CutsceneParts* manager = level::cutsceneParts.get();
     if (!manager) {
         engine::logWarning("GameManager: no LevelCutsceneManager to skip the beach cut-scene");
         return;
     }
-    manager->startCSbool = true;
-    engine::GameObject& opening = manager->StartCS.deref();
+    manager->setOpeningOn(true);
+    engine::GameObject& opening = manager->opening().deref();
     if (auto* timeline = opening.getComponent<engine::PlayableDirector>())
         timeline->setTime(static_cast<double>(timeline->duration) - 0.1);
     else
@@ -505,10 +502,6 @@ void GameManager::playDimCarSound() {
 engine::GameObject& GameManager::currentLevelBus() const {
     if (isParking())
         return pick(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
-    return pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
-}
-
-engine::GameObject& GameManager::drivingBus() const {
     return pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/text.h"
 
 #include "level/game_manager.h"
+#include "level/intersialads.h"
 
 namespace busline {
 
@@ -16,7 +17,7 @@ namespace busline {
 // the sequences started by name.
 void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
     t.staticField("instance", &GameManager::instance)
-        .staticField("Payed", &GameManager::Payed, false)
+        .staticField("Payed", &paidStops().tollPaid, false)
         .staticField("LevelFixedReward", &GameManager::LevelFixedReward, 50)
         .staticField("RemainingTime", &GameManager::RemainingTime, 0)
         .staticField("CurrentBus", &GameManager::CurrentBus);
@@ -303,6 +304,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
 
 void registerLevelTypes(engine::Registry& registry) {
     registry.add<GameManager>("GameManager");
+    registry.add<INTERSIALADS>("INTERSIALADS");
 }
 
 }  // namespace busline

@@ -4,8 +4,9 @@
 
 namespace busline {
 
-// Registers the level controller under its scene name. Call before the engine starts so
-// its statics go back to their initial values with every engine.
+// Registers the level controller and the ad loading panel (of the menu and the levels)
+// under their scene names. Call before the engine starts so their statics go back to their
+// initial values with every engine.
 void registerLevelTypes(engine::Registry& registry);
 
 }  // namespace busline

@@ -3,7 +3,6 @@
 #include "state/coin_mode_lvl_loading.h"
 #include "state/dont_destry_on_load.h"
 #include "state/dummy_level_manager.h"
-#include "state/intersialads.h"
 #include "state/load_fromdummyscene.h"
 #include "state/loading.h"
 #include "state/loading_icon_rotator.h"
@@ -26,7 +25,6 @@ void registerStateTypes(engine::Registry& registry) {
     registry.add<loadFromdummyscene>("loadFromdummyscene");
     registry.add<dummyLevelManager>("dummyLevelManager");
     registry.add<Movetonextscene>("Movetonextscene");
-    registry.add<INTERSIALADS>("INTERSIALADS");
     registry.add<loading>("loading");
     registry.add<loadingIconRotator>("loadingIconRotator");
     registry.add<LoadingScreen>("LoadingScreen");

@@ -4,6 +4,7 @@
 #include "platform/components/rigidbody.h"
 #include "platform/ui/image.h"
 
+#include "level/level.h"
 #include "world/car_rigid_body.h"
 #include "world/time_manager.h"
 
@@ -25,12 +26,13 @@ void BusCollisionController::start() {
 }
 
 void BusCollisionController::update() {
-    if (!fuelchk)
+    PaidStops& stops = paidStops();
+    if (!stops.refillPaid)
         return;
     if (currentamount < 100) {
         currentamount += speed * static_cast<float>(engine::time().deltaTime);
     } else {
-        fuelchk = false;
+        stops.refillPaid = false;
         if (auto* fuel = carRigidBody::Instance.get())
             fuel->RefilFuel();
         else
@@ -85,7 +87,7 @@ void BusCollisionController::describe(engine::TypeBuilder<BusCollisionController
         .field("currentamount", &BusCollisionController::currentamount)
         .field("speed", &BusCollisionController::speed)
         .field("FuelPannal", &BusCollisionController::FuelPannal)
-        .staticField("fuelchk", &BusCollisionController::fuelchk, false)
+        .staticField("fuelchk", &paidStops().refillPaid, false)
         .staticField("Instance", &BusCollisionController::Instance)
         .field("CurrentFuelTrigger", &BusCollisionController::CurrentFuelTrigger)
         .method("pannalof", &BusCollisionController::pannalof)

@@ -5,14 +5,14 @@
 namespace busline {
 
 // On the bus: stops it at a fuel pump (frozen, clock stopped, price quoted, fuel panel
-// open) and fills the bar once the refill is paid.
+// open) and fills the bar once the refill is paid (the level's PaidStops::refillPaid,
+// the scenes' "fuelchk").
 class BusCollisionController : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> loadingbar;  // carries the bar's image
     float currentamount = 100;                  // fill level of the running refill, 0..100
     float speed = 0;                            // fill units per second
     engine::Ref<engine::GameObject> FuelPannal;
-    static inline bool fuelchk = false;  // a paid refill is filling
     static inline engine::Ref<BusCollisionController> Instance;
     engine::Ref<engine::GameObject> CurrentFuelTrigger;
 

@@ -1,6 +1,6 @@
 // The bus's marker and contact rules. Each marker or contact runs as its own timed
 // sequence on the bus, so a new one starts while older ones still wait; deactivating
-// the bus ends those that wait. The level-flow steps they start run on GameManager.
+// the bus ends those that wait. The level-flow steps they start run on the level.
 #include "world/car_collision_controller.h"
 
 #include <string>
@@ -10,7 +10,7 @@
 #include "platform/components/renderer.h"
 #include "platform/traffic/waypoint_path.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "level/level_helpers.h"
 #include "world/pick_up_effect.h"
 
@@ -20,23 +20,10 @@ using namespace level;
 
 namespace {
 
-constexpr int kChallanLevel = 4;   // the fifth level of a mode holds the check-post scene
-constexpr int kPostCutscene = 5;   // CUTSCENES element of the check-post scene
-constexpr int kAfterPostPart = 3;  // child of a level root that follows the check post
+constexpr int kChallanLevel = 4;  // the fifth level of a mode holds the check-post scene
 
-GameManager& manager() {
-    return GameManager::instance.deref();
-}
-
-engine::GameObject& postCutscene(GameManager& gm) {
-    return element(gm.CUTSCENES, kPostCutscene, "CUTSCENES");
-}
-
-// Child 3 of the current level's root: the road beyond the check post.
-engine::GameObject& afterPostPart(GameManager& gm) {
-    engine::GameObject& level = pick(gm.levels, keys::LevelToPlay, "levels");
-    engine::Transform* part = engine::at(level.transform().children(), kAfterPostPart, "children of " + level.path());
-    return part->gameObject();
+Level& manager() {
+    return level::require();
 }
 
 }  // namespace
@@ -57,9 +44,18 @@ void CarCollisionController::describe(engine::TypeBuilder<CarCollisionController
 }
 
 void CarCollisionController::start() {
-    _Instance = this;
+    makeBusInPlay();
     if (!isParking())
         startSequence(weatherLoop(), "weatherLoop");
+}
+
+void CarCollisionController::makeBusInPlay() {
+    _Instance = this;
+    level::busFittings.set(*this);
+}
+
+void CarCollisionController::onDestroy() {
+    level::busFittings.clear(*this);
 }
 
 void CarCollisionController::onTriggerEnter(engine::Collider& other) {
@@ -81,73 +77,73 @@ engine::Sequence CarCollisionController::triggerSequence(engine::Ref<engine::Gam
         hide(marker);
     if (tag == "First Trigger") {
         hide(marker);
-        GameManager& gm = manager();
-        hide(gm.drvcanvas);
-        gm.onFirstTrigger();
+        Level& lv = manager();
+        lv.showDrivingControls(false);
+        lv.arriveAtPickUp();
     }
     if (tag == "Second Trigger") {
         hide(marker);
-        GameManager& gm = manager();
-        hide(gm.drvcanvas);
-        gm.onSecondTrigger();
+        Level& lv = manager();
+        lv.showDrivingControls(false);
+        lv.arriveAtDestination();
     }
     if (tag == "Third Trigger") {
-        GameManager& gm = manager();
-        hide(gm.drvcanvas);
-        gm.LevelComplete();
+        Level& lv = manager();
+        lv.showDrivingControls(false);
+        lv.completeDrivingLevel();
     }
     if (tag == "lvl3trig") {
-        GameManager& gm = manager();
-        hide(gm.drvcanvas);
-        gm.onlvl3trigpick();
+        Level& lv = manager();
+        lv.showDrivingControls(false);
+        lv.arriveAtPickUpWithDrop();
     }
     if (tag == "Parked") {
-        GameManager& gm = manager();
-        hide(gm.drvcanvas);
-        gm.levelCompleteParking();
+        Level& lv = manager();
+        lv.showDrivingControls(false);
+        lv.completeParkingLevel();
     }
     if (tag == "challan") {
-        hide(manager().drvcanvas);
+        manager().showDrivingControls(false);
         hide(marker);
         if (levelIndex() == kChallanLevel) {
-            postCutscene(manager()).setActive(true);
+            manager().showCheckPostScene(true);
             co_await engine::seconds(kChallanSeconds);
-            GameManager& gm = manager();
-            show(gm.drvcanvas);
-            postCutscene(gm).setActive(false);
-            gm.iskinimaticPlayer(false);
-            afterPostPart(gm).setActive(true);
+            Level& lv = manager();
+            lv.showDrivingControls(true);
+            lv.showCheckPostScene(false);
+            lv.holdBus(false);
+            lv.openRoadBeyondCheckPost();
         }
     }
     if (tag == "POST") {
-        GameManager& gm = manager();
-        hide(gm.drvcanvas);
-        gm.iskinimaticPlayer(true);
+        Level& lv = manager();
+        lv.showDrivingControls(false);
+        lv.holdBus(true);
         // Booked before anything else can fail: it is what brings the bus back.
         invoke("posting", kPostHoldSeconds);
-        gm.drivingBus().setActive(false);
+        lv.drivingBus().setActive(false);
         // The bus's own sequences end with it, so a fault from here on is logged here.
-        engine::Engine::current().guard(this, "POST: check-post cut-scene", [&] { postCutscene(gm).setActive(true); });
+        engine::Engine::current().guard(this, "POST: check-post cut-scene", [&] { lv.showCheckPostScene(true); });
     }
     if (tag == "pick") {
         engine::Engine::current().guard(this, "pick-up effect", [&] {
-            GameManager& gm = manager();
-            PickUpEffect::spawn(gm.prefabsToInstantiate, gm.drivingBus());
+            Level& lv = manager();
+            PickUpEffect::spawn(lv.pickUpEffects(), lv.drivingBus());
         });
         hide(marker);
     }
 }
 
 void CarCollisionController::posting() {
-    GameManager& gm = manager();
-    show(gm.drvcanvas);
+    Level& lv = manager();
+    lv.showDrivingControls(true);
     // A fault in the scene's cut-scene or level parts is logged and the bus still comes
     // back: the player must never be left without one.
     engine::Engine& engine = engine::Engine::current();
-    engine.guard(this, "posting: check-post cut-scene", [&] { postCutscene(gm).setActive(false); });
-    gm.iskinimaticPlayer(false);
-    engine.guard(this, "posting: level part after the post", [&] { afterPostPart(gm).setActive(true); });
-    engine::GameObject& bus = gm.drivingBus();
+    engine.guard(this, "posting: check-post cut-scene", [&] { lv.showCheckPostScene(false); });
+    lv.holdBus(false);
+    engine.guard(this, "posting: level part after the post", [&] { lv.openRoadBeyondCheckPost(); });
+    engine::GameObject& bus = lv.drivingBus();
     bus.transform().setPosition({kPostReturnX, kPostReturnY, kPostReturnZ});
     bus.transform().setEulerAngles({0, kPostReturnYaw, 0});
     bus.setActive(true);
@@ -155,11 +151,11 @@ void CarCollisionController::posting() {
 
 engine::Sequence CarCollisionController::collisionSequence(engine::Ref<engine::GameObject> obstacle, std::string tag) {
     if (tag == "Accident")
-        manager().passengersReactionFunction();
+        manager().passengersComplain();
     if (tag == "Tunnel")
-        manager().tunnelMessageFunction();
+        manager().showTunnelMessage();
     if (tag == "Parking Collision") {
-        manager().parkingCollision();
+        manager().parkingKnock();
         co_await flashObstacle(obstacle);
     }
 }
@@ -197,7 +193,7 @@ engine::Sequence CarCollisionController::weatherLoop() {
         if (mode == static_cast<int>(Mode::Day))
             show(rain);
         if (mode == static_cast<int>(Mode::Snow))
-            show(manager().SnowInCam);
+            manager().showSnowInCamera();
         if (mode == static_cast<int>(Mode::Autumn))
             co_return;
         co_await engine::seconds(kWeatherSeconds);

@@ -4,6 +4,8 @@
 
 #include "platform/core/engine.h"
 
+#include "level/level.h"
+
 namespace engine {
 class Animator;
 class WaypointPath;
@@ -14,7 +16,7 @@ namespace busline {
 // On each bus: turns the tagged markers the bus drives through and the tagged objects it
 // hits into steps of the level flow, keeps the weather effect of the mode on, and holds
 // the bus's door, its stop camera rigs and the paths its passengers walk.
-class CarCollisionController : public engine::Behaviour {
+class CarCollisionController : public engine::Behaviour, public BusFittings {
 public:
     engine::Ref<engine::GameObject> PickCams;
     engine::Ref<engine::GameObject> DropCams;
@@ -25,7 +27,7 @@ public:
     engine::Ref<engine::GameObject> Snow;
     engine::Ref<engine::GameObject> Mirrors;
     engine::Ref<engine::WaypointPath> lvl3CsEnterPath;
-    // The bus in play; the last bus to start wins.
+    // The bus in play; the last bus to start wins. It is also the level's bus fittings.
     static inline engine::Ref<CarCollisionController> _Instance;
 
     // Where the bus comes back after the check-post cut-scene (on the map that has it).
@@ -39,6 +41,7 @@ public:
     static constexpr double kFlashSeconds = 2;
 
     void start() override;
+    void onDestroy() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onCollisionEnter(const engine::Collision& collision) override;
 
@@ -46,6 +49,17 @@ public:
     void posting();
 
     engine::Sequence weatherLoop();
+
+    // Makes this the bus in play (what start does).
+    void makeBusInPlay();
+
+    // What the level's stops use of the bus.
+    const engine::Ref<engine::Animator>& door() const override { return Door; }
+    const engine::Ref<engine::GameObject>& pickUpCameras() const override { return PickCams; }
+    const engine::Ref<engine::GameObject>& dropOffCameras() const override { return DropCams; }
+    const engine::Ref<engine::WaypointPath>& boardingPath() const override { return EnterPath; }
+    const engine::Ref<engine::WaypointPath>& leavingPath() const override { return ExitPath; }
+    const engine::Ref<engine::GameObject>& mirrors() const override { return Mirrors; }
 
     static void describe(engine::TypeBuilder<CarCollisionController>& t);
 

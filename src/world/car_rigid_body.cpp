@@ -7,7 +7,7 @@
 #include "platform/components/rigidbody.h"
 #include "platform/ui/image.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "state/saved_keys.h"
 #include "world/bus_collision_controller.h"
 
@@ -38,10 +38,11 @@ void carRigidBody::start() {
 
 void carRigidBody::CashCalculation() {
     std::int64_t price = (truncated(MaxFuel) - truncated(currentamount)) * 3;
-    CashToPay = static_cast<std::int32_t>(std::clamp<std::int64_t>(price, INT32_MIN, INT32_MAX));
+    PaidStops& stops = paidStops();
+    stops.fuelPrice = static_cast<std::int32_t>(std::clamp<std::int64_t>(price, INT32_MIN, INT32_MAX));
     if (auto* label = fuelcash.get())
-        label->text = std::to_string(CashToPay);
-    G90 = true;
+        label->text = std::to_string(stops.fuelPrice);
+    stops.fuelQuoted = true;
 }
 
 void carRigidBody::RefilFuel() {
@@ -69,7 +70,7 @@ void carRigidBody::UnlimitedfuelInGameOffersPanel() {
         image->color = engine::Color{0, 1, 0, 1};
     }
     if (auto* panel = FuelPannal.get(); panel && panel->activeInHierarchy()) {
-        if (auto* bus = GameManager::CurrentBus.get())
+        if (auto* bus = level::busInPlay().get())
             if (auto* body = bus->getComponent<engine::Rigidbody>())
                 body->constraints = engine::RigidbodyConstraints::None;
     }
@@ -94,12 +95,12 @@ void carRigidBody::describe(engine::TypeBuilder<carRigidBody>& t) {
         .field("amount", &carRigidBody::amount)
         .field("amountend", &carRigidBody::amountend)
         .field("fuelcash", &carRigidBody::fuelcash)
-        .staticField("G90", &carRigidBody::G90, false)
+        .staticField("G90", &paidStops().fuelQuoted, false)
         .field("FuelPannal", &carRigidBody::FuelPannal)
         .staticField("checkk", &carRigidBody::checkk, true)
         .staticField("CurrentFuel", &carRigidBody::CurrentFuel, 0.0f)
         .field("MaxFuel", &carRigidBody::MaxFuel)
-        .staticField("CashToPay", &carRigidBody::CashToPay, 0)
+        .staticField("CashToPay", &paidStops().fuelPrice, 0)
         .method("CashCalculation", &carRigidBody::CashCalculation)
         .method("RefilFuel", &carRigidBody::RefilFuel)
         .method("Pannaloff", &carRigidBody::Pannaloff)

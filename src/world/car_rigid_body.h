@@ -9,6 +9,7 @@ namespace busline {
 
 // The fuel state of the level and the price of a refill at a pump. Nothing drains the
 // tank while driving: it is full from the scene's start, and the pump stop is a paid halt.
+// The quote (the scenes' "G90" and "CashToPay") is the level's PaidStops record.
 class carRigidBody : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> loadingbar;  // carries the fuel bar's image
@@ -19,12 +20,10 @@ public:
     bool amount = false;
     bool amountend = false;
     engine::Ref<engine::Text> fuelcash;
-    static inline bool G90 = false;  // a price has been quoted
     engine::Ref<engine::GameObject> FuelPannal;
     static inline bool checkk = true;
     static inline float CurrentFuel = 0;
     float MaxFuel = 0;
-    static inline std::int32_t CashToPay = 0;
 
     void start() override;
 

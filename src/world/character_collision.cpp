@@ -3,7 +3,7 @@
 #include "platform/components/collider.h"
 #include "platform/components/nav_agent.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 
 namespace busline {
 
@@ -13,24 +13,24 @@ void CharacterCollision::onTriggerEnter(engine::Collider& other) {
     engine::GameObject& volume = other.gameObject();
     if (volume.compareTag("Car Door")) {
         volume.setActive(false);
-        GameManager::instance->characterInteractWithCarDoorFunction();
+        level::require().passengerAtCarDoor();
     }
     if (volume.compareTag("Bus Door")) {
         // The agent would walk the passenger back out of the seat it is put in.
         if (auto* agent = getComponent<engine::NavMeshAgent>())
             agent->setEnabled(false);
-        engine::GameObject& bus = GameManager::CurrentBus.deref();
+        engine::GameObject& bus = level::busInPlay().deref();
         engine::Transform* seat = bus.transform().find("Passengerpositioninsidebus");
         if (!seat)
             throw engine::MissingReference("CharacterCollision: the bus " + bus.path() +
                                            " has no child \"Passengerpositioninsidebus\"");
         transform().setPosition(seat->position());
         transform().setEulerAngles(seat->eulerAngles());
-        GameManager::instance->characterInteractionWithBusDoorCube();
+        level::require().passengerAtBusDoor();
     }
     if (volume.compareTag("Bus Inner Cube")) {
         gameObject().setActive(false);
-        GameManager::instance->characterInteractionWithInnerBusCube();
+        level::require().passengerSeated();
     }
 }
 

@@ -5,7 +5,7 @@
 #include "platform/components/animator.h"
 #include "platform/components/collider.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "level/level_helpers.h"
 
 namespace busline {
@@ -18,13 +18,13 @@ void CheckPost::describe(engine::TypeBuilder<CheckPost>& t) {
 }
 
 void CheckPost::onTriggerEnter(engine::Collider& other) {
-    if (!other.gameObject().compareTag("Player") || GameManager::Payed)
+    if (!other.gameObject().compareTag("Player") || paidStops().tollPaid)
         return;
     BarrierAnimator->setBool("Close", true);
 }
 
 void CheckPost::onTriggerExit(engine::Collider& other) {
-    if (!other.gameObject().compareTag("Player") || GameManager::Payed)
+    if (!other.gameObject().compareTag("Player") || paidStops().tollPaid)
         return;
     // A bus with several colliders leaves several times; it pays once.
     if (runningSequences() != 0)
@@ -37,10 +37,10 @@ engine::Sequence CheckPost::tollSequence() {
     if (auto* barrier = BarrierAnimator.get())
         barrier->setBool("Close", false);
     co_await engine::seconds(kOpenToPanel);
-    GameManager::Payed = true;
+    paidStops().tollPaid = true;
     level::show(PayTollPanel);
     co_await engine::seconds(kPanelToCharge);
-    GameManager::addCash(-std::int64_t{ToolTax});
+    level::addCash(-std::int64_t{ToolTax});
     level::hide(PayTollPanel);
 }
 

@@ -10,7 +10,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "level/level_helpers.h"
 
 namespace busline {
@@ -28,16 +28,17 @@ void setIndicators(engine::VehicleController& vehicle, IndicatorState state) {
 }
 
 // The ticking sounds live on the level controller; a scene without one ticks silently.
-engine::Ref<engine::AudioSource> leftTick() {
-    if (auto* gm = GameManager::instance.get())
-        return gm->indicator;
-    return {};
+void tick(LevelSound sound, bool on) {
+    Level* running = level::current();
+    if (!running)
+        return;
+    if (on)
+        running->playSound(sound);
+    else
+        running->stopSound(sound);
 }
-engine::Ref<engine::AudioSource> rightTick() {
-    if (auto* gm = GameManager::instance.get())
-        return gm->busReverseSound;
-    return {};
-}
+constexpr LevelSound kLeftTick = LevelSound::LeftIndicator;
+constexpr LevelSound kRightTick = LevelSound::RightIndicator;
 
 // The camera rig that frames the vehicle, or else the first one in the scene.
 engine::VehicleCamera* cameraOf(engine::VehicleController& vehicle) {
@@ -163,12 +164,12 @@ void DashboardButton::clickEffect(engine::VehicleController& v) {
                 setIndicators(v, IndicatorState::Off);
                 setArrow(leftindicator, false);
                 setArrow(rightindicator, false);
-                level::stop(leftTick());
+                tick(kLeftTick, false);
             } else {
                 setIndicators(v, IndicatorState::Left);
                 setArrow(leftindicator, true);
                 setArrow(rightindicator, false);
-                level::play(leftTick());
+                tick(kLeftTick, true);
             }
             break;
         case ButtonType::RightIndicator:
@@ -176,12 +177,12 @@ void DashboardButton::clickEffect(engine::VehicleController& v) {
                 setIndicators(v, IndicatorState::Off);
                 setArrow(leftindicator, false);
                 setArrow(rightindicator, false);
-                level::stop(leftTick());
+                tick(kLeftTick, false);
             } else {
                 setIndicators(v, IndicatorState::Right);
                 setArrow(rightindicator, true);
                 setArrow(leftindicator, false);
-                level::play(leftTick());
+                tick(kLeftTick, true);
             }
             break;
         case ButtonType::Gear:
@@ -307,7 +308,7 @@ void DashboardButton::OnLeftIndicatorPressed() {
     setIndicators(*v, IndicatorState::Left);
     setArrow(rightindicator, false);
     setArrow(leftindicator, true);
-    level::play(leftTick());
+    tick(kLeftTick, true);
 }
 
 void DashboardButton::OnLeftIndicatorReleased() {
@@ -317,7 +318,7 @@ void DashboardButton::OnLeftIndicatorReleased() {
     setIndicators(*v, IndicatorState::Off);
     setArrow(leftindicator, false);
     setArrow(rightindicator, false);
-    level::stop(leftTick());
+    tick(kLeftTick, false);
 }
 
 void DashboardButton::OnRightIndicatorPressed() {
@@ -327,7 +328,7 @@ void DashboardButton::OnRightIndicatorPressed() {
     setIndicators(*v, IndicatorState::Right);
     setArrow(leftindicator, false);
     setArrow(rightindicator, true);
-    level::play(rightTick());
+    tick(kRightTick, true);
 }
 
 void DashboardButton::OnRightIndicatorReleased() {
@@ -337,7 +338,7 @@ void DashboardButton::OnRightIndicatorReleased() {
     setIndicators(*v, IndicatorState::Off);
     setArrow(leftindicator, false);
     setArrow(rightindicator, false);
-    level::stop(rightTick());
+    tick(kRightTick, false);
 }
 
 void DashboardButton::ToggleLeftIndicator() {
@@ -348,9 +349,9 @@ void DashboardButton::ToggleLeftIndicator() {
     setIndicators(*v, on ? IndicatorState::Left : IndicatorState::Off);
     setArrow(leftindicator, on);
     if (on)
-        level::play(leftTick());
+        tick(kLeftTick, true);
     else
-        level::stop(leftTick());
+        tick(kLeftTick, false);
 }
 
 void DashboardButton::ToggleRightIndicator() {
@@ -361,9 +362,9 @@ void DashboardButton::ToggleRightIndicator() {
     setIndicators(*v, on ? IndicatorState::Right : IndicatorState::Off);
     setArrow(rightindicator, on);
     if (on)
-        level::play(rightTick());
+        tick(kRightTick, true);
     else
-        level::stop(rightTick());
+        tick(kRightTick, false);
 }
 
 }  // namespace busline

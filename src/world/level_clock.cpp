@@ -2,7 +2,7 @@
 
 #include "platform/ui/image.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "state/saved_keys.h"
 #include "world/time_manager.h"
 
@@ -14,8 +14,8 @@ void LevelClock::update() {
     if (!clock || engine::store().getInt(keys::TypeToPlay) != static_cast<int>(LevelType::Driving))
         return;
     // A paused level keeps its time; resume lets it run on from there.
-    GameManager* level = GameManager::instance.get();
-    if (clock->istimerstart && !(level && level->isPaused)) {
+    Level* running = level::current();
+    if (clock->istimerstart && !(running && running->paused())) {
         if (!started_) {
             started_ = true;
             startingTime_ = clock->totalTime;
@@ -27,8 +27,8 @@ void LevelClock::update() {
             if (auto* bar = clock->TimeSlider.get())
                 bar->setFillAmount(0);
             clock->UpdateLevelTimer(0);
-            if (level)
-                level->showExtraLifePanelFunction();
+            if (running)
+                running->offerExtraMinute();
             else
                 engine::logWarning("LevelClock: time is up but there is no GameManager to offer the extra minute");
             return;

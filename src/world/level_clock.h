@@ -6,9 +6,9 @@ namespace busline {
 
 // What makes the level clock run: beside TimeManager, it counts `totalTime` down in
 // scaled seconds while `istimerstart` is set in a driving level that is not paused
-// (GameManager::isPaused), shows it through
+// (Level::paused), shows it through
 // UpdateLevelTimer, fills the bar from the level's starting time, and at zero stops the
-// clock and offers the extra minute (GameManager::showExtraLifePanelFunction), whose
+// clock and offers the extra minute (Level::offerExtraMinute), whose
 // refusal leads to the failed panel.
 class LevelClock : public engine::Behaviour {
 public:

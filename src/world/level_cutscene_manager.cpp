@@ -1,6 +1,6 @@
 #include "world/level_cutscene_manager.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "state/saved_keys.h"
 
 namespace busline {
@@ -18,17 +18,26 @@ void LevelCutsceneManager::describe(engine::TypeBuilder<LevelCutsceneManager>& t
         .staticField("_Instance", &LevelCutsceneManager::_Instance);
 }
 
+void LevelCutsceneManager::makeCurrent() {
+    _Instance = this;
+    level::cutsceneParts.set(*this);
+}
+
+void LevelCutsceneManager::onDestroy() {
+    level::cutsceneParts.clear(*this);
+}
+
 // Only the beach levels open from here; the other modes' openings are the level
 // controller's own, and starting the beach level over them would hand the bus to the
 // player in the middle of a cut-scene.
 void LevelCutsceneManager::start() {
-    _Instance = this;
+    makeCurrent();
     if (engine::store().getInt(keys::ModeToPlay) != static_cast<int>(Mode::Beach))
         return;
     if (startCSbool)
         StartCS.deref().setActive(true);
     else
-        GameManager::instance->startBeachLvl();
+        level::require().startBeachLevel();
 }
 
 }  // namespace busline

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "level/game_manager.h"
+#include "level/level.h"
 
 namespace busline {
 
@@ -52,8 +52,8 @@ void ObjectMover::describe(engine::TypeBuilder<ObjectMover>& t) {
 }
 
 void ObjectMover::update() {
-    GameManager* gm = GameManager::instance.get();
-    if (!gm || !gm->levelbool || reachedDestination)
+    Level* running = level::current();
+    if (!running || !running->sceneryMoving() || reachedDestination)
         return;
     engine::Transform* end = endPoint.get();
     if (!end) {
@@ -68,7 +68,7 @@ void ObjectMover::update() {
     const float d = engine::Vector3::distance(from, to);
     if (d < kArrivalDistance) {
         reachedDestination = true;
-        gm->levelbool = false;
+        running->stopScenery();
         setEnabled(false);
         return;
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "level/game_manager.h"
+#include "level/level.h"
 
 namespace busline {
 
@@ -32,8 +32,25 @@ double roundHalfEven(double x) {
 }  // namespace
 
 void TimeManager::awake() {
-    if (!instance)
+    if (!instance) {
         instance = this;
+        level::levelClock.set(*this);
+    }
+}
+
+void TimeManager::onDestroy() {
+    level::levelClock.clear(*this);
+}
+
+void TimeManager::setRunning(bool running) {
+    istimerstart = running;
+}
+
+void TimeManager::giveExtraTime(float seconds, const engine::Color& labelColour) {
+    istimerstart = true;
+    totalTime = seconds;
+    if (auto* label = timer.get())
+        label->color = labelColour;
 }
 
 void TimeManager::start() {
@@ -65,7 +82,7 @@ void TimeManager::UpdateLevelTimer(float totalSeconds) {
         bar->color = engine::Color{1, 0, 0, 1};
     if (totalTime == 0.0f) {
         totalTime = 0;
-        GameManager::RemainingTime = 10;
+        level::setRemainingTime(10);
     }
 }
 
@@ -78,13 +95,6 @@ void TimeManager::describe(engine::TypeBuilder<TimeManager>& t) {
         .field("timeoutAudio", &TimeManager::timeoutAudio)
         .field("TimeSlider", &TimeManager::TimeSlider)
         .method("UpdateLevelTimer", &TimeManager::UpdateLevelTimer);
-}
-
-void setLevelTimerRunning(bool running) {
-    if (auto* clock = TimeManager::instance.get())
-        clock->istimerstart = running;
-    else
-        engine::logWarning(std::string("TimeManager: no level clock in the scene to ") + (running ? "start" : "stop"));
 }
 
 }  // namespace busline

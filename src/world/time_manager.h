@@ -7,12 +7,15 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
+#include "level/level.h"
+
 namespace busline {
 
 // The state of the level clock of driving levels: the seconds left and the run flag that
 // the level flow and the fuel pump switch. It also turns seconds into the clock label.
-// The counting itself is LevelClock's (level_clock.h).
-class TimeManager : public engine::Behaviour {
+// The counting itself is LevelClock's (level_clock.h). The first clock to wake is the
+// level's clock (level/level.h).
+class TimeManager : public engine::Behaviour, public Clock {
 public:
     static inline engine::Ref<TimeManager> instance;
 
@@ -25,6 +28,10 @@ public:
 
     void awake() override;
     void start() override;
+    void onDestroy() override;
+
+    void setRunning(bool running) override;
+    void giveExtraTime(float seconds, const engine::Color& labelColour) override;
 
     // Minutes, a colon and two-digit seconds into `timer`; the bar turns red at 40 % or
     // less; a clock standing at exactly zero credits ten seconds to the parking reward.
@@ -35,9 +42,5 @@ public:
 
     static void describe(engine::TypeBuilder<TimeManager>& t);
 };
-
-// The level flow's way to start and stop the clock; a scene without a clock logs one
-// warning and the flow goes on.
-void setLevelTimerRunning(bool running);
 
 }  // namespace busline

@@ -3,7 +3,7 @@
 #include "platform/components/audio.h"
 #include "platform/components/collider.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 
 namespace busline {
 
@@ -12,8 +12,7 @@ void tireCollision::describe(engine::TypeBuilder<tireCollision>&) {}
 void tireCollision::onTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().compareTag("Spikes"))
         return;
-    if (auto* sound = GameManager::instance->spikesSound.get())
-        sound->play();
+    level::require().playSound(LevelSound::Spikes);
 }
 
 }  // namespace busline

@@ -3,7 +3,7 @@
 #include "platform/components/audio.h"
 #include "platform/components/collider.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "level/level_helpers.h"
 
 namespace busline {
@@ -14,7 +14,7 @@ void TrafficPassBy::onTriggerEnter(engine::Collider& other) {
     const engine::GameObject& g = other.gameObject();
     if (!g.compareTag("Car Of Traffic") && !g.compareTag("Bus Of Traffic"))
         return;
-    level::play(GameManager::instance->trafficInWorld);
+    level::require().playSound(LevelSound::TrafficInWorld);
 }
 
 }  // namespace busline

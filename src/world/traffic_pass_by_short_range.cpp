@@ -3,7 +3,7 @@
 #include "platform/components/audio.h"
 #include "platform/components/collision.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "level/level_helpers.h"
 
 namespace busline {
@@ -13,15 +13,15 @@ void TrafficPassByShortRange::describe(engine::TypeBuilder<TrafficPassByShortRan
 void TrafficPassByShortRange::onTriggerEnter(engine::Collider& other) {
     const engine::GameObject& g = other.gameObject();
     if (g.compareTag("Car Of Traffic"))
-        level::play(GameManager::instance->trafficCarPassBySound);
+        level::require().playSound(LevelSound::TrafficCar);
     else if (g.compareTag("Bus Of Traffic"))
-        level::play(GameManager::instance->trafficBusPassBySound);
+        level::require().playSound(LevelSound::TrafficBus);
 }
 
 // The complaint itself drops a second request while one is on screen.
 void TrafficPassByShortRange::onCollisionEnter(const engine::Collision& collision) {
     if (collision.gameObject().compareTag("Player"))
-        GameManager::instance->passengersReactionFunction();
+        level::require().passengersComplain();
 }
 
 }  // namespace busline

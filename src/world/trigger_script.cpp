@@ -4,7 +4,7 @@
 
 #include "platform/components/collider.h"
 
-#include "level/game_manager.h"
+#include "level/level.h"
 #include "level/level_helpers.h"
 
 namespace busline {
@@ -52,7 +52,7 @@ void TriggerScript::onTriggerEnter(engine::Collider& other) {
     }
     show(onTriggerEnterObject);
     iskinimaticPlayer(kinimaticPlayer);
-    engine::GameObject& bus = GameManager::instance->drivingBus();
+    engine::GameObject& bus = level::require().drivingBus();
     if (PlayerPosbool) {
         const engine::Transform& pose = PlayerPos.deref();
         bus.transform().setPosition(pose.position());
@@ -96,7 +96,7 @@ void TriggerScript::SnowOn() {
 }
 
 void TriggerScript::iskinimaticPlayer(bool k) {
-    GameManager::instance->iskinimaticPlayer(k);
+    level::require().holdBus(k);
 }
 
 }  // namespace busline

@@ -69,7 +69,7 @@ protected:
         inactive("LeftView", &views);
         inactive("RightView", &views);
         controller.Mirrors = &views;
-        busline::CarCollisionController::_Instance = &controller;
+        controller.makeBusInPlay();
     }
     void drive(int mode = 0) {
         choose(0, mode, 6);

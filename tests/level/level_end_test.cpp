@@ -302,13 +302,13 @@ TEST_F(LevelEndTest, RefuellingPaysTheQuotedPriceOrWarnsForOneSecond) {
     startLevel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
-        busline::carRigidBody::G90 = c.quoted;
-        busline::carRigidBody::CashToPay = c.price;
-        busline::BusCollisionController::fuelchk = false;
+        busline::paidStops().fuelQuoted = c.quoted;
+        busline::paidStops().fuelPrice = c.price;
+        busline::paidStops().refillPaid = false;
         store().setInt(keys::TotalCash, c.balance);
         gm->RefillBtnClick();
         EXPECT_EQ(cash(), c.balanceAfter);
-        EXPECT_EQ(busline::BusCollisionController::fuelchk, c.paid);
+        EXPECT_EQ(busline::paidStops().refillPaid, c.paid);
         EXPECT_EQ(active(gm->wariningPAnnal), !c.paid);
         runFor(1.1);
         EXPECT_FALSE(active(gm->wariningPAnnal));

@@ -52,7 +52,7 @@ TEST_F(LevelStartTest, ADrivingStartPlacesTheChosenBusAndResetsTheLevelStatics) 
     build();
     choose(0, 0, 6, 0, 1);
     store().setFloat(keys::Volume, 0.25f);
-    GameManager::Payed = true;
+    busline::paidStops().tollPaid = true;
     GameManager::LevelFixedReward = 400;
     GameManager::RemainingTime = 9;
     startLevel();
@@ -62,7 +62,7 @@ TEST_F(LevelStartTest, ADrivingStartPlacesTheChosenBusAndResetsTheLevelStatics) 
     EXPECT_FALSE(bus(0).activeSelf());
     EXPECT_EQ(gm->levelNumberText->text, "Level No 7");
     EXPECT_EQ(engine::VehicleSettings::activePlayerVehicle.get(), &vehicle(bus(1)));
-    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_FALSE(busline::paidStops().tollPaid);
     EXPECT_EQ(GameManager::LevelFixedReward, 50);
     EXPECT_EQ(GameManager::RemainingTime, 0);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.25f);
@@ -274,9 +274,9 @@ TEST_F(LevelStartTest, TheBeachStartsFromItsCutSceneManagerAndItsSkipJumpsToTheE
     EXPECT_TRUE(manager.startCSbool);
     EXPECT_NEAR(timeline.time(), 11.9, 1e-6);
 
-    GameManager::Payed = true;
+    busline::paidStops().tollPaid = true;
     gm->startBeachLvl();
-    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_FALSE(busline::paidStops().tollPaid);
     EXPECT_TRUE(active(gm->drvCamera));
     EXPECT_TRUE(active(gm->canvas));
     EXPECT_TRUE(active(gm->drvcanvaspanels));

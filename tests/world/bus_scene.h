@@ -110,7 +110,7 @@ protected:
         cutscenes = &cs.addComponent<busline::LevelCutsceneManager>();
         cutscenes->setEnabled(false);
         cutscenes->DropPoint = &inactive("DropPoint", root.get());
-        busline::LevelCutsceneManager::_Instance = cutscenes;
+        cutscenes->makeCurrent();
         return g;
     }
 

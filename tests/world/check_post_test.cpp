@@ -36,7 +36,7 @@ TEST_F(CheckPostTest, TheFirstPostClosesWhileTheBusIsInsideAndChargesOnceItLeave
     p.transform().setPosition(busPosition());
     frames(3);
     EXPECT_TRUE(closed(p));
-    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_FALSE(busline::paidStops().tollPaid);
     runFor(5);
     EXPECT_TRUE(closed(p));
     EXPECT_EQ(cash(), 100);
@@ -46,9 +46,9 @@ TEST_F(CheckPostTest, TheFirstPostClosesWhileTheBusIsInsideAndChargesOnceItLeave
     EXPECT_FALSE(closed(p));
     EXPECT_FALSE(active(p.PayTollPanel));
     runFor(0.9);
-    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_FALSE(busline::paidStops().tollPaid);
     runFor(0.2);
-    EXPECT_TRUE(GameManager::Payed);
+    EXPECT_TRUE(busline::paidStops().tollPaid);
     EXPECT_TRUE(active(p.PayTollPanel));
     EXPECT_EQ(cash(), 100);
     runFor(1);
@@ -81,7 +81,7 @@ TEST_F(CheckPostTest, TheTollIsTakenWhateverTheBalance) {
     };
     for (const Case c : {Case{10, 30, -20}, Case{-5, 30, -35}, Case{100, 0, 100}}) {
         SCOPED_TRACE(c.toll);
-        GameManager::Payed = false;
+        busline::paidStops().tollPaid = false;
         restart(quietConfig());
         auto& p = object("post").addComponent<busline::CheckPost>();
         p.PayTollPanel = &object("panel");
@@ -98,10 +98,10 @@ TEST_F(CheckPostTest, TheTollIsTakenWhateverTheBalance) {
 }
 
 TEST_F(CheckPostTest, ANewLevelStartsUnpaid) {
-    GameManager::Payed = true;
+    busline::paidStops().tollPaid = true;
     buildBusScene();
     startDriving();
-    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_FALSE(busline::paidStops().tollPaid);
 }
 
 TEST_F(CheckPostTest, ABusLeavingTwiceBeforeThePanelPaysOnce) {
@@ -123,7 +123,7 @@ TEST_F(CheckPostTest, ThePausedGameHoldsTheToll) {
     passThrough(p);
     e().time().timeScale = 0;
     runFor(10);
-    EXPECT_FALSE(GameManager::Payed);
+    EXPECT_FALSE(busline::paidStops().tollPaid);
     EXPECT_EQ(cash(), 100);
     e().time().timeScale = 1;
     runFor(2.1);

@@ -63,9 +63,9 @@ TEST_F(FuelTest, ThePriceIsThreeCoinsPerUnitBetweenTheCapacityAndAFullTank) {
         EXPECT_FLOAT_EQ(fuel->MaxFuel, c.capacity);
         EXPECT_FLOAT_EQ(fuel->currentamount, 100);
         fuel->CashCalculation();
-        EXPECT_EQ(carRigidBody::CashToPay, c.price);
+        EXPECT_EQ(busline::paidStops().fuelPrice, c.price);
         EXPECT_EQ(fuel->fuelcash->text, std::to_string(c.price));
-        EXPECT_TRUE(carRigidBody::G90);
+        EXPECT_TRUE(busline::paidStops().fuelQuoted);
         e().scenes().loadNow(2);
     }
 }
@@ -81,7 +81,7 @@ TEST_F(FuelTest, APumpHoldsTheBusAndComesBackTwentySecondsLater) {
     EXPECT_TRUE(active(fuel->FuelPannal));
     EXPECT_FALSE(clock->istimerstart);
     EXPECT_EQ(body().constraints, engine::RigidbodyConstraints::FreezeAll);
-    EXPECT_EQ(carRigidBody::CashToPay, 150);
+    EXPECT_EQ(busline::paidStops().fuelPrice, 150);
     // A second pump while the first is hidden: the second is the one that comes back.
     runFor(5);
     touch(second);
@@ -98,12 +98,12 @@ TEST_F(FuelTest, APaidRefillFillsTheBarThenReleasesTheBusAndTheClock) {
     touch(pump("Pump"));
     gm->RefillBtnClick();
     EXPECT_EQ(cash(), 850);
-    EXPECT_TRUE(BusCollisionController::fuelchk);
+    EXPECT_TRUE(busline::paidStops().refillPaid);
     runFor(1);
     EXPECT_NEAR(bar().fillAmount(), 0.75, 0.02);
     EXPECT_TRUE(active(fuel->FuelPannal));
     runFor(1.1);
-    EXPECT_FALSE(BusCollisionController::fuelchk);
+    EXPECT_FALSE(busline::paidStops().refillPaid);
     EXPECT_FALSE(active(fuel->FuelPannal));
     EXPECT_TRUE(clock->istimerstart);
     EXPECT_EQ(body().constraints, engine::RigidbodyConstraints::None);
@@ -116,7 +116,7 @@ TEST_F(FuelTest, ARefillThatNeverFillsKeepsThePanelOpen) {
     touch(pump("Pump"));
     gm->RefillBtnClick();
     runFor(5);
-    EXPECT_TRUE(BusCollisionController::fuelchk);
+    EXPECT_TRUE(busline::paidStops().refillPaid);
     EXPECT_TRUE(active(fuel->FuelPannal));
     EXPECT_EQ(body().constraints, engine::RigidbodyConstraints::FreezeAll);
 }

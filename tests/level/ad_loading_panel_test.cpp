@@ -4,9 +4,10 @@
 #include "ads/admob_manager.h"
 #include "ads/ads_controller.h"
 #include "level/game_manager.h"
-#include "state/intersialads.h"
+#include "level/intersialads.h"
+#include "level/level_register.h"
 #include "state/scene_switch_manager.h"
-#include "state_fixture.h"
+#include "state/state_fixture.h"
 
 namespace {
 
@@ -29,6 +30,17 @@ std::string menuWithPanel(const std::string& flags) {
 
 class AdLoadingPanel : public state_tests::StateTest {
 protected:
+    // The panel is registered with the level's types; before the first engine, as the
+    // game registers them.
+    void SetUp() override {
+        static const bool registered = [] {
+            state_tests::registerTypes();
+            busline::registerLevelTypes(engine::Registry::global());
+            return true;
+        }();
+        (void)registered;
+        StateTest::SetUp();
+    }
     std::string dots() {
         std::string out;
         for (const char* d : {"/Panel/Dots/Dot1", "/Panel/Dots/Dot2", "/Panel/Dots/Dot3"})

@@ -1,4 +1,4 @@
-#include "state/intersialads.h"
+#include "level/intersialads.h"
 
 #include <string>
 
