@@ -29,7 +29,8 @@ namespace busline {
 // first frame to the end screen. The work is split by concern over
 // game_manager_start.cpp (creation, openings, layout, sound profiles),
 // game_manager_passengers.cpp (the stops), game_manager_end.cpp (complete, fail, lives,
-// rewards, leaving) and game_manager_controls.cpp (in-level buttons, pause, settings).
+// rewards, leaving) and game_manager_controls.cpp (in-level buttons, pause, settings);
+// level.cpp answers what the road asks of it through the level's face (level/level.h).
 class GameManager : public engine::Behaviour, public Level {
 public:
     template <class T>
@@ -39,12 +40,16 @@ public:
     using Transforms = std::vector<engine::Ref<engine::Transform>>;
 
     // ---- statics ----
+    // Kept across the level's objects and reset with every engine: the running controller,
+    // the parking reward's fixed part and time credit, and the bus in play (set at start).
     static inline Ref<GameManager> instance;
     static inline std::int32_t LevelFixedReward = 50;
     static inline std::int32_t RemainingTime = 0;
     static inline GameObjectRef CurrentBus;
 
     // ---- presets ----
+    // A developer's fixed choice: with customLevels the level writes these over the saved
+    // choice at its opening; deleteAllPreferences wipes the store there.
     bool customLevels = false;
     bool deleteAllPreferences = false;
     std::int32_t levelToPlay = 0;
@@ -55,6 +60,9 @@ public:
     std::int32_t numberOfLevelsCompleted = 0;
 
     // ---- environment and cut-scenes ----
+    // The mode's environments and weather, the openings and their timelines (CUTSCENES and
+    // director by level), the level roots, the fuel pumps, the fade and challan panels and
+    // the scripted car of the openings that follow one.
     GameObjectRef carsc;
     Ref<engine::AudioSource> csrsourc;
     Ref<engine::AudioSource> ambucsrsourc;
@@ -72,6 +80,9 @@ public:
     std::vector<Ref<engine::PlayableDirector>> director;
 
     // ---- buses and places ----
+    // The buses by saved bus (driving and parking), where they stand at the start and at
+    // each stop by level, the stop markers, the drivers, the level-3 riders, the seated
+    // passengers, the parking bays, planes and their materials, and the pick-up effects.
     GameObjects lvl3CsPasengers;
     GameObjects lvl3DropPasengers;
     GameObjects prefabsToInstantiate;
@@ -90,6 +101,8 @@ public:
     std::vector<std::shared_ptr<engine::Material>> planeMaterials;
 
     // ---- driving controls ----
+    // The driving canvas and camera rig, and the four control clusters (left or right,
+    // buttons or wheel) whose buttons are handed to the mobile controls by index.
     GameObjects controllableButtonsToAssign;
     GameObjectRef drvcanvas;
     GameObjectRef drvcanvaspanels;
@@ -104,6 +117,8 @@ public:
     GameObjectRef mobileDrag;
 
     // ---- panels and labels ----
+    // Every panel the level flow opens (objectives, complete, failed, pause, lives, extra
+    // minute, messages, rate-us, the ad loading panel) and the labels and hearts it fills.
     GameObjectRef adssssss;
     GameObjectRef levelCompleteInnterPanel;
     GameObjectRef multipliersPanel;
@@ -145,6 +160,8 @@ public:
     Ref<engine::Button> CurrentXRewardButton;
 
     // ---- settings and cabin controls ----
+    // The settings panel's radios and sliders, the horns, lights, mirrors' backgrounds,
+    // radio and engine label of the cabin.
     GameObjectRef LeftMbg;
     GameObjectRef RightMbg;
     Ref<engine::Button> radioButton;
@@ -173,6 +190,9 @@ public:
     Ref<engine::Text> StartEngineText;
 
     // ---- sounds ----
+    // The level's sound sources: buttons, parking knocks, the stops and doors, the radio,
+    // brakes and reversing, the indicator, the end of the level, and the traffic and
+    // spikes the road reports.
     Ref<engine::AudioSource> carcolliision;
     Ref<engine::AudioSource> buttonclick;
     Ref<engine::AudioSource> busArrived;
@@ -192,6 +212,8 @@ public:
     Ref<engine::AudioSource> spikesSound;
 
     // ---- run-time state ----
+    // What the level flow keeps while it runs: failed, paused, messages on screen, the
+    // grace after a parking knock, rewards, boarding count, draws and lives.
     bool isLevelFailed = false;
     // True from the pause button until resume: the level clock holds while it is set
     // (the pause leaves the clock's run flag alone).

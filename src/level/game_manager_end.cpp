@@ -1,5 +1,14 @@
 // Level end: both complete sequences, the move to the next mode, failure, parking lives,
 // the extra minute, the reward multipliers, leaving the level, rate-us and paid refuelling.
+//   driving level complete   LevelComplete, levelComplete, moveToNextMode
+//   parking level complete   levelCompleteParking, ParkinglevelComplete
+//   failure and lives        GameOver, levelFailed, parkingCollision(Management)
+//   the extra minute         showExtraLifePanel, lifeAfterLevelFailed, noButtonAtExtraLife
+//   reward multipliers       the double/triple/quadruple coins and the xN reward videos
+//   leaving the level        next, restart, home, next level, mode completed, SkipLevel
+//   rate-us and links        the rate-us buttons, linkOpener
+//   paid refuelling          RefillBtnClick (the paid-stops record), the coins warning
+//   generic panel buttons    openPanel, closePanel, playbuttonclick
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,15 @@
 // Level start: creation, scene start, the two openings, the beach start, skipping a
 // cut-scene, the control layout, the engine-sound profiles and the two timed panels.
+//   creation, scene start          awake, start (environment, bus, which opening)
+//   shared start steps             placing buses, the parking bus and camera, music,
+//                                  fuel pumps, levelReset, parkingSetUp
+//   the openings                   cutscene, nocutscene, startBeachLvl
+//   skipping a cut-scene           SkipCs, SkipCsReward, SkipBeachCS, SetCutsceneSpeed
+//   operations the timelines call  Gameplayy, levelON, enginestart, iskinimaticPlayer,
+//                                  the fade and challan panels, the start objective
+//   control layout                 checkDrivingModePreference
+//   engine-sound profiles          stopCarSound, playCarSounds, playDimCarSound
+//   the bus in play                currentLevelBus, freezeBus, releaseBus
 #include <cstdint>
 #include <string>
 

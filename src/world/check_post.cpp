@@ -20,7 +20,9 @@ void CheckPost::describe(engine::TypeBuilder<CheckPost>& t) {
 void CheckPost::onTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().compareTag("Player") || paidStops().tollPaid)
         return;
-    BarrierAnimator->setBool("Close", true);
+    // The barrier and the panel are decoration: a post without them still takes its toll.
+    if (auto* barrier = BarrierAnimator.get())
+        barrier->setBool("Close", true);
 }
 
 void CheckPost::onTriggerExit(engine::Collider& other) {

@@ -97,6 +97,22 @@ TEST_F(CheckPostTest, TheTollIsTakenWhateverTheBalance) {
     }
 }
 
+// The barrier and the panel are decoration: a post short of them takes its toll without a
+// fault, on the way in or out.
+TEST_F(CheckPostTest, APostWithoutBarrierOrPanelStillTakesItsToll) {
+    buildBusScene();
+    auto& p = post(30, {0, 0, -300});
+    p.BarrierAnimator = nullptr;
+    p.PayTollPanel = nullptr;
+    startDriving();
+    setCash(100);
+    passThrough(p);
+    runFor(2.1);
+    EXPECT_TRUE(busline::paidStops().tollPaid);
+    EXPECT_EQ(cash(), 70);
+    EXPECT_EQ(errorCount(), 0) << errorsText();
+}
+
 TEST_F(CheckPostTest, ANewLevelStartsUnpaid) {
     busline::paidStops().tollPaid = true;
     buildBusScene();
