@@ -1,3 +1,7 @@
+// The game's ad facade, by section: lifecycle; banners; interstitials; rewarded videos
+// (with and without the loading panel) and rewarded interstitials; network-neutral calls;
+// the full-screen hooks that hide and bring back banners; the countdowns before an ad;
+// the developer panel's test buttons; the registry description.
 #include "ads/ads_controller.h"
 
 #include <utility>

@@ -1,3 +1,7 @@
+// The main menu, by section: start and the driving preferences; sound; the player's
+// profile; coins and rewarded videos; the panels (settings, coins, offers, about);
+// the one-time social coins; links and sharing; the exit panel; the banners; the
+// registry description.
 #include "menus/main_menu_manager.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The window's 3D view: the shaders (lit, unlit, sky) and their compiling; small colour
+// and matrix helpers; SceneRenderer::init (programs and meshes) and draw (camera, sky,
+// lights, then every renderer of the active scene, opaque first).
 #include "app/desktop/scene_renderer.h"
 
 #include <algorithm>
