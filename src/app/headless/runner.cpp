@@ -954,7 +954,7 @@ private:
             try {
                 Outcome o = evaluate(c, *engine_, log_, analytics_);
                 if (o.holds) {
-                    if (c.kind == Check::Kind::Scene)
+                    if (c.bringsScene())
                         settleNewScene();
                     return pass();
                 }
