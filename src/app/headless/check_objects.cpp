@@ -1,5 +1,8 @@
 // The checks of objects: whether they are there and active, where they are and how they
-// move, and what their UI and renderers show.
+// move, and what their UI and renderers show. First the helpers the entries share, then
+// the entries: there and active (active, inactive, destroyed); the UI (text, color,
+// interactable, not-interactable, value, sprite, material); placement and motion
+// (position, euler, scale, velocity, heading, speed, distance).
 #include <cmath>
 
 #include <fmt/format.h>

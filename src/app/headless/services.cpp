@@ -181,10 +181,6 @@ ServiceSetup analyticsSetup(const std::vector<Token>& t) {
 
 }  // namespace
 
-bool isServiceSetup(const std::string& w) {
-    return w == "ads" || w == "device" || w == "analytics";
-}
-
 ServiceSetup parseServiceSetup(const std::vector<Token>& t) {
     const std::string& w = t.front().text;
     if (w == "ads")
