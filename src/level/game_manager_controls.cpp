@@ -8,13 +8,11 @@
 #include "platform/ui/text.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 #include "world/car_collision_controller.h"
 #include "world/time_manager.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 

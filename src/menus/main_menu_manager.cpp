@@ -10,8 +10,10 @@
 
 #include "ads/ads_controller.h"
 #include "ads/rewarded_panel.h"
-#include "menus/menu_helpers.h"
+#include "menus/menu_rewards.h"
 #include "menus/share_sheet.h"
+#include "state/coins.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -160,11 +162,11 @@ void MainMenuManager::onSoundOffButtonClick() {
 // ---------------------------------------------------------------- profile
 
 void MainMenuManager::showPicture(int index, std::string_view source, int places) {
-    const std::shared_ptr<engine::Sprite>& picture = pick(playerimage, index, "playerimage", source);
+    const std::shared_ptr<engine::Sprite>& picture = pickAt(playerimage, index, "playerimage", source);
     if (auto* image = Cimage.get())
         image->sprite = picture;
     for (int i = 0; i < places; ++i)
-        if (auto* image = pick(selectedplayer, i, "selectedplayer").get())
+        if (auto* image = pickAt(selectedplayer, i, "selectedplayer").get())
             image->sprite = picture;
 }
 

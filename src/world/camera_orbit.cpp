@@ -5,7 +5,7 @@
 #include "platform/core/scene_manager.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -36,10 +36,10 @@ void CameraOrbit::describe(engine::TypeBuilder<CameraOrbit>& t) {
 void CameraOrbit::start() {
     const int scene = engine::Engine::current().scenes().activeSceneIndex();
     if (scene == kParkingScene) {
-        target = &level::pick(GameManager::instance->parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay").transform();
+        target = &pickSaved(GameManager::instance->parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay").transform();
     } else if (scene == kDrivingScene) {
         const bool hadTarget = static_cast<bool>(target);
-        target = &level::pick(GameManager::instance->carToPlay, keys::BusToPlayInGame, "carToPlay").transform();
+        target = &pickSaved(GameManager::instance->carToPlay, keys::BusToPlayInGame, "carToPlay").transform();
         if (!hadTarget)
             engine::logError("Please assign a target for the camera to orbit around.");
     }

@@ -11,12 +11,10 @@
 #include "platform/traffic/waypoint_path.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 #include "world/pick_up_effect.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 
@@ -29,12 +27,12 @@ GameManager& manager() {
 }
 
 engine::GameObject& postCutscene(GameManager& gm) {
-    return element(gm.CUTSCENES, kPostCutscene, "CUTSCENES");
+    return pickLive(gm.CUTSCENES, kPostCutscene, "CUTSCENES");
 }
 
 // Child 3 of the current level's root: the road beyond the check post.
 engine::GameObject& afterPostPart(GameManager& gm) {
-    engine::GameObject& level = pick(gm.levels, keys::LevelToPlay, "levels");
+    engine::GameObject& level = pickSaved(gm.levels, keys::LevelToPlay, "levels");
     engine::Transform* part = engine::at(level.transform().children(), kAfterPostPart, "children of " + level.path());
     return part->gameObject();
 }

@@ -6,7 +6,7 @@
 #include "platform/components/collider.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -38,10 +38,10 @@ engine::Sequence CheckPost::tollSequence() {
         barrier->setBool("Close", false);
     co_await engine::seconds(kOpenToPanel);
     GameManager::Payed = true;
-    level::show(PayTollPanel);
+    show(PayTollPanel);
     co_await engine::seconds(kPanelToCharge);
     GameManager::addCash(-std::int64_t{ToolTax});
-    level::hide(PayTollPanel);
+    hide(PayTollPanel);
 }
 
 }  // namespace busline

@@ -11,7 +11,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -163,12 +163,12 @@ void DashboardButton::clickEffect(engine::VehicleController& v) {
                 setIndicators(v, IndicatorState::Off);
                 setArrow(leftindicator, false);
                 setArrow(rightindicator, false);
-                level::stop(leftTick());
+                stop(leftTick());
             } else {
                 setIndicators(v, IndicatorState::Left);
                 setArrow(leftindicator, true);
                 setArrow(rightindicator, false);
-                level::play(leftTick());
+                play(leftTick());
             }
             break;
         case ButtonType::RightIndicator:
@@ -176,12 +176,12 @@ void DashboardButton::clickEffect(engine::VehicleController& v) {
                 setIndicators(v, IndicatorState::Off);
                 setArrow(leftindicator, false);
                 setArrow(rightindicator, false);
-                level::stop(leftTick());
+                stop(leftTick());
             } else {
                 setIndicators(v, IndicatorState::Right);
                 setArrow(rightindicator, true);
                 setArrow(leftindicator, false);
-                level::play(leftTick());
+                play(leftTick());
             }
             break;
         case ButtonType::Gear:
@@ -307,7 +307,7 @@ void DashboardButton::OnLeftIndicatorPressed() {
     setIndicators(*v, IndicatorState::Left);
     setArrow(rightindicator, false);
     setArrow(leftindicator, true);
-    level::play(leftTick());
+    play(leftTick());
 }
 
 void DashboardButton::OnLeftIndicatorReleased() {
@@ -317,7 +317,7 @@ void DashboardButton::OnLeftIndicatorReleased() {
     setIndicators(*v, IndicatorState::Off);
     setArrow(leftindicator, false);
     setArrow(rightindicator, false);
-    level::stop(leftTick());
+    stop(leftTick());
 }
 
 void DashboardButton::OnRightIndicatorPressed() {
@@ -327,7 +327,7 @@ void DashboardButton::OnRightIndicatorPressed() {
     setIndicators(*v, IndicatorState::Right);
     setArrow(leftindicator, false);
     setArrow(rightindicator, true);
-    level::play(rightTick());
+    play(rightTick());
 }
 
 void DashboardButton::OnRightIndicatorReleased() {
@@ -337,7 +337,7 @@ void DashboardButton::OnRightIndicatorReleased() {
     setIndicators(*v, IndicatorState::Off);
     setArrow(leftindicator, false);
     setArrow(rightindicator, false);
-    level::stop(rightTick());
+    stop(rightTick());
 }
 
 void DashboardButton::ToggleLeftIndicator() {
@@ -348,9 +348,9 @@ void DashboardButton::ToggleLeftIndicator() {
     setIndicators(*v, on ? IndicatorState::Left : IndicatorState::Off);
     setArrow(leftindicator, on);
     if (on)
-        level::play(leftTick());
+        play(leftTick());
     else
-        level::stop(leftTick());
+        stop(leftTick());
 }
 
 void DashboardButton::ToggleRightIndicator() {
@@ -361,9 +361,9 @@ void DashboardButton::ToggleRightIndicator() {
     setIndicators(*v, on ? IndicatorState::Right : IndicatorState::Off);
     setArrow(rightindicator, on);
     if (on)
-        level::play(rightTick());
+        play(rightTick());
     else
-        level::stop(rightTick());
+        stop(rightTick());
 }
 
 }  // namespace busline

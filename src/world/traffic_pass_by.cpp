@@ -4,7 +4,7 @@
 #include "platform/components/collider.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -14,7 +14,7 @@ void TrafficPassBy::onTriggerEnter(engine::Collider& other) {
     const engine::GameObject& g = other.gameObject();
     if (!g.compareTag("Car Of Traffic") && !g.compareTag("Bus Of Traffic"))
         return;
-    level::play(GameManager::instance->trafficInWorld);
+    play(GameManager::instance->trafficInWorld);
 }
 
 }  // namespace busline

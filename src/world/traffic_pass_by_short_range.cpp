@@ -4,7 +4,7 @@
 #include "platform/components/collision.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -13,9 +13,9 @@ void TrafficPassByShortRange::describe(engine::TypeBuilder<TrafficPassByShortRan
 void TrafficPassByShortRange::onTriggerEnter(engine::Collider& other) {
     const engine::GameObject& g = other.gameObject();
     if (g.compareTag("Car Of Traffic"))
-        level::play(GameManager::instance->trafficCarPassBySound);
+        play(GameManager::instance->trafficCarPassBySound);
     else if (g.compareTag("Bus Of Traffic"))
-        level::play(GameManager::instance->trafficBusPassBySound);
+        play(GameManager::instance->trafficBusPassBySound);
 }
 
 // The complaint itself drops a second request while one is on screen.

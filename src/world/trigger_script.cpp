@@ -5,11 +5,9 @@
 #include "platform/components/collider.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 
