@@ -1,3 +1,7 @@
+// The game's ad facade, by section: lifecycle; banners; interstitials; rewarded videos
+// (with and without the loading panel) and rewarded interstitials; network-neutral calls;
+// the full-screen hooks that hide and bring back banners; the countdowns before an ad;
+// the developer panel's test buttons; the registry description.
 #include "ads/ads_controller.h"
 
 #include <utility>
@@ -306,59 +310,33 @@ engine::Sequence AdsController::Countdown_Admob(int index, Callback _reward, Cal
 
 // ---------------------------------------------------------------- developer panel
 
-void AdsController::Test_ShowReward_Admob() {
+// The reward of a developer-panel video: the test hook, unless the controller is gone.
+AdsController::Callback AdsController::testReward(void (AdsController::*hook)()) {
     Ref<AdsController> self(this);
-    ShowRewardedAd_Admob(
-        0,
-        [self] {
-            if (auto* ads = self.get())
-                ads->Test_Reward();
-        },
-        nullptr);
+    return [self, hook] {
+        if (auto* ads = self.get())
+            (ads->*hook)();
+    };
+}
+
+void AdsController::Test_ShowReward_Admob() {
+    ShowRewardedAd_Admob(0, testReward(&AdsController::Test_Reward), nullptr);
 }
 
 void AdsController::Test_ShowRewardLoading_Admob() {
-    Ref<AdsController> self(this);
-    ShowRewarded_Loading_Admob(
-        0,
-        [self] {
-            if (auto* ads = self.get())
-                ads->Test_Reward();
-        },
-        nullptr);
+    ShowRewarded_Loading_Admob(0, testReward(&AdsController::Test_Reward), nullptr);
 }
 
 void AdsController::Test_ShowRewardInter_Admob() {
-    Ref<AdsController> self(this);
-    ShowRewardedInterstitialAd_Admob(
-        0,
-        [self] {
-            if (auto* ads = self.get())
-                ads->Test_Reward();
-        },
-        nullptr);
+    ShowRewardedInterstitialAd_Admob(0, testReward(&AdsController::Test_Reward), nullptr);
 }
 
 void AdsController::Test_ShowReward_All() {
-    Ref<AdsController> self(this);
-    ShowRewardedAd_Admob(
-        0,
-        [self] {
-            if (auto* ads = self.get())
-                ads->Test_Reward_All();
-        },
-        nullptr);
+    ShowRewardedAd_Admob(0, testReward(&AdsController::Test_Reward_All), nullptr);
 }
 
 void AdsController::Test_ShowRewardedInsterstitialAd_All() {
-    Ref<AdsController> self(this);
-    ShowRewardedInterstitialAd_Admob(
-        0,
-        [self] {
-            if (auto* ads = self.get())
-                ads->Test_Reward_All();
-        },
-        nullptr);
+    ShowRewardedInterstitialAd_Admob(0, testReward(&AdsController::Test_Reward_All), nullptr);
 }
 
 void AdsController::scenechange() {

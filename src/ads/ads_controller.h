@@ -164,6 +164,7 @@ public:
     static void describe(engine::TypeBuilder<AdsController>& t);
 
 private:
+    Callback testReward(void (AdsController::*hook)());
     AdmobManager* manager() const;
     void maxRemoved() const { PrintStatus("Max SDK is removed from project, Please Add"); }
     void openCountdown();

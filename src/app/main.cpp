@@ -30,18 +30,7 @@ private:
 
 app::headless::Frontend desktopFrontend() {
     app::headless::Frontend f;
-    f.play = [](const app::headless::PlayRequest& r) {
-        app::desktop::PlayOptions o;
-        o.contentDir = r.contentDir;
-        o.dataDir = r.dataDir;
-        o.seed = r.seed;
-        o.width = r.width;
-        o.height = r.height;
-        o.fullscreen = r.fullscreen;
-        o.screenshot = r.screenshot;
-        o.screenshotAfter = r.screenshotAfter;
-        return app::desktop::play(o);
-    };
+    f.play = app::desktop::play;
     f.openWindow = [](engine::Engine& engine, std::string* error) -> std::unique_ptr<app::headless::ScenarioWindow> {
         auto window = app::desktop::Window::open(engine, {}, error);
         if (!window)

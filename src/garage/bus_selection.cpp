@@ -2,9 +2,11 @@
 
 #include "platform/services/application.h"
 
-#include "menus/menu_helpers.h"
+#include "menus/menu_rewards.h"
 #include "menus/share_sheet.h"
+#include "state/coins.h"
 #include "state/dont_destry_on_load.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -54,7 +56,7 @@ int BusSelection::priceOf(int bus) {
 }
 
 void BusSelection::onEnable() {
-    showTexture(busOneMaterial, pick(busOneTextures, 0, "busOneTextures"));
+    showTexture(busOneMaterial, pickAt(busOneTextures, 0, "busOneTextures"));
     if (deleteallpreferences)
         engine::store().deleteAll();
     if (unlockAllCars)
@@ -81,7 +83,7 @@ void BusSelection::onEnable() {
 void BusSelection::step(int by) {
     store(keys::BusToPlay, engine::wrappingAdd(shownBus(), by));
     const int bus = shownBus();
-    showTexture(busOneMaterial, pick(busOneTextures, bus, "busOneTextures", kBusToPlay));
+    showTexture(busOneMaterial, pickAt(busOneTextures, bus, "busOneTextures", kBusToPlay));
     const int last = static_cast<int>(busOneTextures.size()) - 1;
     if (bus == 0) {
         setInteractable(leftArrowButton, false);
@@ -102,9 +104,9 @@ void BusSelection::onPreviousButtonClick() {
 
 void BusSelection::showBars() {
     const int bus = shownBus();
-    setSlider(accelerationSlider, pick(accelerationSliderValue, bus, "accelerationSliderValue", kBusToPlay));
-    setSlider(handlingSlider, pick(handlingSliderValue, bus, "handlingSliderValue", kBusToPlay));
-    setSlider(brakeSlider, pick(brakeSliderValue, bus, "brakeSliderValue", kBusToPlay));
+    setSlider(accelerationSlider, pickAt(accelerationSliderValue, bus, "accelerationSliderValue", kBusToPlay));
+    setSlider(handlingSlider, pickAt(handlingSliderValue, bus, "handlingSliderValue", kBusToPlay));
+    setSlider(brakeSlider, pickAt(brakeSliderValue, bus, "brakeSliderValue", kBusToPlay));
 }
 
 void BusSelection::busLocking() {
@@ -125,18 +127,18 @@ void BusSelection::lockingLines() {
     const int bus = shownBus();
     setObjectActive(playButton, false);
     setObjectActive(lockImage, true);
-    setObjectActive(pick(buyBusButtons, bus, "buyBusButtons", kBusToPlay), true);
+    setObjectActive(pickAt(buyBusButtons, bus, "buyBusButtons", kBusToPlay), true);
     setObjectActive(busPriceImage, true);
-    setText(busPriceText, pick(busPrices, bus, "busPrices", kBusToPlay));
+    setText(busPriceText, pickAt(busPrices, bus, "busPrices", kBusToPlay));
 }
 
 void BusSelection::UnlockingLines() {
     const int bus = shownBus();
     setObjectActive(playButton, true);
     setObjectActive(lockImage, false);
-    setObjectActive(pick(buyBusButtons, bus, "buyBusButtons", kBusToPlay), false);
+    setObjectActive(pickAt(buyBusButtons, bus, "buyBusButtons", kBusToPlay), false);
     setObjectActive(busPriceImage, false);
-    setText(busPriceText, pick(busPrices, bus, "busPrices", kBusToPlay));
+    setText(busPriceText, pickAt(busPrices, bus, "busPrices", kBusToPlay));
 }
 
 // ---------------------------------------------------------------- buying and playing
@@ -230,8 +232,8 @@ void BusSelection::shareGameButton() {
 
 void BusSelection::resetCarsPositions() {
     for (int i = 0; i < 4; ++i) {
-        engine::GameObject& bus = pick(buses, i, "buses").deref();
-        const engine::Transform& marker = pick(busesResetPositions, i, "busesResetPositions").deref().transform();
+        engine::GameObject& bus = pickAt(buses, i, "buses").deref();
+        const engine::Transform& marker = pickAt(busesResetPositions, i, "busesResetPositions").deref().transform();
         bus.transform().setPosition(marker.position());
         bus.transform().setRotation(marker.rotation());
     }

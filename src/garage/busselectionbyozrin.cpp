@@ -6,7 +6,9 @@
 #include "platform/ui/canvas_group.h"
 
 #include "menus/main_menu_manager.h"
-#include "menus/menu_helpers.h"
+#include "menus/menu_rewards.h"
+#include "state/coins.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -39,7 +41,7 @@ void busselectionbyozrin::checkbuyornotvehicle() {
     } else {
         setActive(buybutton, true);
         setActive(selectbutton, false);
-        setText(priceholder, std::to_string(pick(priceofvehicle, currentvehicle, "priceofvehicle")));
+        setText(priceholder, std::to_string(pickAt(priceofvehicle, currentvehicle, "priceofvehicle")));
     }
 }
 
@@ -78,7 +80,7 @@ void busselectionbyozrin::onEnable() {
         setActive(gaaregeprobss, true);
     }
     switchMusic(true);
-    engine::GameObject& shown = pick(vehicle, currentvehicle, "vehicle").deref();
+    engine::GameObject& shown = pickAt(vehicle, currentvehicle, "vehicle").deref();
     shown.setActive(true);
     if (auto* animator = animatorOf(shown))
         animator->setEnabled(true);
@@ -95,7 +97,7 @@ void busselectionbyozrin::onDisable() {
 void busselectionbyozrin::stepBy(int by) {
     playClick();
     const int count = static_cast<int>(vehicle.size());
-    engine::GameObject& leaving = pick(vehicle, currentvehicle, "vehicle").deref();
+    engine::GameObject& leaving = pickAt(vehicle, currentvehicle, "vehicle").deref();
     if (auto* animator = animatorOf(leaving))
         animator->play("BusForward" + std::to_string(currentvehicle));
     tempBnum = currentvehicle;
@@ -103,7 +105,7 @@ void busselectionbyozrin::stepBy(int by) {
     invoke("offbusanim", kDriveSeconds);
     // Wraps at both ends.
     currentvehicle = ((currentvehicle + by) % count + count) % count;
-    engine::GameObject& arriving = pick(vehicle, currentvehicle, "vehicle").deref();
+    engine::GameObject& arriving = pickAt(vehicle, currentvehicle, "vehicle").deref();
     arriving.setActive(true);
     checkbuyornotvehicle();
     if (auto* animator = animatorOf(arriving)) {
@@ -111,7 +113,7 @@ void busselectionbyozrin::stepBy(int by) {
         animator->play("busArrive" + std::to_string(currentvehicle));
     }
     for (const auto& panel : SPEC) setActive(panel, false);
-    setActive(pick(SPEC, currentvehicle, "SPEC"), true);
+    setActive(pickAt(SPEC, currentvehicle, "SPEC"), true);
 }
 
 void busselectionbyozrin::rightvehicle() {
@@ -122,7 +124,7 @@ void busselectionbyozrin::leftvehicle() {
 }
 
 void busselectionbyozrin::offbusanim() {
-    setActive(pick(vehicle, tempBnum, "vehicle"), false);
+    setActive(pickAt(vehicle, tempBnum, "vehicle"), false);
     blockInput(false);
 }
 
@@ -131,7 +133,7 @@ void busselectionbyozrin::offbusanim2() {
 }
 
 void busselectionbyozrin::buyvehicle() {
-    const std::int32_t price = pick(priceofvehicle, currentvehicle, "priceofvehicle");
+    const std::int32_t price = pickAt(priceofvehicle, currentvehicle, "priceofvehicle");
     if (stored(keys::TotalCash) < price) {
         setActive(notenoughcoipanel, true);
         invoke("end", kNotEnoughSeconds);

@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "menus/menu_helpers.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 
 namespace busline {
-
-using namespace menus;
 
 namespace {
 

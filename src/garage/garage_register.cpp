@@ -3,6 +3,7 @@
 #include "garage/bus_selection.h"
 #include "garage/busselectionbyozrin.h"
 #include "garage/cutomization_manager_gameply.h"
+#include "garage/flashscript.h"
 #include "garage/new_bus_selection_system.h"
 #include "garage/new_texture_script.h"
 
@@ -14,6 +15,7 @@ void registerGarageTypes(engine::Registry& registry) {
     registry.add<busselectionbyozrin>("busselectionbyozrin");
     registry.add<CutomizationManagerGameply>("CutomizationManagerGameply");
     registry.add<NewTextureScript>("NewTextureScript");
+    registry.add<flashscript>("flashscript");
 }
 
 }  // namespace busline

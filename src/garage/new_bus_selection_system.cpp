@@ -2,13 +2,12 @@
 
 #include "platform/components/animator.h"
 
-#include "menus/menu_helpers.h"
+#include "state/coins.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
 namespace busline {
-
-using namespace menus;
 
 namespace {
 
@@ -25,13 +24,13 @@ engine::Animator* animatorOf(const engine::Ref<engine::GameObject>& object) {
 }  // namespace
 
 engine::GameObject& NewBusSelectionSystem::busAt(int index) {
-    return pick(buses, index, "buses").deref();
+    return pickAt(buses, index, "buses").deref();
 }
 
 void NewBusSelectionSystem::onEnable() {
     for (const auto& bus : buses) setActive(bus, false);
     const int chosen = stored(keys::SelectedBus);
-    pick(buses, chosen, "buses", keySource(keys::SelectedBus)).deref().setActive(true);
+    pickAt(buses, chosen, "buses", keySource(keys::SelectedBus)).deref().setActive(true);
     busesIndex = chosen;
     setActive(LockButton, false);
     if (auto* animator = animatorOf(bus1))

@@ -8,11 +8,9 @@
 #include "platform/ui/text.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 

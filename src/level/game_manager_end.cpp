@@ -22,16 +22,14 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
 #include "state/coins.h"
 #include "state/dont_destry_on_load.h"
+#include "state/game_helpers.h"
 #include "state/loading.h"
 #include "state/progress.h"
 #include "state/scene_switch_manager.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 
@@ -91,7 +89,7 @@ engine::Sequence GameManager::levelComplete() {
     setText(totalCashOnLevelComplete, std::to_string(addCash(200)));
     const int level = levelIndex();
     if (level == 2 || level == 5 || level == 8)
-        hide(pick(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
+        hide(pickSaved(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
     setKinematic(drivingBus(), true);
     stopCarSound();
     play(greatTurn);
@@ -142,7 +140,7 @@ engine::Sequence GameManager::ParkinglevelComplete() {
     setText(levelRewardText, std::to_string(levelTimeReward));
     setText(totalCashOnLevelComplete,
             std::to_string(addCash(wrap(static_cast<std::int64_t>(levelTimeReward) + LevelFixedReward))));
-    hide(pick(parkingLevelCompleteCube, keys::ParkingLevelToPlay, "parkingLevelCompleteCube"));
+    hide(pickSaved(parkingLevelCompleteCube, keys::ParkingLevelToPlay, "parkingLevelCompleteCube"));
     hide(parkingLevelCompleteSlot);
     freezeBus(currentLevelBus());
     stopCarSound();

@@ -13,11 +13,9 @@
 #include "platform/traffic/waypoint_path.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 
@@ -134,8 +132,8 @@ engine::Sequence GameManager::pickUpAtStop(bool dropLevel3Riders) {
     setKinematic(bus, true);
     stopCarSound();
     play(busArrived);
-    placeAtPose(bus, pick(firstTriggerCarPositionOnEachLevel, keys::LevelToPlay, "firstTriggerCarPositionOnEachLevel"));
-    hide(pick(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
+    placeAtPose(bus, pickSaved(firstTriggerCarPositionOnEachLevel, keys::LevelToPlay, "firstTriggerCarPositionOnEachLevel"));
+    hide(pickSaved(firstTriggerCube, keys::LevelToPlay, "firstTriggerCube"));
     hide(drvCamera);
     if (dropLevel3Riders)
         Activelvl3DropPasssenger();
@@ -153,7 +151,7 @@ engine::Sequence GameManager::pickUpAtStop(bool dropLevel3Riders) {
 engine::Sequence GameManager::destinationSequence() {
     setLevelTimerRunning(false);
     engine::GameObject& bus = drivingBus();
-    placeAtPose(bus, pick(SecondTriggerPositionOnEachLevel, keys::LevelToPlay, "SecondTriggerPositionOnEachLevel"));
+    placeAtPose(bus, pickSaved(SecondTriggerPositionOnEachLevel, keys::LevelToPlay, "SecondTriggerPositionOnEachLevel"));
     setKinematic(bus, true);
     stopCarSound();
     play(arrivedAtDestination);
@@ -241,7 +239,7 @@ engine::Sequence GameManager::characterInteractionWithInnerCube() {
     setChildActive(CurrentBus, "Bus Side Camera", true);
     // A scene short of seated passengers logs it; the count and the door still go on.
     engine::Engine::current().guard(this, "characterInteractionWithInnerCube",
-                                    [&] { show(pick(sittedpassenger, keys::BusToPlayInGame, "sittedpassenger")); });
+                                    [&] { show(pickSaved(sittedpassenger, keys::BusToPlayInGame, "sittedpassenger")); });
     noOfCharactersClimbed += 1;
     if (noOfCharactersClimbed != kPassengersToCloseTheDoor)
         co_return;
@@ -331,7 +329,7 @@ void GameManager::ActiveClimbPasssenger() {
 }
 
 void GameManager::Activelvl3ClimbPasssenger() {
-    show(pick(lvl3CsPasengers, keys::BusToPlayInGame, "lvl3CsPasengers"));
+    show(pickSaved(lvl3CsPasengers, keys::BusToPlayInGame, "lvl3CsPasengers"));
 }
 
 void GameManager::Activelvl3DropPasssenger() {

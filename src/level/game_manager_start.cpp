@@ -32,11 +32,9 @@
 
 #include "level/game_manager.h"
 #include "level/level_ads.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 
@@ -75,7 +73,7 @@ void GameManager::start() {
     level_ads::showLevelBanners();
 
     if (isParking()) {
-        show(pick(parkingLevels, keys::ParkingLevelToPlay, "parkingLevels"));
+        show(pickSaved(parkingLevels, keys::ParkingLevelToPlay, "parkingLevels"));
         placeParkingBus();
     } else {
         hide(drvcanvaspanels);
@@ -98,19 +96,19 @@ void GameManager::start() {
                 break;
             case static_cast<int>(Mode::Beach):
                 show(DayEnv);
-                show(pick(levels, keys::LevelToPlay, "levels"));
+                show(pickSaved(levels, keys::LevelToPlay, "levels"));
                 break;
             default:  // Autumn has no environment object of its own
                 break;
         }
         setText(levelNumberText, "Level No " + std::to_string(std::int64_t{levelIndex()} + 1));
-        engine::GameObject& bus = pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
-        placeAt(bus, pick(taxiStartPositions, keys::LevelToPlay, "taxiStartPositions"));
+        engine::GameObject& bus = pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay");
+        placeAt(bus, pickSaved(taxiStartPositions, keys::LevelToPlay, "taxiStartPositions"));
         bus.setActive(true);
         setPlayerVehicle(bus);
     }
 
-    CurrentBus = &pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
+    CurrentBus = &pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay");
 
     if (storedMode() == static_cast<int>(Mode::Night))
         engine::RenderSettings::ambientLight = engine::Color{0.5f, 0.5f, 0.5f, 1};
@@ -144,8 +142,8 @@ void GameManager::setPlayerVehicle(engine::GameObject& bus) {
 }
 
 void GameManager::placeParkingBus() {
-    engine::GameObject& bus = pick(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
-    placeAt(bus, pick(busParkingStartPosition, keys::ParkingLevelToPlay, "busParkingStartPosition"));
+    engine::GameObject& bus = pickSaved(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
+    placeAt(bus, pickSaved(busParkingStartPosition, keys::ParkingLevelToPlay, "busParkingStartPosition"));
     bus.setActive(true);
     if (auto* vehicle = vehicleOf(bus))
         vehicle->setMaxSpeed(60);
@@ -205,7 +203,7 @@ void GameManager::parkingSetUp(bool cutsceneVersion) {
         engine::GameObject* music = engine::findWithTag("Background Music");
         backgroundSound = music ? music->getComponent<engine::AudioSource>() : nullptr;
     }
-    engine::GameObject& plane = pick(parkingPlanes, keys::ParkingLevelToPlay, "parkingPlanes");
+    engine::GameObject& plane = pickSaved(parkingPlanes, keys::ParkingLevelToPlay, "parkingPlanes");
     int drawn = engine::random().range(0, static_cast<int>(planeMaterials.size()));
     const auto& material = engine::at(planeMaterials, drawn, "planeMaterials");
     if (auto* renderer = plane.getComponent<engine::Renderer>())
@@ -224,11 +222,11 @@ void GameManager::parkingSetUp(bool cutsceneVersion) {
     setNeverSleep();
     if (cutsceneVersion) {
         randomNumberForDrivers = engine::random().range(0, 5);
-        show(element(drivers, randomNumberForDrivers, "drivers"));
+        show(pickLive(drivers, randomNumberForDrivers, "drivers"));
     }
     TimeManage(1);
     levelTimeReward = 0;
-    show(pick(parkingLevels, keys::ParkingLevelToPlay, "parkingLevels"));
+    show(pickSaved(parkingLevels, keys::ParkingLevelToPlay, "parkingLevels"));
     if (cutsceneVersion)
         setText(levelNumberText, "Level No" + std::to_string(std::int64_t{parkingIndex()} + 1));
     if (!cutsceneVersion)
@@ -249,17 +247,17 @@ engine::Sequence GameManager::cutscene() {
         checkDrivingModePreference();
         hide(drvCamera);
         if (levelIndex() == 3) {
-            GameObjectRef opening = &element(CUTSCENES, 3, "CUTSCENES");
+            GameObjectRef opening = &pickLive(CUTSCENES, 3, "CUTSCENES");
             show(opening);
             SetCutsceneSpeed(0.5f);
             co_await engine::seconds(16);
             show(drvCamera);
             hide(opening);
-            show(element(levels, 3, "levels"));
+            show(pickLive(levels, 3, "levels"));
         } else if (levelIndex() <= 4) {
             // From here the cut-scene's timeline starts the level through the scene-bound
             // operations (Gameplayy, levelON, enginestart, ...).
-            show(pick(CUTSCENES, keys::LevelToPlay, "CUTSCENES"));
+            show(pickSaved(CUTSCENES, keys::LevelToPlay, "CUTSCENES"));
         }
     } else {
         parkingSetUp(true);
@@ -281,9 +279,9 @@ engine::Sequence GameManager::nocutscene() {
         TimeManage(1);
         levelTimeReward = 0;
         stopCarSound();
-        show(pick(levels, keys::LevelToPlay, "levels"));
+        show(pickSaved(levels, keys::LevelToPlay, "levels"));
         show(drvCamera);
-        engine::GameObject& bus = pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
+        engine::GameObject& bus = pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay");
         bus.setActive(true);
         setPlayerVehicle(bus);
         show(canvas);
@@ -301,7 +299,7 @@ void GameManager::startBeachLvl() {
     TimeManage(1);
     levelTimeReward = 0;
     stopCarSound();
-    engine::GameObject& bus = pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
+    engine::GameObject& bus = pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay");
     bus.setActive(true);
     setPlayerVehicle(bus);
     if (auto* vehicle = vehicleOf(bus))
@@ -336,7 +334,7 @@ void GameManager::SkipCs() {
             s->setEnabled(false);
         return;
     }
-    hide(pick(CUTSCENES, keys::LevelToPlay, "CUTSCENES"));
+    hide(pickSaved(CUTSCENES, keys::LevelToPlay, "CUTSCENES"));
 }
 
 void GameManager::SkipCsReward() {
@@ -368,7 +366,7 @@ void GameManager::SkipBeachCS() {
 }
 
 void GameManager::SetCutsceneSpeed(float speed) {
-    engine::PlayableDirector& timeline = pick(director, keys::LevelToPlay, "director");
+    engine::PlayableDirector& timeline = pickSaved(director, keys::LevelToPlay, "director");
     timeline.timeUpdateMode = engine::DirectorUpdateMode::GameTime;
     timeline.setRootSpeed(speed);
 }
@@ -383,24 +381,24 @@ void GameManager::Gameplayy() {
 }
 
 void GameManager::levelON() {
-    show(pick(levels, keys::LevelToPlay, "levels"));
+    show(pickSaved(levels, keys::LevelToPlay, "levels"));
 }
 
 void GameManager::PlayerOnOff(bool b) {
-    pick(carToPlay, keys::BusToPlayInGame, "carToPlay").setActive(b);
+    pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay").setActive(b);
 }
 
 void GameManager::enginestart() {
     show(drvcanvas);
     checkDrivingModePreference();
-    if (auto* vehicle = vehicleOf(pick(carToPlay, keys::BusToPlayInGame, "carToPlay")))
+    if (auto* vehicle = vehicleOf(pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay")))
         vehicle->startEngine();
 }
 
 void GameManager::iskinimaticPlayer(bool k) {
     // Always the registered controller's bus, whichever controller is asked.
     GameManager* owner = instance ? instance.get() : this;
-    engine::GameObject& bus = pick(owner->carToPlay, keys::BusToPlayInGame, "carToPlay");
+    engine::GameObject& bus = pickSaved(owner->carToPlay, keys::BusToPlayInGame, "carToPlay");
     if (auto* body = bus.getComponent<engine::Rigidbody>())
         body->isKinematic = k;
     else
@@ -475,7 +473,7 @@ void GameManager::checkDrivingModePreference() {
         }
         auto assign = [&](engine::MobileControlRole role, int index) {
             if (index >= 0)
-                controls->assign(role, &element(controllableButtonsToAssign, index, "controllableButtonsToAssign"));
+                controls->assign(role, &pickLive(controllableButtonsToAssign, index, "controllableButtonsToAssign"));
         };
         assign(engine::MobileControlRole::Gas, l.gas);
         assign(engine::MobileControlRole::Brake, l.brake);
@@ -511,8 +509,8 @@ void GameManager::playDimCarSound() {
 
 engine::GameObject& GameManager::currentLevelBus() const {
     if (isParking())
-        return pick(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
-    return pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
+        return pickSaved(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
+    return pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay");
 }
 
 void GameManager::freezeBus(engine::GameObject& bus) {

@@ -8,11 +8,9 @@
 #include "platform/core/engine.h"
 
 #include "level/game_manager.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 
@@ -61,11 +59,11 @@ void setLevelTimerRunning(bool running) {
 // ---------------------------------------------------------------- the level controller's answers
 
 engine::GameObject& GameManager::drivingBus() const {
-    return pick(carToPlay, keys::BusToPlayInGame, "carToPlay");
+    return pickSaved(carToPlay, keys::BusToPlayInGame, "carToPlay");
 }
 
 engine::GameObject& GameManager::parkingBus() const {
-    return pick(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
+    return pickSaved(parkingBusToPlay, keys::BusToPlayInGame, "parkingBusToPlay");
 }
 
 void GameManager::holdBus(bool held) {
@@ -109,12 +107,12 @@ void GameManager::showTunnelMessage() {
 }
 
 void GameManager::showCheckPostScene(bool shown) {
-    element(CUTSCENES, kPostCutscene, "CUTSCENES").setActive(shown);
+    pickLive(CUTSCENES, kPostCutscene, "CUTSCENES").setActive(shown);
 }
 
 // Child 3 of the current level's root: the road beyond the check post.
 void GameManager::openRoadBeyondCheckPost() {
-    engine::GameObject& root = pick(levels, keys::LevelToPlay, "levels");
+    engine::GameObject& root = pickSaved(levels, keys::LevelToPlay, "levels");
     engine::Transform* part = engine::at(root.transform().children(), kAfterPostPart, "children of " + root.path());
     part->gameObject().setActive(true);
 }

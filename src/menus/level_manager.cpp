@@ -4,7 +4,8 @@
 #include "platform/ui/shine_effect.h"
 
 #include "ads/ads_controller.h"
-#include "menus/menu_helpers.h"
+#include "menus/menu_rewards.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -58,7 +59,7 @@ void LevelManager::onEnable() {
 
     const std::int32_t type = stored(keys::TypeToPlay);
     if (type == static_cast<std::int32_t>(LevelType::Driving)) {
-        setActive(pick(levelsBasedOnModes, stored(keys::ModeToPlay), "levelsBasedOnModes", keySource(keys::ModeToPlay)), true);
+        setActive(pickAt(levelsBasedOnModes, stored(keys::ModeToPlay), "levelsBasedOnModes", keySource(keys::ModeToPlay)), true);
         // Every list, not only the chosen mode's.
         unlock(dayLevels, dayLevelsPanelShower, stored(keys::DayLevelsCompleted), "dayLevels");
         unlock(autumnLevels, autumnLevelsPanelShower, stored(keys::AutumnLevelsCompleted), "autumnLevels");
@@ -66,7 +67,7 @@ void LevelManager::onEnable() {
         unlock(nightLevels, nightLevelsPanelShower, stored(keys::NightLevelsCompleted), "nightLevels");
         unlock(BeachLevels, {}, stored(keys::BeachLevelsCompleted), "BeachLevels");
     } else if (type == static_cast<std::int32_t>(LevelType::Parking)) {
-        setActive(pick(parkingLevelsBasedOnModes, 0, "parkingLevelsBasedOnModes"), true);
+        setActive(pickAt(parkingLevelsBasedOnModes, 0, "parkingLevelsBasedOnModes"), true);
         unlock(parkingDayLevels, parkingDayLevelsPanelShower, stored(keys::ParkingDayLevelsCompleted), "parkingDayLevels");
     }
 }

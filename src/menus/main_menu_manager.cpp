@@ -1,3 +1,7 @@
+// The main menu, by section: start and the driving preferences; sound; the player's
+// profile; coins and rewarded videos; the panels (settings, coins, offers, about);
+// the one-time social coins; links and sharing; the exit panel; the banners; the
+// registry description.
 #include "menus/main_menu_manager.h"
 
 #include <string>
@@ -6,8 +10,10 @@
 
 #include "ads/ads_controller.h"
 #include "ads/rewarded_panel.h"
-#include "menus/menu_helpers.h"
+#include "menus/menu_rewards.h"
 #include "menus/share_sheet.h"
+#include "state/coins.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -156,11 +162,11 @@ void MainMenuManager::onSoundOffButtonClick() {
 // ---------------------------------------------------------------- profile
 
 void MainMenuManager::showPicture(int index, std::string_view source, int places) {
-    const std::shared_ptr<engine::Sprite>& picture = pick(playerimage, index, "playerimage", source);
+    const std::shared_ptr<engine::Sprite>& picture = pickAt(playerimage, index, "playerimage", source);
     if (auto* image = Cimage.get())
         image->sprite = picture;
     for (int i = 0; i < places; ++i)
-        if (auto* image = pick(selectedplayer, i, "selectedplayer").get())
+        if (auto* image = pickAt(selectedplayer, i, "selectedplayer").get())
             image->sprite = picture;
 }
 

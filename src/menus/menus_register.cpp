@@ -3,7 +3,6 @@
 #include "menus/animplay.h"
 #include "menus/button_animation_script.h"
 #include "menus/button_sizer.h"
-#include "menus/flashscript.h"
 #include "menus/level_cross_promos.h"
 #include "menus/level_manager.h"
 #include "menus/main_menu_manager.h"
@@ -27,7 +26,6 @@ void registerMenuTypes(engine::Registry& registry) {
     registry.add<ButtonAnimationScript>("ButtonAnimationScript");
     registry.add<ButtonSizer>("ButtonSizer");
     registry.add<TypeWriteEffect>("TypeWriteEffect");
-    registry.add<flashscript>("flashscript");
     registry.add<Rotator>("Rotator");
     registry.add<RotateObject>("RotateObject");
     registry.add<animplay>("animplay");

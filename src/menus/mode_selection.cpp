@@ -3,8 +3,9 @@
 #include "platform/services/application.h"
 #include "platform/ui/button.h"
 
-#include "menus/menu_helpers.h"
+#include "menus/menu_rewards.h"
 #include "menus/share_sheet.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
@@ -18,7 +19,7 @@ void ModeSelection::awake() {
 }
 
 void ModeSelection::setModeInteractable(int mode, bool interactable) {
-    engine::GameObject* button = pick(modesButtons, mode, "modesButtons").get();
+    engine::GameObject* button = pickAt(modesButtons, mode, "modesButtons").get();
     if (!button)
         return;
     if (auto* b = button->getComponent<engine::Button>())
@@ -28,7 +29,7 @@ void ModeSelection::setModeInteractable(int mode, bool interactable) {
 }
 
 void ModeSelection::setModeShown(int mode, bool shown) {
-    setActive(pick(modesButtons, mode, "modesButtons"), shown);
+    setActive(pickAt(modesButtons, mode, "modesButtons"), shown);
 }
 
 void ModeSelection::showComingSoon(bool shown) {

@@ -5,7 +5,7 @@
 #include "platform/core/scene_manager.h"
 
 #include "level/level.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 

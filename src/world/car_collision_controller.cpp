@@ -11,12 +11,10 @@
 #include "platform/traffic/waypoint_path.h"
 
 #include "level/level.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 #include "world/pick_up_effect.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 

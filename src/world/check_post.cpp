@@ -6,7 +6,7 @@
 #include "platform/components/collider.h"
 
 #include "level/level.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -40,10 +40,10 @@ engine::Sequence CheckPost::tollSequence() {
         barrier->setBool("Close", false);
     co_await engine::seconds(kOpenToPanel);
     paidStops().tollPaid = true;
-    level::show(PayTollPanel);
+    show(PayTollPanel);
     co_await engine::seconds(kPanelToCharge);
     level::addCash(-std::int64_t{ToolTax});
-    level::hide(PayTollPanel);
+    hide(PayTollPanel);
 }
 
 }  // namespace busline

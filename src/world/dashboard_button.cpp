@@ -11,7 +11,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "level/level.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 

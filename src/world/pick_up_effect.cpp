@@ -1,6 +1,6 @@
 #include "world/pick_up_effect.h"
 
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 
@@ -10,7 +10,7 @@ engine::GameObject* PickUpEffect::spawn(const std::vector<engine::Ref<engine::Ga
         return nullptr;
     }
     const int chosen = engine::random().range(0, static_cast<int>(templates.size()));
-    const engine::GameObject& original = level::element(templates, chosen, "prefabsToInstantiate");
+    const engine::GameObject& original = pickLive(templates, chosen, "prefabsToInstantiate");
     engine::GameObject& copy = engine::instantiate(original);
     engine::Transform& t = copy.transform();
     t.setPosition(bus.transform().position());

@@ -4,7 +4,7 @@
 #include "platform/components/collider.h"
 
 #include "level/level.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
 

@@ -5,11 +5,9 @@
 #include "platform/components/collider.h"
 
 #include "level/level.h"
-#include "level/level_helpers.h"
+#include "state/game_helpers.h"
 
 namespace busline {
-
-using namespace level;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/headless/checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +91,43 @@ TEST_F(Checks, VectorsCompareByTheLengthOfTheDifference) {
     Check one = parse("velocity /Bus z > 4");
     ASSERT_TRUE(one.component.has_value());
     EXPECT_EQ(*one.component, 2u);
+}
+
+// Each check reads its words by its own usage: a check's name alone asks for the rest in
+// the words of that check's form. The names come from the list an unknown check shows, so
+// every check there is covered.
+TEST_F(Checks, EachCheckAloneAsksForItsOwnForm) {
+    std::string known;
+    try {
+        parse("frobnicate");
+        FAIL() << "an unknown check reads";
+    } catch (const ScenarioError& e) {
+        known = e.what();
+    }
+    const std::string head = "unknown check frobnicate (one of: ";
+    ASSERT_EQ(known.rfind(head, 0), 0u) << known;
+    known = known.substr(head.size(), known.size() - head.size() - 1);
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at <= known.size();) {
+        std::size_t comma = std::min(known.find(", ", at), known.size());
+        words.push_back(known.substr(at, comma - at));
+        at = comma + 2;
+    }
+    ASSERT_FALSE(words.empty());
+    for (const auto& w : words) {
+        SCOPED_TRACE(w);
+        try {
+            parse(w);
+            ADD_FAILURE() << "reads without its words";
+        } catch (const ScenarioError& e) {
+            const std::string message = e.what();
+            if (w == "field")  // its first word is the field, which has its own form
+                EXPECT_EQ(message, "a field is missing: write Type.field");
+            else
+                EXPECT_EQ(message.rfind("too few words: write " + w + " ", 0), 0u) << message;
+        }
+    }
+    EXPECT_THROW(parse("\"scene\" 1"), ScenarioError) << "a quoted word is never a check's name";
 }
 
 }  // namespace

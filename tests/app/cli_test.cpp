@@ -15,7 +15,7 @@ namespace {
 struct Played {
     int code = 0;
     bool called = false;
-    PlayRequest request;
+    PlayOptions request;
 };
 
 Played play(std::vector<std::string> args) {
@@ -24,7 +24,7 @@ Played play(std::vector<std::string> args) {
     for (auto& a : args) argv.push_back(a.data());
     Played p;
     Frontend f;
-    f.play = [&p](const PlayRequest& r) {
+    f.play = [&p](const PlayOptions& r) {
         p.called = true;
         p.request = r;
         return 0;
@@ -61,6 +61,20 @@ TEST(CommandLine, ReadsPlayValuesAsWrittenInDecimal) {
         EXPECT_EQ(p.request.screenshotAfter, c.after);
     }
     EXPECT_FALSE(play({}).request.seed.has_value());
+}
+
+// The window takes the same options as `busline run`, but plays until it is closed, echoes
+// the game's log and shows the shipped content unless told otherwise: run's 30 seconds stay
+// with run.
+TEST(CommandLine, TheWindowPlaysUntilClosedWithTheSharedOptions) {
+    Played p = play({"--data-dir", "saves", "--fullscreen"});
+    ASSERT_TRUE(p.called);
+    EXPECT_EQ(p.request.seconds, 0);
+    EXPECT_TRUE(p.request.echoLog);
+    EXPECT_TRUE(p.request.fullscreen);
+    EXPECT_TRUE(p.request.contentDir.is_absolute());
+    EXPECT_EQ(p.request.dataDir, std::filesystem::path("saves"));
+    EXPECT_FALSE(p.request.screenshot.has_value());
 }
 
 TEST(CommandLine, RefusedPlayValuesNeverReachTheWindow) {

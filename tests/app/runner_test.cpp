@@ -252,6 +252,29 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
     }
 }
 
+// An unknown word names every command (or check) there is, in the words the tables give
+// them; a quoted word is never a command's or a check's name.
+TEST_F(Runner, AnUnknownWordListsEveryCommandAndCheck) {
+    const std::string commands =
+        "(one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, type, call, enter, "
+        "leave, touch, drive, key, click, record, ads, ad close, app, device, analytics, screenshot, set, expect, "
+        "until)\n";
+    const std::string checks =
+        "(one of: scene, timescale, store, active, inactive, text, color, interactable, not-interactable, value, "
+        "field, playing, not-playing, log, no-log, errors, link, ad-showing, banner, analytics, shared, position, "
+        "heading, euler, scale, speed, velocity, distance, destroyed, animator, material, sprite, sound)\n";
+    struct Case {
+        const char* line;
+        std::string err;
+    } cases[] = {
+        {"frobnicate", "t.scn:1: error: unknown command frobnicate " + commands},
+        {"\"boot\"", "t.scn:1: error: unknown command \"boot\" " + commands},
+        {"expect frobnicate", "t.scn:1: error: unknown check frobnicate " + checks},
+        {"until \"scene\" 0", "t.scn:1: error: unknown check \"scene\" " + checks},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.line).err, c.err) << c.line;
+}
+
 TEST_F(Runner, FailedChecksGoOnAndTryPressCountsNothing) {
     Run r =
         run("boot\n"

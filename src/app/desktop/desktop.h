@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/headless/play_options.h"
+
 namespace engine {
 class Engine;
 }
@@ -15,20 +17,8 @@ class Engine;
 // opens a Window on its own engine for scenarios run with `--window`.
 namespace app::desktop {
 
-struct PlayOptions {
-    std::filesystem::path contentDir;              // empty: the engine's default content
-    std::optional<std::filesystem::path> dataDir;  // else the player's own data directory
-    std::optional<std::uint64_t> seed;
-    int width = 1280;
-    int height = 720;
-    bool fullscreen = false;
-    // Write a PNG of the window after `screenshotAfter` seconds of play, then quit.
-    std::optional<std::filesystem::path> screenshot;
-    double screenshotAfter = 3.0;
-    // Stop after this many seconds of real time (0: play until the window is closed).
-    double seconds = 0;
-    bool echoLog = true;  // print the game's log to standard output
-};
+// The window's play takes the options the command line reads for `busline play`.
+using PlayOptions = app::headless::PlayOptions;
 
 // True when a window can be opened here (a display is reachable). When not, `why`
 // gets one line for the player that points at the headless runner.

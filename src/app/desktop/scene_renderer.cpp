@@ -1,3 +1,7 @@
+// The window's 3D view: the shaders (lit per vertex, the headlamp per pixel, sprites for
+// particles) and their compiling; small colour and matrix helpers; SceneRenderer::init
+// (programs and meshes) and draw (camera, sun and ambient, fog, then every renderer of the
+// active scene, opaque front to back, transparent back to front, then particles).
 #include "app/desktop/scene_renderer.h"
 
 #include <algorithm>

@@ -56,46 +56,12 @@ struct VectorWant {
     std::string text() const;
 };
 
+struct CheckKind;  // an entry of the checks' table (check_table.h)
+
 struct Check {
-    enum class Kind {
-        Scene,
-        TimeScale,
-        Store,
-        StoreMissing,
-        Active,
-        Inactive,
-        Text,
-        Color,
-        Interactable,
-        NotInteractable,
-        Value,
-        Field,
-        Playing,
-        NotPlaying,
-        Log,
-        NoLog,
-        Errors,
-        Link,
-        AdShowing,
-        Banner,
-        Analytics,
-        Shared,
-        Position,
-        Heading,
-        Euler,
-        Scale,
-        Speed,
-        Velocity,
-        Distance,
-        Destroyed,
-        Animator,
-        Material,
-        Sprite,
-        Sound
-    };
-    Kind kind = Kind::Scene;
+    const CheckKind* kind = nullptr;  // the check's entry: how it reads, shows and evaluates
     TargetSpec target;
-    std::string storeType;  // int, float or string
+    std::string storeType;  // int, float, string, or missing (`store missing KEY`)
     std::string key;
     std::string text;     // texts, links, log fragments, scene names, field values, ad and banner words as written
     double number = 0;    // numbers to compare
@@ -108,6 +74,9 @@ struct Check {
     std::optional<std::size_t> component;  // one component of a vector (position x, …)
     std::string part;                      // the word after the target: animator state|param, speed km/h|m/s, …
     std::optional<TargetSpec> other;       // distance: the second target; field … is TARGET
+
+    // `until` hands over a scene that is up and running once the check holds.
+    bool bringsScene() const;
 };
 
 struct Outcome {

@@ -6,23 +6,14 @@
 #include <ostream>
 
 #include "app/headless/frontend.h"
+#include "app/headless/play_options.h"
 
 // The `busline` subcommands other than `scenario` (see runner.h), and the command line.
 namespace app::headless {
 
-struct RunOptions {
-    double seconds = 30;
-    std::filesystem::path contentDir;
-    std::optional<std::filesystem::path> dataDir;  // else the player's own data directory
-    std::optional<std::uint64_t> seed;
-    double fps = 60;
-    bool realtime = false;
-    bool stats = false;
-};
-
 // `busline run`: launches the game at scene 0 and simulates `seconds` of real time,
-// printing the game's log. Answers the exit code.
-int runGame(const RunOptions& options, std::ostream& out, std::ostream& err);
+// printing the game's log (the headless options of PlayOptions). Answers the exit code.
+int runGame(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 // `busline check-scenes [DIR]`: reads every DIR/scenes/*.json and DIR/resources/*.json
 // (and the assets they name) and prints one line per problem. Answers 1 if there is any.

@@ -8,6 +8,7 @@
 
 #include "platform/core/transform.h"
 
+#include "app/headless/numbers.h"
 #include "app/headless/targets.h"
 
 namespace app::headless {
@@ -121,10 +122,9 @@ FieldSpec parseField(const std::vector<Token>& tokens, std::size_t& at, std::siz
     rest = stop == std::string::npos ? std::string() : rest.substr(stop);
     if (!rest.empty() && rest.front() == '[') {
         auto close = rest.find(']');
-        long long i = 0;
-        if (close == std::string::npos || !engine::parseIntText(rest.substr(1, close - 1), i) || i < 0)
+        if (close == std::string::npos)
             throw ScenarioError(fmt::format("{}: the index in [] must be a whole number 0 or above", token.raw));
-        f.index = static_cast<std::size_t>(i);
+        f.index = readIndex(rest.substr(1, close - 1), token);
         rest = rest.substr(close + 1);
     }
     if (!rest.empty()) {

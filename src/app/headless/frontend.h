@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/headless/play_options.h"
+
 namespace engine {
 class Engine;
 }
@@ -14,18 +16,6 @@ class Engine;
 // What the command line needs from a front end with a window. The headless runner knows
 // nothing of windows; the `busline` binary hands it these when it was built with one.
 namespace app::headless {
-
-// `busline` / `busline play`.
-struct PlayRequest {
-    std::filesystem::path contentDir;
-    std::optional<std::filesystem::path> dataDir;
-    std::optional<std::uint64_t> seed;
-    int width = 1280;
-    int height = 720;
-    bool fullscreen = false;
-    std::optional<std::filesystem::path> screenshot;
-    double screenshotAfter = 3.0;
-};
 
 // A window showing a scenario's engine as it runs (`busline scenario --window`).
 class ScenarioWindow {
@@ -39,7 +29,8 @@ public:
 
 struct Frontend {
     // Empty in a build without a window.
-    std::function<int(const PlayRequest&)> play;
+    // `busline` / `busline play`: answers the exit code.
+    std::function<int(const PlayOptions&)> play;
     // Null (with `error` set) when no window can be opened here.
     std::function<std::unique_ptr<ScenarioWindow>(engine::Engine&, std::string* error)> openWindow;
 };

@@ -16,7 +16,7 @@ namespace app::headless {
 
 namespace fs = std::filesystem;
 
-int runGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
+int runGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     fs::path scene0 = options.contentDir / "scenes" / engine::SceneManager::kBuildList[0];
     std::error_code ec;
     if (!fs::is_regular_file(scene0, ec)) {

@@ -12,6 +12,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/device.h"
 
+#include "app/headless/numbers.h"
 #include "app/headless/targets.h"
 
 namespace app::headless {
@@ -19,9 +20,6 @@ namespace app::headless {
 namespace {
 
 using engine::ads::AdNetwork;
-
-// The longest latency or time on screen one may ask for (a week), as for `run`.
-constexpr double kMaxSeconds = 7 * 24 * 3600.0;
 
 using Words = std::vector<std::string_view>;
 
@@ -48,15 +46,9 @@ bool onOff(const Token& t, const std::string& what) {
     return word(t, {"on", "off"}, what) == "on";
 }
 
+// The latency and the time on screen, as long as `run` may ask for.
 double seconds(const Token& t, const char* what) {
-    double v = 0;
-    if (!engine::parseFloatText(t.text, v) || !std::isfinite(v))
-        throw ScenarioError(fmt::format("{} must be a number of seconds, got {}", what, t.raw));
-    if (v < 0)
-        throw ScenarioError(fmt::format("{} cannot be below 0, got {}", what, t.raw));
-    if (v > kMaxSeconds)
-        throw ScenarioError(fmt::format("{} cannot be above a week ({} s), got {}", what, kMaxSeconds, t.raw));
-    return v;
+    return readSeconds(t, what, "a number of seconds");
 }
 
 void arity(const std::vector<Token>& t, std::size_t n, const char* usage) {
@@ -153,9 +145,7 @@ ServiceSetup deviceSetup(const std::vector<Token>& t) {
         throw ScenarioError(
             fmt::format("{}: write device memory MB", t.size() < 2 ? "too few words" : "unknown device setting " + t[1].raw));
     arity(t, 3, "device memory MB");
-    long long mb = 0;
-    if (!engine::parseIntText(t[2].text, mb))
-        throw ScenarioError(fmt::format("the device memory must be a whole number of megabytes, got {}", t[2].raw));
+    const long long mb = readWhole(t[2], "the device memory", "a whole number of megabytes");
     if (mb < 1 || mb > INT32_MAX)
         throw ScenarioError(fmt::format("the device memory must be between 1 and {} MB, got {}", INT32_MAX, t[2].raw));
     ServiceSetup s;
@@ -190,10 +180,6 @@ ServiceSetup analyticsSetup(const std::vector<Token>& t) {
 }
 
 }  // namespace
-
-bool isServiceSetup(const std::string& w) {
-    return w == "ads" || w == "device" || w == "analytics";
-}
 
 ServiceSetup parseServiceSetup(const std::vector<Token>& t) {
     const std::string& w = t.front().text;

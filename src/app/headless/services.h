@@ -24,9 +24,6 @@ struct ServiceSetup {
     std::function<void(engine::Engine&)> apply;
 };
 
-// True for the first words of the set-up commands (`ads`, `device`, `analytics`).
-bool isServiceSetup(const std::string& word);
-
 // Reads a set-up command; every word is checked here, so a setup that reads well applies
 // to any game that has the service. Throws ScenarioError on bad words.
 ServiceSetup parseServiceSetup(const std::vector<Token>& tokens);

@@ -8,6 +8,8 @@
 
 #include "platform/ui/button.h"
 
+#include "app/headless/numbers.h"
+
 namespace app::headless {
 
 using engine::Arg;
@@ -92,11 +94,7 @@ TargetSpec parseTarget(const Token& token, bool calls, const engine::Registry& r
         if (auto br = member.find('['); br != std::string::npos) {
             if (member.back() != ']' || t.arg)
                 notATarget(token);
-            std::string digits = member.substr(br + 1, member.size() - br - 2);
-            long long i = 0;
-            if (!engine::parseIntText(digits, i) || i < 0)
-                throw ScenarioError(fmt::format("{}: the index in [] must be a whole number 0 or above", token.raw));
-            t.index = static_cast<std::size_t>(i);
+            t.index = readIndex(member.substr(br + 1, member.size() - br - 2), token);
             member = member.substr(0, br);
         }
         if (!isIdentifier(member))

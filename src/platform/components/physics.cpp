@@ -1,3 +1,12 @@
+// The physics system, in the order of a fixed step:
+//   testBoxes          the exact test of two oriented boxes (separating axes)
+//   Physics::fixedStep integrate bodies, then buildProxies (world boxes of every live
+//                      collider), findOverlaps (the sweep along x), narrow (exact tests),
+//                      updatePairs (enter / stay / exit against the last step), separate
+//                      (push solid bodies apart), deliver / deliverSide (the events to the
+//                      behaviours of both objects)
+//   report*            contacts raised from outside a step (a trigger switched on or off)
+//   overlapping        the query scripts and tests use
 #include "platform/components/physics.h"
 
 #include <algorithm>

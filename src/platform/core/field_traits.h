@@ -1,7 +1,11 @@
 #pragma once
 
 // How each kind of field reads from a scene file, copies and prints. Included by
-// registry.h; not meant to be included on its own.
+// registry.h; not meant to be included on its own. In order: the concepts for enums,
+// records and assets; numbers in range (detail::integerIn); FieldTraits for bool, int,
+// float, string and enums; vectors and colours (also as lists of numbers); references
+// ("#id", "#id:Type"); assets by name; event lists; lists; records; the field accessors
+// the registry builds; method arguments.
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The saved store's interface: typed values under keys, the end-of-frame write-out and where
+// the store lives. Its text is saved_store_format.h; its writing to disk, durable_file.h.
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -10,6 +13,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/core/durable_file.h"
 
 namespace engine {
 
@@ -22,34 +27,6 @@ constexpr std::int32_t wrappingAdd(std::int32_t value, std::int64_t by) {
     return static_cast<std::int32_t>(
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) + static_cast<std::uint64_t>(by)));
 }
-
-// Keeps a second process off a data directory while this one uses it: an advisory lock on
-// `<dir>/busline.lock`, held as long as any claim on it lives and dropped by the kernel however
-// the process ends. Claims within one process share one lock, so an engine started again in
-// the same process (or several stores on one directory) get the one the process holds.
-class DataDirLock {
-public:
-    struct Claim {
-        std::shared_ptr<DataDirLock> lock;  // null when the directory is not claimed
-        bool inUse = false;                 // another process holds it
-        // When not claimed, why, as a sentence: "the data directory D is in use by another
-        // copy of the game (process 123)", or what stopped the lock being taken.
-        std::string problem;
-    };
-    // Creates the directory (private to the player) if needed.
-    static Claim claim(const std::filesystem::path& dir);
-
-    DataDirLock(const DataDirLock&) = delete;
-    DataDirLock& operator=(const DataDirLock&) = delete;
-    ~DataDirLock();
-
-    static constexpr const char* kFileName = "busline.lock";
-
-private:
-    DataDirLock(int fd, std::uint64_t device, std::uint64_t inode) : fd_(fd), device_(device), inode_(inode) {}
-    int fd_;
-    std::uint64_t device_, inode_;  // of the lock file: claims of the same file share it
-};
 
 // The persistent key-value store: typed values under case-sensitive keys.
 //
@@ -64,6 +41,7 @@ private:
 class SavedStore {
 public:
     using Value = std::variant<std::int32_t, float, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
 
     // In-memory store: nothing is read or written (tests that don't care about files).
     explicit SavedStore(Log& log);
@@ -96,9 +74,9 @@ public:
     void abandon();
 
     bool dirty() const { return dirty_; }
-    bool persistent() const { return !file_.empty(); }
+    bool persistent() const { return out_.has_value(); }
     const std::filesystem::path& file() const { return file_; }
-    const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+    const Values& values() const { return values_; }
 
     // Where the store lives: the explicit directory if given, else $BUSLINE_DATA_DIR,
     // else $XDG_DATA_HOME/busline, else ~/.local/share/busline.
@@ -108,32 +86,24 @@ public:
 
 private:
     void load();
-    void removeStaleTemporaries();
-    bool writeOut(bool durableNow);
+    void writeOut(bool durableNow);
     void reportFailure(const char* what, int err);
-    void reportSyncFailures();
+    void reportFlushFailures(const std::vector<DurableFile::Failure>& failures);
 
     Log& log_;
     std::filesystem::path dir_;
     std::filesystem::path file_;
-    std::map<std::string, Value, std::less<>> values_;
+    Values values_;
     bool dirty_ = false;
     bool closed_ = false;
     // An existing file we could neither read nor move aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedEncoding_ = false;
-    // file_ is an inode this store wrote, so it may be swapped out by an exchange and written
-    // over as the next temporary file (see writeOut).
-    bool ownsFile_ = false;
-    bool exchangeWorks_ = true;  // the file system supports RENAME_EXCHANGE
-    std::string tmp_;            // temporary file beside file_, renamed into its place; its name is this store's own
     std::shared_ptr<DataDirLock> lock_;
-    bool tmpReusable_ = false;  // tmp_ is the blanked-out version the last exchange replaced
-    std::string text_;          // serialisation buffer, kept to avoid reallocating every frame
+    std::string text_;  // serialisation buffer, kept to avoid reallocating every frame
     // Write-out failures already logged (what, errno); cleared by the next success.
     std::vector<std::pair<std::string, int>> reportedFailures_;
-    struct Syncer;
-    std::unique_ptr<Syncer> syncer_;
+    std::optional<DurableFile> out_;  // writes file_; none for an in-memory store
 };
 
 }  // namespace engine

@@ -1,3 +1,7 @@
+// The simulated ad network, by section: reading ad_network.json; the settings a test or
+// scenario changes (fill, latency, consent, init, reward, auto-close, failures, app
+// state, ad value); the queries; the calls the ad SDK makes (initialise, consent, load,
+// present, finish); the service step that fires what is due.
 #include "platform/services/ad_network.h"
 
 #include <algorithm>

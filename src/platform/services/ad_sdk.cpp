@@ -129,6 +129,12 @@ void BannerView::loadAd(const AdRequest&) {
         Engine::current().log().error("BannerView.loadAd: the view is not owned by a shared_ptr; ignored");
 }
 
+std::string_view bannerState(const BannerView* view) {
+    if (!view || view->isDestroyed())
+        return "none";
+    return view->isVisible() ? "visible" : "hidden";
+}
+
 void BannerView::show() {
     if (!destroyed_)
         shown_ = true;

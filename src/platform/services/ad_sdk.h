@@ -172,6 +172,10 @@ private:
     bool destroyed_ = false;
 };
 
+// What a banner view shows, as a word: "visible" (loaded, not hidden, not destroyed),
+// "hidden" (loading, hidden or failed to load) or "none" (no view, or a destroyed one).
+std::string_view bannerState(const BannerView* view);
+
 // What the four full-screen formats share: their events, the ready test and destroy.
 class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
 public:

@@ -1,3 +1,14 @@
+// The player's vehicle:
+//   DriveInputs, holdInputs, setMobileInputs, playerInputs, nextInputs
+//                      where the pedals and the wheel come from (keys, touch, script, replay)
+//   updateEngineSound  the engine note from the revs
+//   changeGear ... automaticGears
+//                      the gearbox
+//   setIndicators ...  the indicator lamps
+//   capture ... stopRecordingAndReplay
+//                      recording and replaying a drive
+//   fixedUpdate, drive the drive model: engine force, brakes, steering, grip
+//   update, onDisable, describe
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <algorithm>

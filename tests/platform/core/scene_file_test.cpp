@@ -401,4 +401,50 @@ TEST_F(SceneFileTest, AllMistakesOfAFileAreListedTogether) {
     EXPECT_EQ(problems.size(), 3u);
 }
 
+// The checks run one after another over the whole file: its shape, then the ids, then each
+// object's own keys and component types, then the parent chains, then the components' fields
+// (with their references, calls and assets). A file without a list of objects or with a bad id
+// goes no further, since what comes after would only repeat the mistake.
+TEST_F(SceneFileTest, ProblemsComeInTheOrderOfTheChecksAndABadShapeOrIdStopsTheRest) {
+    struct Case {
+        const char* what;
+        const char* json;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"not an object", "[]", {"bad.json: the file must hold a JSON object"}},
+        {"top level",
+         R"({"format":2,"name":3,"extra":1,"objects":{}})",
+         {"bad.json: unknown key \"extra\"", "bad.json: \"format\" must be 1", "bad.json: \"name\" must be a string",
+          "bad.json: \"objects\" must be a list"}},
+        {"ids",
+         R"({"format":1,"objects":[5,{"id":""},{"id":"a"},{"id":"a","name":7},{"id":"b","tag":1}]})",
+         {"bad.json: object 0 needs a non-empty string \"id\"", "bad.json: object 1 needs a non-empty string \"id\"",
+          "bad.json: object 'a': the id is used twice"}},
+        {"objects, then parents, then fields",
+         R"({"format":1,"objects":[
+            {"id":"a","tag":1,"components":[{"type":"FileHolder","count":"x","other":"#ghost","clip":"Nope"},3]},
+            {"id":"b","parent":"c","components":[{"type":"FileOther","enabled":1,"nope":0}]},
+            {"id":"c","parent":"b","layer":40},
+            {"id":"d","components":[{"type":"FileHolder","onGo":[{"target":"#d","method":"jump"},7,{"method":"ping"}],
+                                     "peer":"#b"}]}]})",
+         {"bad.json: object 'a': component 1 needs a string \"type\"", "bad.json: object 'a': \"tag\" must be a string",
+          "bad.json: object 'c': \"layer\" must be an integer from 0 to 31", "bad.json: object 'b': \"parent\" makes a cycle",
+          "bad.json: object 'a': component 'FileHolder': field 'clip': unknown audio clip \"Nope\"",
+          "bad.json: object 'a': component 'FileHolder': field 'count': expected a 32-bit integer, got a string",
+          "bad.json: object 'a': component 'FileHolder': field 'other': \"#ghost\" refers to no object: there is no id 'ghost'",
+          "bad.json: object 'b': component 'FileOther': field 'enabled': expected true or false",
+          "bad.json: object 'b': component 'FileOther': field 'nope': unknown field",
+          "bad.json: object 'd': component 'FileHolder': field 'onGo[0]': GameObject has no bound method \"jump\"",
+          "bad.json: object 'd': component 'FileHolder': field 'onGo[1]': a call must be an object {\"target\", \"method\", "
+          "\"arg\"}",
+          "bad.json: object 'd': component 'FileHolder': field 'onGo[2]': a call needs a \"target\" reference",
+          "bad.json: object 'd': component 'FileHolder': field 'peer': \"#b\": object 'b' has no FileHolder component"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(loadText(c.json, "bad.json"), c.expected);
+    }
+}
+
 }  // namespace

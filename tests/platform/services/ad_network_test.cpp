@@ -250,6 +250,27 @@ TEST_F(AdNetworkTest, BannerBecomesVisibleByItselfWhenItLoadsAndADestroyedOneHea
     EXPECT_FALSE(empty->isVisible());
 }
 
+// What a view shows, in the words the scenario runner's banner check uses: a view still
+// loading, hidden or never filled is hidden; no view, or a destroyed one, is none.
+TEST_F(AdNetworkTest, BannerStateNamesWhatAViewShows) {
+    EXPECT_EQ(bannerState(nullptr), "none");
+    auto loading = BannerView::create("banner-unit", AdSize::banner(), AdPosition::Top);
+    loading->loadAd({});
+    EXPECT_EQ(bannerState(loading.get()), "hidden");
+    runFor(0.5);
+    EXPECT_EQ(bannerState(loading.get()), "visible");
+    loading->hide();
+    EXPECT_EQ(bannerState(loading.get()), "hidden");
+    loading->show();
+    loading->destroy();
+    EXPECT_EQ(bannerState(loading.get()), "none");
+    net().fill(AdFormat::Banner, false);
+    auto empty = BannerView::create("banner-unit", AdSize::banner(), AdPosition::Bottom);
+    empty->loadAd({});
+    runFor(0.5);
+    EXPECT_EQ(bannerState(empty.get()), "hidden");
+}
+
 TEST_F(AdNetworkTest, ConsentAnswersFollowTheMode) {
     struct Case {
         const char* mode;

@@ -1,56 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/components/audio.h"
 #include "platform/core/engine.h"
-#include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
 #include "state/coins.h"
+#include "state/game_helpers.h"
 #include "state/saved_keys.h"
 #include "state/scene_switch_manager.h"
 
-// Small pieces the menu and garage scripts share. Panels, labels and sounds left unset
-// in a scene are skipped, as the level does: a menu without its about panel still works.
-// Arrays indexed by a saved value are checked and name the key when the value falls
-// outside them.
+// What the menu and garage screens share beyond the game helpers: the menu's click
+// sounds and the one-time social rewards.
 namespace busline::menus {
-
-inline std::int32_t stored(std::string_view key) {
-    return engine::store().getInt(key);
-}
-inline void store(std::string_view key, std::int32_t value) {
-    engine::store().setInt(key, value);
-}
-
-inline void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (auto* g = object.get())
-        g->setActive(active);
-}
-// The object a component sits on, switched on or off.
-template <class T>
-void setObjectActive(const engine::Ref<T>& component, bool active) {
-    if (auto* c = component.get())
-        c->gameObject().setActive(active);
-}
-inline void setText(const engine::Ref<engine::Text>& label, std::string text) {
-    if (auto* t = label.get())
-        t->text = std::move(text);
-}
-template <class T>
-void setInteractable(const engine::Ref<T>& widget, bool interactable) {
-    if (auto* w = widget.get())
-        w->interactable = interactable;
-}
-inline void play(const engine::Ref<engine::AudioSource>& source) {
-    if (auto* s = source.get())
-        s->play();
-}
 
 // The menu's two click sounds; without a menu controller there is nothing to click.
 inline void playClick() {
@@ -60,17 +23,6 @@ inline void playClick() {
 inline void playClickSword() {
     if (auto* menu = sceneSwitchManager::instance.get())
         menu->playbuttonclicksowrd();
-}
-
-// An element picked by an index that came from the saved store (`key`) or from a
-// scene call: out of range throws an engine::IndexOutOfRange naming the array, the
-// value and where it came from; the engine's fault guard logs it.
-template <class T>
-T& pick(std::vector<T>& items, long long index, const char* array, std::string_view source = {}) {
-    return engine::at(items, index, array, source);
-}
-inline std::string keySource(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
 }
 
 // The four one-time social rewards: the key that marks each as paid, in the order the

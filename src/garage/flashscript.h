@@ -7,7 +7,9 @@
 
 namespace busline {
 
-// Delayed "flash" screens and small hooks that animation events of the menu call.
+// The coach garage's delayed "flash" screens and the small hooks its animation events
+// call (the garage's select button, a coach's animation). It sits on the menu
+// controller, as the flash shows after the garage screen has gone.
 class flashscript : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> falshscren;

@@ -1,4 +1,4 @@
-#include "menus/flashscript.h"
+#include "garage/flashscript.h"
 
 #include "garage/busselectionbyozrin.h"
 

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/saved_store.h"
+
+#include "app/headless/checks.h"
+#include "app/headless/player.h"
+#include "app/headless/runner.h"
+#include "app/headless/services.h"
+#include "app/headless/targets.h"
+
+// The state one scenario file runs in: its game (launched again after a restart or a
+// crash), the player, the data directory, the log and analytics of every game so far, the
+// frames run and what passed and failed. The commands (scenario_commands.h) act on it.
+namespace app::headless {
+
+class TemporaryDirectory;
+
+class Session {
+public:
+    Session(const ScenarioOptions& options, std::string file, std::filesystem::path baseDir, std::ostream& out,
+            std::ostream& err);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs every line of the file; a line that cannot run ends it.
+    FileResult run(std::string_view text);
+
+    // ---- reporting
+    // A check or command that did not hold: `FILE:LINE: expected …, got …`.
+    void fail(const std::string& expected, const std::string& got);
+    void pass() { ++result_.passed; }
+    // A trace line, when tracing.
+    void trace(const std::string& what);
+
+    // ---- the game
+    engine::Engine& engine() { return *engine_; }
+    Player& player() { return *player_; }
+    ScenarioWindow* window() { return window_.get(); }
+    const ScenarioOptions& options() const { return options_; }
+    const std::string& file() const { return file_; }
+    const std::filesystem::path& baseDir() const { return baseDir_; }
+    Lookup lookup() const { return Lookup(*engine_); }
+    const engine::Registry& registry() const { return engine_->registry(); }
+    double frameSeconds() const { return dt_; }
+
+    // The game quits (or, on a crash, just dies) and a fresh one starts on the same data.
+    void relaunch(bool crash);
+    // One frame of the game, and of the player and the window around it.
+    void frame();
+    void frames(long long n);
+    long long framesFor(double seconds) const { return std::llround(seconds * options_.fps); }
+    // A scene that came in at the end of the last frame has not started its scripts yet
+    // (they start at the next frame's update): one more frame, so that `load` and
+    // `until scene` hand over a scene that is up and running, as a player would see it.
+    void settleNewScene();
+
+    // Problems of a scene file, read the way the scene manager will read it, as one
+    // ScenarioError "cannot WHAT SHOWN: …"; each file that reads well is read only once.
+    void checkScene(const std::filesystem::path& file, const std::string& shown, const std::string& what);
+    // Error lines logged since line `from` of the log, joined for one message.
+    std::string errorsSince(std::size_t from) const;
+
+    // ---- what the commands keep between lines
+    std::uint64_t seed = 0;
+    bool booted = false;               // a scene was loaded since the last launch
+    int recordings = 0;                // `record` commands so far, for the default file names
+    LogHistory log;                    // every log line of every game so far
+    AnalyticsHistory analytics;        // what the games that quit recorded
+    std::vector<ServiceSetup> setups;  // the simulated services' set-up, for every launch
+
+private:
+    FileResult finish(std::chrono::steady_clock::time_point wallStart);
+    void error(int line, const std::string& message);
+    void startEngine();
+    void stopEngine();
+    void noteLog(const engine::LogLine& l);
+
+    const ScenarioOptions& options_;
+    std::string file_;
+    std::filesystem::path baseDir_;
+    std::ostream& out_;
+    std::ostream& err_;
+    double dt_ = 1.0 / 60.0;
+
+    std::unique_ptr<TemporaryDirectory> temp_;
+    std::filesystem::path dataDir_;
+    std::shared_ptr<engine::DataDirLock> dataDirLock_;  // dropped before temp_ is removed
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<ScenarioWindow> window_;
+    std::set<std::string> checkedScenes_;
+    int line_ = 0;
+    long long frames_ = 0;
+    bool freshScene_ = false;  // the last frame brought in a new scene
+    double lastTime_ = 0;      // the clock of the game that ran last, for the trace between games
+    FileResult result_;
+};
+
+}  // namespace app::headless

@@ -1,0 +1,420 @@
+// The durable writing of one file, and the lock on its directory.
+//
+// What is where:
+//   writeAll, blankOut, syncDirectory, dirOf   the system calls, answering 0 or an errno
+//   makePrivateDirectories, moveAsideAsCorrupt the directory helpers
+//   DurableFile::Syncer                        the background flush
+//   DataDirLock                                the lock, shared by the claims of one process
+//   DurableFile                                temporaries, the exchange or rename, clean-up
+
+#include "platform/core/durable_file.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTmpPrefix = ".tmp";  // after the file's name
+
+// The helpers below answer 0 or an errno.
+
+int writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Writes zeros over the whole file in place. Freeing its blocks instead (a truncation or a
+// deletion) would make ext4 wait for the journal, milliseconds on the frame's time.
+bool blankOut(const char* path) {
+    static constexpr std::array<char, 65536> kZeros{};
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    for (off_t at = 0; ok && at < st.st_size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(st.st_size - at, static_cast<off_t>(kZeros.size())));
+        const ssize_t wrote = ::pwrite(fd, kZeros.data(), n, at);
+        if (wrote > 0)
+            at += wrote;
+        else if (wrote < 0 && errno != EINTR)
+            ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Makes the rename itself durable.
+int syncDirectory(const char* dir) {
+    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+const char* dirOf(const fs::path& dir) {
+    return dir.empty() ? "." : dir.c_str();
+}
+
+}  // namespace
+
+int makePrivateDirectories(const fs::path& dir) {
+    if (dir.empty())
+        return 0;
+    fs::path partial;
+    for (const auto& part : dir) {
+        partial /= part;
+        if (part.empty() || partial == partial.root_path())
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int moveAsideAsCorrupt(const std::string& path, std::string& moved) {
+    for (int n = 1; n < 100000; ++n) {
+        moved = fmt::format("{}.corrupt-{}", path, n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, moved.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // The file system can't rename without replacing: link (which never replaces), then unlink.
+        if (::link(path.c_str(), moved.c_str()) == 0)
+            return ::unlink(path.c_str()) == 0 ? 0 : errno;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Flushes written files to the disk off the main thread: a frame's write() and rename()
+// already survive the process dying, the fsync only adds survival of a power cut, and
+// it can take milliseconds.
+struct DurableFile::Syncer {
+    explicit Syncer(std::string dir) : dir_(std::move(dir)) {}
+    ~Syncer() {
+        try {
+            stop(false);
+        } catch (...) {
+        }
+    }
+
+    // Takes fd, the file just renamed into place.
+    void submit(int fd) {
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread(&Syncer::run, this);
+            } catch (const std::system_error&) {
+                sync(fd);  // no thread to be had: pay for the flush here rather than skip it
+                return;
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(fd);
+        }
+        wake_.notify_one();
+    }
+
+    // Joins the thread; pending files are flushed first if finishPending, else just closed.
+    void stop(bool finishPending) {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            finish_ = finishPending;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    std::vector<Failure> takeFailures() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(failures_, {});
+    }
+
+private:
+    void run() {
+        std::vector<int> batch;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;
+            batch.swap(pending_);
+            const bool flush = !stopping_ || finish_;
+            lock.unlock();
+            // Only the newest is the file in place now; the others need no flush of their own.
+            for (std::size_t i = 0; i + 1 < batch.size(); ++i) ::close(batch[i]);
+            if (flush)
+                sync(batch.back());
+            else
+                ::close(batch.back());
+            batch.clear();
+            lock.lock();
+        }
+    }
+
+    void sync(int fd) {
+        Failure failure{nullptr, 0};
+        // Data and size are what count. Skipping the timestamps also shortens the time some
+        // file systems keep the inode locked, which the next frame's rename would wait for.
+        if (::fdatasync(fd) != 0)
+            failure = {"flushing the file", errno};
+        ::close(fd);
+        if (!failure.what)
+            if (const int err = syncDirectory(dir_.c_str()))
+                failure = {"flushing the directory", err};
+        if (failure.what) {
+            std::lock_guard lock(mutex_);
+            failures_.push_back(failure);
+        }
+    }
+
+    const std::string dir_;
+    std::thread thread_;  // touched by the owning (main) thread only
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<int> pending_;
+    std::vector<Failure> failures_;
+    bool stopping_ = false;
+    bool finish_ = true;
+};
+
+namespace {
+
+// The claims this process holds, by lock file.
+std::mutex& claimsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::weak_ptr<DataDirLock>>& claims() {
+    static std::vector<std::weak_ptr<DataDirLock>> c;
+    return c;
+}
+
+std::string temporaryName(const fs::path& file) {
+    static std::atomic<std::uint64_t> next{0};
+    return fmt::format("{}{}-{}-{}", file.string(), kTmpPrefix, ::getpid(), ++next);
+}
+
+}  // namespace
+
+DataDirLock::Claim DataDirLock::claim(const std::filesystem::path& dir) {
+    Claim result;
+    if (const int err = makePrivateDirectories(dir)) {
+        result.problem = fmt::format("cannot create the data directory {} ({})", dir.string(), std::strerror(err));
+        return result;
+    }
+    const fs::path path = (dir.empty() ? fs::path(".") : dir) / kFileName;
+    // O_NONBLOCK: a FIFO put in its place must not hold the game up.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        result.problem = fmt::format("cannot open {} ({})", path.string(), std::strerror(errno));
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.problem = S_ISREG(st.st_mode) ? fmt::format("cannot open {} ({})", path.string(), std::strerror(errno))
+                                             : fmt::format("{} is not a regular file", path.string());
+        ::close(fd);
+        return result;
+    }
+    const auto device = static_cast<std::uint64_t>(st.st_dev), inode = static_cast<std::uint64_t>(st.st_ino);
+
+    std::lock_guard guard(claimsMutex());
+    auto& held = claims();
+    std::erase_if(held, [](const std::weak_ptr<DataDirLock>& w) { return w.expired(); });
+    for (const auto& w : held)
+        if (auto lock = w.lock(); lock && lock->device_ == device && lock->inode_ == inode) {
+            ::close(fd);
+            result.lock = std::move(lock);
+            return result;
+        }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            // The holder writes its pid once it has the lock; it may not have yet.
+            char buf[32] = {};
+            const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+            long pid = 0;
+            if (n > 0)
+                std::from_chars(buf, buf + n, pid);
+            result.inUse = true;
+            result.problem = fmt::format("the data directory {} is in use by another copy of the game{}", dir.string(),
+                                         pid > 0 ? fmt::format(" (process {})", pid) : std::string());
+        } else {
+            result.problem = fmt::format("cannot lock {} ({})", path.string(), std::strerror(err));
+        }
+        ::close(fd);
+        return result;
+    }
+    // Who holds it, for the message another copy prints; private like every file the game writes.
+    ::fchmod(fd, 0600);
+    const std::string pid = fmt::format("{}\n", ::getpid());
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // Only another copy's message goes without the pid.
+    }
+    result.lock = std::shared_ptr<DataDirLock>(new DataDirLock(fd, device, inode));
+    held.push_back(result.lock);
+    return result;
+}
+
+DataDirLock::~DataDirLock() {
+    ::close(fd_);  // drops the lock
+}
+
+DurableFile::DurableFile(const fs::path& dir, std::string_view name) : dir_(dir), path_(dir / name), tmp_(temporaryName(path_)) {}
+
+DurableFile::~DurableFile() = default;
+
+// Temporary files live only while a write-out runs, and no other process writes here while
+// the directory is claimed: any found now was left by a writer that died. What it holds (a
+// write cut short, or a version since replaced) is never the file, and may hold text deleted since.
+std::vector<fs::path> DurableFile::removeStaleTemporaries() {
+    std::vector<fs::path> removed;
+    DIR* d = ::opendir(dirOf(dir_));
+    if (!d)
+        return removed;
+    const std::string prefix = path_.filename().string() + std::string(kTmpPrefix);
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (std::string_view(e->d_name).starts_with(prefix))
+            stale.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const auto& name : stale) {
+        const fs::path path = dir_ / name;
+        if (path != tmp_ && ::unlink(path.c_str()) == 0)
+            removed.push_back(path);
+    }
+    return removed;
+}
+
+DurableFile::Outcome DurableFile::write(std::string_view text, bool durableNow) {
+    // The version the last exchange replaced lies blanked out under tmp_ and is written over:
+    // writing into an inode that exists is cheap, while creating and deleting one every frame
+    // is not (ext4 scans past recently deleted inodes). Otherwise a fresh file (O_EXCL), so
+    // that path_ ends up ours and private whatever was there before.
+    int fd = tmpReusable_ ? ::open(tmp_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    const bool reused = fd >= 0;
+    if (!reused) {
+        fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {  // ours, left by a write-out that failed half-way
+            ::unlink(tmp_.c_str());
+            fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        }
+    }
+    tmpReusable_ = false;
+    if (fd < 0)
+        return {false, {"creating the temporary file", errno}};
+    const auto fail = [&](const char* what, int err) {
+        ::close(fd);
+        ::unlink(tmp_.c_str());
+        return Outcome{false, {what, err}};
+    };
+    // The mode given to open() is narrowed by the umask; the file is exactly 0600 whatever it is.
+    if (!reused && ::fchmod(fd, 0600) != 0)
+        return fail("making the temporary file private", errno);
+    if (const int err = writeAll(fd, text))
+        return fail("writing the temporary file", err);
+    if (reused) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return fail("writing the temporary file", errno);
+        if (static_cast<std::size_t>(st.st_size) != text.size() && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+            return fail("writing the temporary file", errno);
+    }
+    if (durableNow && ::fsync(fd) != 0)
+        return fail("flushing the temporary file", errno);
+
+    bool renamed = false;
+    if (ownsFile_ && exchangeWorks_) {
+        renamed = ::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0;
+        if (renamed) {
+            // The version just replaced may hold text deleted since: it keeps nothing.
+            tmpReusable_ = blankOut(tmp_.c_str());
+            if (!tmpReusable_)
+                ::unlink(tmp_.c_str());
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            exchangeWorks_ = false;
+        } else if (errno != ENOENT) {
+            return fail("renaming it into place", errno);
+        }
+        // else path_ is gone (removed by hand, say): a plain rename does
+    }
+    if (!renamed && ::rename(tmp_.c_str(), path_.c_str()) != 0)
+        return fail("renaming it into place", errno);
+
+    ownsFile_ = true;
+    if (durableNow) {
+        ::close(fd);
+        if (const int err = syncDirectory(dirOf(dir_)))
+            return {true, {"flushing the directory", err}};
+    } else {
+        if (!syncer_)
+            syncer_ = std::make_unique<Syncer>(dirOf(dir_));
+        syncer_->submit(fd);
+    }
+    return {true, {}};
+}
+
+std::vector<DurableFile::Failure> DurableFile::takeFlushFailures() {
+    return syncer_ ? syncer_->takeFailures() : std::vector<Failure>{};
+}
+
+std::vector<DurableFile::Failure> DurableFile::finish() {
+    ::unlink(tmp_.c_str());  // the blanked-out version the last exchange replaced
+    if (!syncer_)
+        return {};
+    syncer_->stop(true);
+    std::vector<Failure> failures = syncer_->takeFailures();
+    syncer_.reset();
+    return failures;
+}
+
+void DurableFile::abandon() {
+    if (syncer_) {
+        syncer_->stop(false);
+        syncer_.reset();
+    }
+}
+
+}  // namespace engine
