@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include "platform/controls/keyboard.h"
-#include "platform/controls/pointer.h"
 #include "platform/core/file_read.h"
 #include "platform/core/printable.h"
 #include "platform/core/scene_file.h"
@@ -19,6 +18,7 @@
 #include "platform/services/ad_network.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
 
