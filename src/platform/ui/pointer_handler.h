@@ -17,11 +17,11 @@ struct PointerHit {
 
 // One pointer event as a handler sees it, on the canvas the press went down on.
 struct PointerEvent {
-    Vector2 screenPoint;    // screen pixels, upper left origin, y down
-    Vector2 point;          // the same in the press canvas's points
-    Canvas* canvas;         // the press canvas; null once it is gone
-    CanvasMapping mapping;  // that canvas on this screen
-    PointerHit hit;         // what is under the pointer now (on down and up; empty on drags)
+    Vector2 screenPoint;       // screen pixels, upper left origin, y down
+    Vector2 point;             // the same in the press canvas's points
+    Canvas* canvas = nullptr;  // the press canvas; null once it is gone
+    CanvasMapping mapping;     // that canvas on this screen
+    PointerHit hit;            // what is under the pointer now (on down and up; empty on drags)
 };
 
 // How a handler took a press.
