@@ -136,6 +136,9 @@ public:
         return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+    // The user interface's live event systems in the order they were enabled (the UI
+    // package keeps it; the last is the current one).
+    std::vector<Ref<Behaviour>>& liveEventSystems() { return liveEventSystems_; }
 
     // Runs `f` under the fault guard: an exception is logged with the object's path,
     // the component's type and `what` (the hook or call), and the frame goes on.
@@ -247,6 +250,7 @@ private:
 
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;
+    std::vector<Ref<Behaviour>> liveEventSystems_;
 };
 
 // ---- what scripts call ----

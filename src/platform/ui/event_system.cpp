@@ -11,17 +11,22 @@
 namespace engine {
 
 EventSystem* EventSystem::current() {
-    std::erase_if(live_, [](const Ref<EventSystem>& r) { return !r; });
-    return live_.empty() ? nullptr : live_.back().get();
+    Engine* e = Engine::currentOrNull();
+    if (!e)
+        return nullptr;
+    auto& live = e->liveEventSystems();
+    std::erase_if(live, [](const Ref<Behaviour>& r) { return !r; });
+    return live.empty() ? nullptr : static_cast<EventSystem*>(live.back().get());
 }
 
 void EventSystem::onEnable() {
-    std::erase_if(live_, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
-    live_.emplace_back(this);
+    auto& live = Engine::current().liveEventSystems();
+    std::erase_if(live, [this](const Ref<Behaviour>& r) { return !r || r.get() == this; });
+    live.emplace_back(this);
 }
 
 void EventSystem::onDisable() {
-    std::erase_if(live_, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
+    std::erase_if(Engine::current().liveEventSystems(), [this](const Ref<Behaviour>& r) { return !r || r.get() == this; });
 }
 
 void EventSystem::start() {

@@ -5,9 +5,10 @@
 #include "platform/components/physics_register.h"
 #include "platform/components/rigidbody.h"
 #include "platform/controls/keyboard.h"
-#include "platform/controls/pointer.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui_fixture.h"
 #include "platform/vehicle/hold_control.h"
+#include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_register.h"
 
@@ -222,6 +223,48 @@ TEST_F(PointerTest, APedalIsHeldWhileThePointerIsDown) {
     EXPECT_TRUE(pedal.pressed);
     pointer.up(e(), screenOf({0, 0}), kScreen);
     EXPECT_FALSE(pedal.pressed);
+}
+
+TEST_F(PointerTest, AHoldControlOnAButtonsObjectTakesThePressAndTheButtonDoesNotClick) {
+    auto& g = element("Handbrake", &middle->gameObject().transform().parent()->gameObject(), {0, 0}, {0, 0}, {900, 50}, {80, 80});
+    auto& hold = g.addComponent<HoldControl>();
+    int clicks = 0;
+    g.addComponent<Button>().onClick.addListener([&] { ++clicks; });
+    EXPECT_EQ(pointer.down(e(), screenOf({900, 50}), kScreen).taker, &g);
+    EXPECT_TRUE(hold.pressed);
+    EXPECT_EQ(pointer.held(), nullptr) << "a driving control is no widget held";
+    EXPECT_EQ(pointer.up(e(), screenOf({900, 50}), kScreen), nullptr);
+    EXPECT_FALSE(hold.pressed);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PointerTest, TheWheelTurnsWithASidewaysDragFromWhereThePressBegan) {
+    // 200 points wide on the canvas, 400 pixels on the screen: 200 pixels is a full lock.
+    auto& g = element("Wheel", &middle->gameObject().transform().parent()->gameObject(), {0, 0}, {0, 0}, {200, 250}, {200, 200});
+    g.addComponent<Image>();
+    auto& wheel = g.addComponent<SteeringWheelControl>();
+    wheel.input = 0.25f;
+    Pointer::Press p = pointer.down(e(), screenOf({200, 250}), kScreen);
+    EXPECT_EQ(p.taker, &g);
+    EXPECT_TRUE(wheel.held);
+    struct Step {
+        float screenX;
+        float input;
+    };
+    for (const Step& s : {Step{500, 0.75f}, Step{900, 1}, Step{300, -0.25f}, Step{-400, -1}}) {
+        pointer.move(e(), {s.screenX, 500}, kScreen);
+        EXPECT_NEAR(wheel.input, s.input, 1e-5f) << "at x " << s.screenX;
+    }
+    EXPECT_EQ(pointer.up(e(), {0, 500}, kScreen), nullptr);
+    EXPECT_FALSE(wheel.held);
+    pointer.move(e(), {700, 500}, kScreen);
+    EXPECT_NEAR(wheel.input, -1, 1e-5f) << "let go, the pointer turns it no more";
+
+    // Called off while held (the window lost focus), it lets go too.
+    pointer.down(e(), screenOf({200, 250}), kScreen);
+    EXPECT_TRUE(wheel.held);
+    pointer.releaseAll();
+    EXPECT_FALSE(wheel.held);
 }
 
 TEST_F(PointerTest, AWidgetsCentreIsFoundOnTheScreen) {
