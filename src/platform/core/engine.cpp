@@ -52,6 +52,7 @@ Engine::~Engine() {
     systems_.clear();
     systemIndex_.clear();
     scenes_.reset();
+    locals_.clear();
     if (store_)
         store_->close();
     store_.reset();
