@@ -9,7 +9,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 #include "app/headless/commands.h"
 
 namespace app::headless {

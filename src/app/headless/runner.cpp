@@ -22,7 +22,7 @@
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 #include "app/headless/checks.h"
 #include "app/headless/commands.h"
 #include "app/headless/fields.h"

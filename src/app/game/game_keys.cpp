@@ -1,4 +1,4 @@
-#include "app/game_keys.h"
+#include "app/game/game_keys.h"
 
 namespace app {
 

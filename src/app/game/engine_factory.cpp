@@ -1,4 +1,4 @@
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"

@@ -1,5 +1,5 @@
 // The game's key table, as the window and the scenario runner both play it.
-#include "app/game_keys.h"
+#include "app/game/game_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "platform/core/registry.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 namespace {
 
