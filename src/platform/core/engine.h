@@ -45,6 +45,9 @@ struct EngineConfig {
     // Empty: the saved store lives in memory only.
     std::optional<std::filesystem::path> dataDir;
     std::filesystem::path contentDir = BUSLINE_CONTENT_DIR;
+    // The game's scenes by build index: file names in <contentDir>/scenes/. Empty: scenes
+    // load only by file.
+    std::vector<std::string> buildList;
     std::uint64_t seed = 0;
     bool echoLog = true;
 };
