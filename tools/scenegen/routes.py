@@ -545,8 +545,10 @@ class LevelBuilder:
         parent = self.root  # shallow: traffic cars are stepped by the physics every step
         oid = self.uid("traffic")
         path = oid + "_path"
+        # The cars come on only in a driving level: the saved level type 0.
         s.add(oid, name="Traffic", parent=parent,
-              components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)])])
+              components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)],
+                               savedKey="TypeToPlay", savedValue=0)])
         s.add(path, name="Traffic Loop", parent=oid, components=[comp("WaypointPath")])
         # The loop keeps to the straight leg the cars are placed on: round a corner the
         # oncoming lane's chord would cut across the bus's lane.

@@ -105,11 +105,13 @@ void TrafficCar::fixedUpdate() {
 }
 
 void TrafficSpawner::describe(TypeBuilder<TrafficSpawner>& t) {
-    t.field("cars", &TrafficSpawner::cars);
+    t.field("cars", &TrafficSpawner::cars)
+        .field("savedKey", &TrafficSpawner::savedKey)
+        .field("savedValue", &TrafficSpawner::savedValue);
 }
 
 void TrafficSpawner::start() {
-    if (store().getInt(kLevelTypeKey) != 0)
+    if (!savedKey.empty() && store().getInt(savedKey) != savedValue)
         return;
     for (std::size_t i = 0; i < cars.size(); ++i) {
         if (GameObject* car = cars[i].get())

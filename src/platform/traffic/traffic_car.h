@@ -58,14 +58,14 @@ private:
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed
-// (kept inactive in the scene) if the saved level type is a driving level (0). In parking
-// levels they stay off, so no traffic car ever wakes there.
+// (kept inactive in the scene), if the saved integer under `savedKey` is `savedValue` (a
+// key never written reads 0); with no key it always does. The scene says which key, so a
+// level whose stored kind has no traffic leaves the cars off and none of them ever wakes.
 class TrafficSpawner : public Behaviour {
 public:
     std::vector<Ref<GameObject>> cars;
-
-    // The saved key holding the level type; 0 is a driving level.
-    static constexpr const char* kLevelTypeKey = "TypeToPlay";
+    std::string savedKey;
+    std::int32_t savedValue = 0;
 
     bool spawned() const { return spawned_; }
 

@@ -121,13 +121,18 @@ TEST_F(TrafficCarTest, ABadWaypointWarnsOnceAndTheCarGoesOnFromTheFirstPoint) {
     EXPECT_EQ(countLines(e().log(), "it has no path to follow"), 1);
 }
 
-TEST_F(TrafficCarTest, TheSpawnerBringsTrafficOnlyIntoDrivingLevels) {
+// The scene names the saved key and the value that bring traffic in (the game's driving
+// levels: "TypeToPlay" 0); a spawner naming no key always brings it.
+TEST_F(TrafficCarTest, TheSpawnerBringsTrafficOnlyWhenTheSavedValueIsTheScenes) {
     struct Case {
         int levelType;
         bool stored;
         bool carsOn;
+        const char* savedKey = "TypeToPlay";
+        int savedValue = 0;
     };
-    for (Case c : {Case{0, false, true}, Case{0, true, true}, Case{1, true, false}}) {
+    for (Case c : {Case{0, false, true}, Case{0, true, true}, Case{1, true, false}, Case{1, true, true, ""},
+                   Case{2, true, true, "TypeToPlay", 2}, Case{0, false, false, "TypeToPlay", 2}}) {
         restart();
         installPhysics(e());
         GameObject& p = object("loop");
@@ -138,8 +143,11 @@ TEST_F(TrafficCarTest, TheSpawnerBringsTrafficOnlyIntoDrivingLevels) {
         TrafficCar& car = makeCar(TrafficKind::Car, false);
         auto& spawner = object("traffic").addComponent<TrafficSpawner>();
         spawner.cars = {Ref<GameObject>(&car.gameObject())};
+        spawner.savedKey = c.savedKey;
+        spawner.savedValue = c.savedValue;
         frames(2);
-        SCOPED_TRACE("TypeToPlay " + std::to_string(c.levelType) + (c.stored ? "" : " (absent)"));
+        SCOPED_TRACE("TypeToPlay " + std::to_string(c.levelType) + (c.stored ? "" : " (absent)") + ", spawner wants '" +
+                     c.savedKey + "' " + std::to_string(c.savedValue));
         EXPECT_EQ(car.gameObject().activeSelf(), c.carsOn);
         EXPECT_EQ(findWithTag("Car Of Traffic") != nullptr, c.carsOn);
         if (c.carsOn) {
