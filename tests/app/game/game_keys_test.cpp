@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/registry.h"
+#include "platform/core/scene_manager.h"
 
 #include "app/game/engine_factory.h"
+#include "state/saved_keys.h"
 
 namespace {
 
@@ -30,25 +32,29 @@ TEST(GameKeysTest, EveryActionTheHelpListsHasAKey) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), a), listed.end()) << static_cast<int>(a);
 }
 
-// A bound call or a reader that names nothing registered would quietly fall back to the
-// front end's own action; the table must name what the game has.
-TEST(GameKeysTest, TheCallsAndReadersItNamesAreTheGames) {
-    app::registerAllTypes();
-    const engine::Registry& registry = engine::Registry::global();
-    for (const KeyBinding& b : app::gameKeyBindings()) {
-        if (!b.boundCall.empty()) {
-            const std::string call(b.boundCall);
-            const auto dot = call.find('.');
-            ASSERT_NE(dot, std::string::npos) << call;
-            const engine::TypeInfo* type = registry.find(call.substr(0, dot));
-            ASSERT_NE(type, nullptr) << call;
-            const engine::MethodInfo* method = type->findMethod(call.substr(dot + 1));
-            ASSERT_NE(method, nullptr) << call;
-            EXPECT_EQ(method->arg, engine::ArgKind::None) << call;
-        }
-        if (!b.readBy.empty()) {
-            EXPECT_NE(registry.find(b.readBy), nullptr) << b.readBy;
-        }
+// The game's scripts take over what the table leaves to them: a key the controls handed to
+// nothing would quietly fall back to the front end's own action. In the shipped scenes the
+// menu's script reads Left Shift + Tab (a row of the table), and the level controller takes
+// the horn and the pause.
+TEST(GameKeysTest, TheMenuAndTheLevelTakeTheKeysTheTableLeavesThem) {
+    const auto bindings = app::gameKeyBindings();
+    EXPECT_NE(std::find_if(bindings.begin(), bindings.end(),
+                           [](const KeyBinding& b) { return b.key == engine::Key::Tab && b.modifier == engine::Key::LeftShift; }),
+              bindings.end());
+    engine::EngineConfig config;
+    config.echoLog = false;
+    auto game = app::makeEngine(config);
+    const auto& keys = game->local<engine::KeyHandlers>();
+    ASSERT_TRUE(game->scenes().loadNow(busline::scenes::Menu));
+    EXPECT_TRUE(keys.readByScript(engine::Key::Tab, engine::Key::LeftShift));
+    EXPECT_FALSE(keys.readByScript(engine::Key::Tab, engine::Key::RightShift));
+    EXPECT_EQ(keys.handlerOf(KeyAction::Horn), "");
+    for (int level : {busline::scenes::Driving, busline::scenes::Parking}) {
+        SCOPED_TRACE("scene " + std::to_string(level));
+        ASSERT_TRUE(game->scenes().loadNow(level));
+        EXPECT_FALSE(keys.readByScript(engine::Key::Tab, engine::Key::LeftShift));
+        EXPECT_EQ(keys.handlerOf(KeyAction::Horn), "GameManager.playHorn1");
+        EXPECT_EQ(keys.handlerOf(KeyAction::Pause), "GameManager.onPauseButtonClick");
     }
 }
 
