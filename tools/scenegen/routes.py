@@ -576,8 +576,10 @@ class LevelBuilder:
             s.add(cid, name="Traffic " + kd, parent=oid, pos=pts[start], active=False, components=[
                 renderer("Box", size, colors[n % len(colors)]),
                 comp("Rigidbody", isKinematic=True), box_collider(size),
+                # The tags the level's reactions look for, the sensor's for the road zones.
                 comp("TrafficCar", path=ref(path, "WaypointPath"), kind=kd, currentWaypoint=(start + 1) % len(pts),
-                     speed=9 if kd == "Car" else 7),
+                     speed=9 if kd == "Car" else 7, carTag="Car Of Traffic", busTag="Bus Of Traffic",
+                     sensorName="Zone Sensor", sensorTag="TrafficCar"),
                 comp("TrafficPassByShortRange")])
 
     def _f_gate(self, d):

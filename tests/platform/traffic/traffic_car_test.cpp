@@ -41,12 +41,19 @@ protected:
             object("wp", &p).transform().setLocalPosition(at);
         loop = &p.addComponent<WaypointPath>();
     }
-    // Set up while inactive, as a scene file would, then woken unless asked not to.
-    TrafficCar& makeCar(TrafficKind kind = TrafficKind::Car, bool active = true) {
+    // Set up while inactive, as a scene file would (with the game's tags unless asked not
+    // to), then woken unless asked not to.
+    TrafficCar& makeCar(TrafficKind kind = TrafficKind::Car, bool active = true, bool tagged = true) {
         GameObject& g = object("car");
         g.setActive(false);
         g.addComponent<BoxCollider>().size = {2, 1.5f, 4};
         auto& car = g.addComponent<TrafficCar>();
+        if (tagged) {
+            car.carTag = "Car Of Traffic";
+            car.busTag = "Bus Of Traffic";
+            car.sensorName = "Zone Sensor";
+            car.sensorTag = "TrafficCar";
+        }
         car.kind = kind;
         car.path = loop;
         car.speed = 10;
@@ -76,6 +83,25 @@ TEST_F(TrafficCarTest, CarriesTheTagsTheGameReactsToWithAKinematicBodyAndAZoneSe
         EXPECT_TRUE(box->isTrigger);
         EXPECT_EQ(box->size, (Vector3{2, 1.5f, 4}));
         EXPECT_EQ(box->attachedRigidbody(), g.getComponent<Rigidbody>());
+    }
+}
+
+// The tags and the sensor's name come from the scene; a car given none keeps its object's
+// tag and gets an untagged "Sensor".
+TEST_F(TrafficCarTest, ACarGivenNoTagsKeepsItsOwnAndGetsAPlainSensor) {
+    for (TrafficKind kind : {TrafficKind::Car, TrafficKind::Bus}) {
+        TrafficCar& car = makeCar(kind, false, false);
+        GameObject& g = car.gameObject();
+        g.tag = "Parked";
+        g.setActive(true);
+        EXPECT_EQ(g.tag, "Parked");
+        Transform* sensor = g.transform().find("Sensor");
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->gameObject().tag, "Untagged");
+        ASSERT_NE(sensor->gameObject().getComponent<BoxCollider>(), nullptr);
+        EXPECT_TRUE(sensor->gameObject().getComponent<BoxCollider>()->isTrigger);
+        e().destroy(g);
+        frames(1);
     }
 }
 
