@@ -10,23 +10,33 @@
 
 namespace engine {
 
+namespace {
+// The engine's live event systems in the order they were enabled; the last is the current one.
+struct LiveEventSystems {
+    std::vector<Ref<EventSystem>> list;
+};
+std::vector<Ref<EventSystem>>& liveOf(Engine& engine) {
+    return engine.local<LiveEventSystems>().list;
+}
+}  // namespace
+
 EventSystem* EventSystem::current() {
     Engine* e = Engine::currentOrNull();
     if (!e)
         return nullptr;
-    auto& live = e->liveEventSystems();
-    std::erase_if(live, [](const Ref<Behaviour>& r) { return !r; });
-    return live.empty() ? nullptr : static_cast<EventSystem*>(live.back().get());
+    auto& live = liveOf(*e);
+    std::erase_if(live, [](const Ref<EventSystem>& r) { return !r; });
+    return live.empty() ? nullptr : live.back().get();
 }
 
 void EventSystem::onEnable() {
-    auto& live = Engine::current().liveEventSystems();
-    std::erase_if(live, [this](const Ref<Behaviour>& r) { return !r || r.get() == this; });
+    auto& live = liveOf(Engine::current());
+    std::erase_if(live, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
     live.emplace_back(this);
 }
 
 void EventSystem::onDisable() {
-    std::erase_if(Engine::current().liveEventSystems(), [this](const Ref<Behaviour>& r) { return !r || r.get() == this; });
+    std::erase_if(liveOf(Engine::current()), [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
 }
 
 void EventSystem::start() {
