@@ -1,3 +1,8 @@
+// The ad manager, in this order: small helpers; the four full-screen formats' tables
+// (kInterstitial, kRewarded, kRewardedInterstitial, kAppOpen), which FullScreenSlot runs;
+// start-up and the id lists; consent and the SDK's initialisation; banners; the app-open
+// ad's delayed show and app-state changes; revenue and Firebase reports; checked reads;
+// the registry's fields and operations.
 #include "ads/admob_manager.h"
 
 #include <algorithm>
@@ -77,10 +82,9 @@ const FullScreenFormat kInterstitial{
     .clicked = "Interstitial ad {i}was clicked.",
     .closed = "Interstitial ad {i} full screen content closed. ",
     .openFailed = "Interstitial ad {i} failed to open full screen content with error : {error}",
-    .noUnitsOnShow = "_InterstitialAdUnit is Null",
+    .noUnits = "_InterstitialAdUnit is Null",
     .badIndexOnShow = "Interstitial Ad {i} is Out of bound",
     .notReady = "Interstitial ad {i} is not ready yet.",
-    .noUnitsOnDestroy = "_InterstitialAdUnit is Null",
     .revenueItem = "InterStitial ad id",
     .revenueFirebase = ", Formate = AppOpen, _AppOpenAdUnit Id = ",
     .adType = engine::GAAdType::Interstitial,
@@ -101,8 +105,7 @@ const FullScreenFormat kRewarded{
     .opened = "Rewarded ad full screen content opened.",
     .closed = "Rewarded ad full screen content closed.",
     .openFailed = "Rewarded ad failed to open full screen content with error : {error}",
-    .noUnitsOnShow = "_RewardedAdUnit is Null",
-    .noUnitsOnDestroy = "_RewardedAdUnit is Null",
+    .noUnits = "_RewardedAdUnit is Null",
     .revenueItem = "Rewarded",
     .revenueFirebase = ", Formate = Rewarded video, Rewarded Ad Id = ",
     .adType = engine::GAAdType::RewardedVideo,
@@ -122,9 +125,8 @@ const FullScreenFormat kRewardedInterstitial{
     .opened = "Rewarded interstitial ad full screen content opened.",
     .closed = "Rewarded interstitial ad full screen content closed.",
     .openFailed = "Rewarded interstitial ad failed to open full screen content with error : {error}",
-    .noUnitsOnShow = "_RewardedInterstitalAdUnit is Null",
+    .noUnits = "_RewardedInterstitalAdUnit is Null",
     .badIndexOnShow = "Rewarded_Interstitalad is not ready yet, failed.",
-    .noUnitsOnDestroy = "_RewardedInterstitalAdUnit is Null",
     .revenueItem = "RewardedInterstital ",
     .revenueFirebase = ", Formate = RewardedInterstitial, RewardedInterstitial Ad Id = ",
     .adType = engine::GAAdType::RewardedVideo,
@@ -407,18 +409,15 @@ void AdmobManager::LoadAndShow_BannerAd(int index) {
         }
     };
     view->onAdImpressionRecorded = [] {};
-    view->onAdClicked = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("_bannerViews " + num(i) + " Banner ad recorded a click.");
+    auto report = [self, i](const char* what) {
+        return [self, i, what] {
+            if (auto* m = self.get())
+                m->PrintStatus("_bannerViews " + num(i) + what);
+        };
     };
-    view->onAdFullScreenContentOpened = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("_bannerViews " + num(i) + " Banner view full screen content opened.");
-    };
-    view->onAdFullScreenContentClosed = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("_bannerViews " + num(i) + " Banner view full screen content closed.");
-    };
+    view->onAdClicked = report(" Banner ad recorded a click.");
+    view->onAdFullScreenContentOpened = report(" Banner view full screen content opened.");
+    view->onAdFullScreenContentClosed = report(" Banner view full screen content closed.");
     view->loadAd(AdRequest{});
 }
 
@@ -557,47 +556,7 @@ engine::Sequence AdmobManager::ShowActiveBanners_Co() {
     }
 }
 
-// ---------------------------------------------------------------- full-screen formats
-
-void AdmobManager::RequestAndLoadInterstitialAd(int index) {
-    interstitial_.load(index);
-}
-void AdmobManager::ShowInterstitialAd(int index) {
-    interstitial_.show(index);
-}
-void AdmobManager::DestroyInterstitialAd(int index) {
-    interstitial_.destroy(index);
-}
-
-void AdmobManager::RequestAndLoadRewardedAd(int index) {
-    rewarded_.load(index);
-}
-void AdmobManager::ShowRewardedAd(int index, Callback _reward, Callback _failed) {
-    rewarded_.show(index, _reward, _failed);
-}
-void AdmobManager::DestroyRewardedlAd(int index) {
-    rewarded_.destroy(index);
-}
-
-void AdmobManager::RequestAndLoadRewarded_InterstitalAd(int index) {
-    rewardedInterstitial_.load(index);
-}
-void AdmobManager::ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed) {
-    rewardedInterstitial_.show(index, _reward, _failed);
-}
-void AdmobManager::DestroyRewarded_InterstitalAd(int index) {
-    rewardedInterstitial_.destroy(index);
-}
-
-void AdmobManager::LoadAppOpenAd() {
-    appOpen_.load(0);
-}
-void AdmobManager::ShowAppOpenAdIfAvailable() {
-    appOpen_.show(0);
-}
-void AdmobManager::DestroyAppOpenAd() {
-    appOpen_.destroy(0);
-}
+// ---------------------------------------------------------------- the app-open ad and app states
 
 engine::Sequence AdmobManager::AppOpenAdShow_Co() {
     co_await engine::realSeconds(0.3);
@@ -661,28 +620,6 @@ bool AdmobManager::bannerShowing(int index) const {
 void AdmobManager::setBannerShowing(int index, bool showing) {
     setFlag(_bannerShowing, index, showing);
 }
-bool AdmobManager::interstitialHeld(int index) const {
-    return interstitial_.held(index);
-}
-bool AdmobManager::interstitialReady(int index) const {
-    return interstitial_.ready(index);
-}
-bool AdmobManager::rewardedHeld(int index) const {
-    return rewarded_.held(index);
-}
-bool AdmobManager::rewardedReady(int index) const {
-    return rewarded_.ready(index);
-}
-bool AdmobManager::rewardedInterstitialHeld(int index) const {
-    return rewardedInterstitial_.held(index);
-}
-bool AdmobManager::rewardedInterstitialReady(int index) const {
-    return rewardedInterstitial_.ready(index);
-}
-bool AdmobManager::appOpenHeld() const {
-    return appOpen_.held(0);
-}
-
 BannerVisibility AdmobManager::bannerVisibility(int index) const {
     auto* slot = slotAt(_bannerViews, index);
     if (!slot || !*slot)

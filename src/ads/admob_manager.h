@@ -150,24 +150,22 @@ public:
     void ShowActiveBanners();
     engine::Sequence ShowActiveBanners_Co();
 
-    // ---- interstitials ----
-    void RequestAndLoadInterstitialAd(int index);
-    void ShowInterstitialAd(int index);
-    void DestroyInterstitialAd(int index);
-
-    // ---- rewarded videos and rewarded interstitials ----
-    void RequestAndLoadRewardedAd(int index);
-    void ShowRewardedAd(int index, Callback _reward, Callback _failed);
-    void DestroyRewardedlAd(int index);
-    void RequestAndLoadRewarded_InterstitalAd(int index);
-    void ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed);
-    void DestroyRewarded_InterstitalAd(int index);
-
-    // ---- app-open ad ----
-    void LoadAppOpenAd();
-    void ShowAppOpenAdIfAvailable();
+    // ---- the full-screen formats, each one slot ----
+    void RequestAndLoadInterstitialAd(int index) { interstitial_.load(index); }
+    void ShowInterstitialAd(int index) { interstitial_.show(index); }
+    void DestroyInterstitialAd(int index) { interstitial_.destroy(index); }
+    void RequestAndLoadRewardedAd(int index) { rewarded_.load(index); }
+    void ShowRewardedAd(int index, Callback _reward, Callback _failed) { rewarded_.show(index, _reward, _failed); }
+    void DestroyRewardedlAd(int index) { rewarded_.destroy(index); }
+    void RequestAndLoadRewarded_InterstitalAd(int index) { rewardedInterstitial_.load(index); }
+    void ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed) {
+        rewardedInterstitial_.show(index, _reward, _failed);
+    }
+    void DestroyRewarded_InterstitalAd(int index) { rewardedInterstitial_.destroy(index); }
+    void LoadAppOpenAd() { appOpen_.load(0); }
+    void ShowAppOpenAdIfAvailable() { appOpen_.show(0); }
+    void DestroyAppOpenAd() { appOpen_.destroy(0); }
     engine::Sequence AppOpenAdShow_Co();
-    void DestroyAppOpenAd();
     void OnAppStateChanged(engine::ads::AppState state);
 
     bool AnyFullScreenAdShowing() const;
@@ -178,13 +176,13 @@ public:
     bool bannerLoaded(int index) const;
     bool bannerShowing(int index) const;
     void setBannerShowing(int index, bool showing);
-    bool interstitialHeld(int index) const;
-    bool interstitialReady(int index) const;
-    bool rewardedHeld(int index) const;
-    bool rewardedReady(int index) const;
-    bool rewardedInterstitialHeld(int index) const;
-    bool rewardedInterstitialReady(int index) const;
-    bool appOpenHeld() const;
+    bool interstitialHeld(int index) const { return interstitial_.held(index); }
+    bool interstitialReady(int index) const { return interstitial_.ready(index); }
+    bool rewardedHeld(int index) const { return rewarded_.held(index); }
+    bool rewardedReady(int index) const { return rewarded_.ready(index); }
+    bool rewardedInterstitialHeld(int index) const { return rewardedInterstitial_.held(index); }
+    bool rewardedInterstitialReady(int index) const { return rewardedInterstitial_.ready(index); }
+    bool appOpenHeld() const { return appOpen_.held(0); }
     BannerVisibility bannerVisibility(int index) const;
 
     AdmobManager();

@@ -1,5 +1,7 @@
 #include "ads/full_screen_slot.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/core/engine.h"
@@ -16,29 +18,14 @@ namespace {
 // `line` with its "{i}", "{error}" and "{message}" filled in, in one pass: what is filled in
 // is never read again.
 std::string fill(std::string_view line, int i, const AdError* error) {
+    const std::pair<std::string_view, std::string> tokens[] = {
+        {"{i}", std::to_string(i)}, {"{error}", error ? error->text() : ""}, {"{message}", error ? error->message : ""}};
     std::string out;
     while (!line.empty()) {
-        const auto open = line.find('{');
-        out.append(line.substr(0, open));
-        if (open == std::string_view::npos)
-            break;
-        line.remove_prefix(open);
-        auto token = [&line](std::string_view t) {
-            if (!line.starts_with(t))
-                return false;
-            line.remove_prefix(t.size());
-            return true;
-        };
-        if (token("{i}")) {
-            out += std::to_string(i);
-        } else if (error && token("{error}")) {
-            out += error->text();
-        } else if (error && token("{message}")) {
-            out += error->message;
-        } else {
-            out += '{';
-            line.remove_prefix(1);
-        }
+        const auto* t = std::ranges::find_if(tokens, [&line](const auto& t) { return line.starts_with(t.first); });
+        const bool token = t != std::end(tokens);
+        out += token ? t->second : std::string(1, line.front());
+        line.remove_prefix(token ? t->first.size() : 1);
     }
     return out;
 }
@@ -48,43 +35,14 @@ std::string fill(std::string_view line, int i, const AdError* error) {
 FullScreenSlot::FullScreenSlot(AdmobManager& owner, const FullScreenFormat& format, std::size_t places)
     : owner_(owner), format_(format), places_(places) {}
 
-void FullScreenSlot::reset(std::size_t n) {
-    places_.assign(n, Place{});
-}
-
-bool FullScreenSlot::inside(int i) const {
-    return i >= 0 && static_cast<std::size_t>(i) < places_.size();
-}
-
 const std::string& FullScreenSlot::id(int i) const {
     static const std::string none;
     const auto ids = format_.ids(owner_);
     return i >= 0 && static_cast<std::size_t>(i) < ids.size() ? ids[static_cast<std::size_t>(i)] : none;
 }
 
-bool& FullScreenSlot::showing() const {
-    return owner_.*format_.showing;
-}
-
-bool FullScreenSlot::enabled() const {
-    return !format_.enabled || owner_.*format_.enabled;
-}
-
-std::size_t FullScreenSlot::units() const {
-    return format_.units(owner_);
-}
-
-bool FullScreenSlot::held(int i) const {
-    return inside(i) && places_[static_cast<std::size_t>(i)].ad;
-}
-
-bool FullScreenSlot::ready(int i) const {
-    return held(i) && places_[static_cast<std::size_t>(i)].ad->canShowAd();
-}
-
 void FullScreenSlot::say(std::string_view line, int i, const AdError* error) const {
-    if (!line.empty())
-        note(fill(line, i, error));
+    note(fill(line, i, error));
 }
 
 void FullScreenSlot::note(const std::string& line) const {
@@ -92,12 +50,24 @@ void FullScreenSlot::note(const std::string& line) const {
         owner_.PrintStatus(line);
 }
 
+// The checks a load and a show begin with: true, after its line, when one refuses.
+bool FullScreenSlot::refused(std::string_view noUnits) const {
+    if (owner_.lowRam)
+        say("LowRAM");
+    else if (!enabled())
+        say(format_.disabled);
+    else if (units() == 0)
+        say(noUnits);
+    else
+        return false;
+    return true;
+}
+
 void FullScreenSlot::clear(int i) {
-    if (!inside(i))
+    if (!held(i))
         return;
     auto& ad = places_[static_cast<std::size_t>(i)].ad;
-    if (ad)
-        ad->destroy();
+    ad->destroy();
     ad.reset();
 }
 
@@ -110,12 +80,8 @@ void FullScreenSlot::adEvent(engine::GAAdAction action) const {
 
 void FullScreenSlot::load(int i) {
     say(format_.loading);
-    if (owner_.lowRam)
-        return say("LowRAM");
-    if (!enabled())
-        return say(format_.disabled);
-    if (units() == 0)
-        return say(format_.noUnitsOnLoad);
+    if (refused(format_.noUnitsOnLoad))
+        return;
     const std::size_t ids = format_.ids(owner_).size();
     if (i < 0 || static_cast<std::size_t>(i) >= ids)
         return say(format_.badIndexOnLoad, i);
@@ -146,55 +112,45 @@ void FullScreenSlot::loaded(int i, std::shared_ptr<FullScreenAd> ad) {
 }
 
 void FullScreenSlot::attach(int i, FullScreenAd& ad) {
-    Ref<AdmobManager> owner(&owner_);
-    ad.onAdPaid = [owner, this, i](const AdValue& value) {
-        if (owner.get())
-            owner_.revenue(value, format_.revenueItem, id(i), std::string(format_.revenueFirebase) + id(i));
-    };
-    if (!format_.impression.empty()) {
-        ad.onAdImpressionRecorded = [owner, this, i] {
+    // Each event runs only while the manager, and so this slot, is there.
+    auto live = [owner = Ref<AdmobManager>(&owner_)](auto step) {
+        return [owner, step](const auto&... event) {
             if (owner.get())
-                say(format_.impression, i);
+                step(event...);
         };
-    }
-    ad.onAdClicked = [owner, this, i] {
-        if (owner.get())
-            say(format_.clicked, i);
     };
-    ad.onAdFullScreenContentOpened = [owner, this, i] {
-        if (!owner.get())
-            return;
+    ad.onAdPaid = live([this, i](const AdValue& value) {
+        owner_.revenue(value, format_.revenueItem, id(i), std::string(format_.revenueFirebase) + id(i));
+    });
+    ad.onAdImpressionRecorded = live([this, i] { say(format_.impression, i); });
+    ad.onAdClicked = live([this, i] { say(format_.clicked, i); });
+    ad.onAdFullScreenContentOpened = live([this, i] {
         showing() = true;
         if (format_.covers)
             owner_.setCover(true);
         say(format_.opened, i);
         adEvent(engine::GAAdAction::Show);
-    };
-    ad.onAdFullScreenContentClosed = [owner, this, i] {
-        if (!owner.get())
-            return;
+    });
+    ad.onAdFullScreenContentClosed = live([this, i] {
         end(i, fill(format_.closed, i, nullptr));
         // Sent on every close, whether or not the reward was earned.
         if (format_.rewardOnClose)
             adEvent(engine::GAAdAction::RewardReceived);
-    };
-    ad.onAdFullScreenContentFailed = [owner, this, i](const AdError& error) {
-        if (owner.get())
-            end(i, fill(format_.openFailed, i, &error));
-    };
+    });
+    ad.onAdFullScreenContentFailed = live([this, i](const AdError& error) { end(i, fill(format_.openFailed, i, &error)); });
 }
 
 void FullScreenSlot::end(int i, const std::string& line) {
-    if (format_.reportsCloseFirst) {
+    auto reload = [&] {
         load(i);
         note(line);
-    }
+    };
+    if (format_.reportsCloseFirst)
+        reload();
     showing() = false;
     owner_.FullScreenAd_Closed.invoke();
-    if (!format_.reportsCloseFirst) {
-        load(i);
-        note(line);
-    }
+    if (!format_.reportsCloseFirst)
+        reload();
 }
 
 // ---------------------------------------------------------------- show and destroy
@@ -207,12 +163,8 @@ bool FullScreenSlot::present(int i, const Callback& reward) {
 }
 
 void FullScreenSlot::show(int i, const Callback& reward, const Callback& failed) {
-    if (owner_.lowRam)
-        return say("LowRAM");
-    if (!enabled())
-        return say(format_.disabled);
-    if (units() == 0)
-        return say(format_.noUnitsOnShow);
+    if (refused(format_.noUnits))
+        return;
     if (owner_.AnyFullScreenAdShowing())
         return say("AnyFullScreenAdShowing == true");
     if (!inside(i)) {
@@ -254,7 +206,7 @@ void FullScreenSlot::destroy(int i) {
     if (owner_.lowRam)
         return say("LowRAM");
     if (units() == 0)
-        return say(format_.noUnitsOnDestroy);
+        return say(format_.noUnits);
     if (!held(i))
         return;
     say(format_.destroying, i);

@@ -74,12 +74,11 @@ struct FullScreenFormat {
     std::string_view closed{};
     std::string_view openFailed{};
     // Showing and destroying.
-    std::string_view noUnitsOnShow{};
+    std::string_view noUnits{};  // the unit list is empty
     std::string_view badIndexOnShow{};
     std::string_view notReady{};
     std::string_view expired{};
     std::string_view started{};  // a show has started
-    std::string_view noUnitsOnDestroy{};
     std::string_view destroying{};
 
     // Analytics: revenue goes out as (revenueItem, id) and, to Firebase, revenueFirebase + id.
@@ -114,7 +113,7 @@ public:
     FullScreenSlot(AdmobManager& owner, const FullScreenFormat& format, std::size_t places = 0);
 
     // n empty places; ads held so far are let go.
-    void reset(std::size_t n);
+    void reset(std::size_t n) { places_.assign(n, Place{}); }
     void load(int i);
     // A rewarded format pays `reward` when the user earns it; `failed` runs at once when there
     // is no ad to show for unit i.
@@ -127,9 +126,10 @@ public:
     // cleared, the manager's FullScreenAd_Closed runs and a new ad is requested.
     void end(int i, const std::string& line);
 
-    bool held(int i) const;
-    bool ready(int i) const;  // held and not yet shown
-    std::size_t units() const;
+    bool held(int i) const { return inside(i) && places_[static_cast<std::size_t>(i)].ad; }
+    // Held and not yet shown.
+    bool ready(int i) const { return held(i) && places_[static_cast<std::size_t>(i)].ad->canShowAd(); }
+    std::size_t units() const { return format_.units(owner_); }
 
 private:
     struct Place {
@@ -137,12 +137,13 @@ private:
         double expires = 0;
     };
 
-    bool inside(int i) const;
+    bool inside(int i) const { return i >= 0 && static_cast<std::size_t>(i) < places_.size(); }
     const std::string& id(int i) const;
-    bool& showing() const;
-    bool enabled() const;
+    bool& showing() const { return owner_.*format_.showing; }
+    bool enabled() const { return !format_.enabled || owner_.*format_.enabled; }
     void say(std::string_view line, int i = 0, const engine::ads::AdError* error = nullptr) const;
     void note(const std::string& line) const;
+    bool refused(std::string_view noUnits) const;
     void clear(int i);
     void loaded(int i, std::shared_ptr<engine::ads::FullScreenAd> ad);
     void attach(int i, engine::ads::FullScreenAd& ad);
