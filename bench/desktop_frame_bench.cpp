@@ -16,7 +16,7 @@
 
 #include "app/desktop/desktop.h"
 #include "app/desktop/gl.h"
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 namespace {
 

@@ -1,6 +1,12 @@
+// The ad manager, in this order: small helpers; the four full-screen formats' tables
+// (kInterstitial, kRewarded, kRewardedInterstitial, kAppOpen), which FullScreenSlot runs;
+// start-up and the id lists; consent and the SDK's initialisation; banners; the app-open
+// ad's delayed show and app-state changes; revenue and Firebase reports; checked reads;
+// the registry's fields and operations.
 #include "ads/admob_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <utility>
 
@@ -46,29 +52,6 @@ const std::shared_ptr<T>* slotAt(const std::vector<std::shared_ptr<T>>& slots, i
     return inside(i, slots.size()) ? &slots[static_cast<std::size_t>(i)] : nullptr;
 }
 
-template <class T>
-bool held(const std::vector<std::shared_ptr<T>>& slots, int i) {
-    auto* s = slotAt(slots, i);
-    return s && *s;
-}
-
-template <class T>
-bool ready(const std::vector<std::shared_ptr<T>>& slots, int i) {
-    auto* s = slotAt(slots, i);
-    return s && *s && (*s)->canShowAd();
-}
-
-// Destroys and empties slot i, if it is one.
-template <class T>
-void clearSlot(std::vector<std::shared_ptr<T>>& slots, int i) {
-    if (!inside(i, slots.size()))
-        return;
-    auto& s = slots[static_cast<std::size_t>(i)];
-    if (s)
-        s->destroy();
-    s.reset();
-}
-
 bool flag(const std::vector<bool>& flags, int i) {
     return inside(i, flags.size()) && flags.at(static_cast<std::size_t>(i));
 }
@@ -86,7 +69,119 @@ std::string num(int i) {
     return std::to_string(i);
 }
 
+// ---- the four full-screen formats: their fields, lines and analytics words ----
+
+const FullScreenFormat kInterstitial{
+    .kind = fullScreenKind<InterstitialAd>(),
+    .showing = &AdmobManager::isShowingInterstitial,
+    .ids = [](const AdmobManager& m) { return std::span<const std::string>(m.InterstitialAdId); },
+    .units = [](const AdmobManager& m) { return m._InterstitialAdUnit.size(); },
+    .badIndexOnLoad = "_interstitialAd {i} is Out of bound",
+    .loadFailed = "Interstitial ad {i} failed to load an ad with error : {error}",
+    .loadedNothing = "Unexpected error: Interstitial ad  {i} load event fired with null ad and null error.",
+    .clicked = "Interstitial ad {i}was clicked.",
+    .closed = "Interstitial ad {i} full screen content closed. ",
+    .openFailed = "Interstitial ad {i} failed to open full screen content with error : {error}",
+    .noUnits = "_InterstitialAdUnit is Null",
+    .badIndexOnShow = "Interstitial Ad {i} is Out of bound",
+    .notReady = "Interstitial ad {i} is not ready yet.",
+    .revenueItem = "InterStitial ad id",
+    .revenueFirebase = ", Formate = AppOpen, _AppOpenAdUnit Id = ",
+    .adType = engine::GAAdType::Interstitial,
+    .adWord = "<InterStitial>",
+    .reportsCloseFirst = true,
+};
+
+const FullScreenFormat kRewarded{
+    .kind = fullScreenKind<RewardedAd>(),
+    .showing = &AdmobManager::isShowingRewarded,
+    .ids = [](const AdmobManager& m) { return std::span<const std::string>(m.RewardedAdId); },
+    .units = [](const AdmobManager& m) { return m._RewardedAdUnit.size(); },
+    .noUnitsOnLoad = "_RewardedAdUnit is Null",
+    .badIndexOnLoad = "Rewarded Ad {i} is Out of bound",
+    .loadFailed = "Rewarded ad failed to load an ad with error : {error}",
+    .loadedNothing = "Unexpected error: Rewarded load event fired with null ad and null error.",
+    .clicked = "Rewarded ad was clicked.",
+    .opened = "Rewarded ad full screen content opened.",
+    .closed = "Rewarded ad full screen content closed.",
+    .openFailed = "Rewarded ad failed to open full screen content with error : {error}",
+    .noUnits = "_RewardedAdUnit is Null",
+    .revenueItem = "Rewarded",
+    .revenueFirebase = ", Formate = Rewarded video, Rewarded Ad Id = ",
+    .adType = engine::GAAdType::RewardedVideo,
+    .adWord = "<RewardedAd>",
+    .rewardOnClose = true,
+};
+
+const FullScreenFormat kRewardedInterstitial{
+    .kind = fullScreenKind<RewardedInterstitialAd>(),
+    .showing = &AdmobManager::isShowingRewardedInterstitial,
+    .ids = [](const AdmobManager& m) { return std::span<const std::string>(m.RewardedInterstitialAdId); },
+    .units = [](const AdmobManager& m) { return m._RewardedInterstitalAdUnit.size(); },
+    .noUnitsOnLoad = "_RewardedInterstitalAdUnit is Null",
+    .loadFailed = "RewardedInterstital ad failed to load with error: {message}",
+    .loadedNothing = "RewardedInterstital ad failed to load.",
+    .clicked = "Rewarded interstitial ad was clicked.",
+    .opened = "Rewarded interstitial ad full screen content opened.",
+    .closed = "Rewarded interstitial ad full screen content closed.",
+    .openFailed = "Rewarded interstitial ad failed to open full screen content with error : {error}",
+    .noUnits = "_RewardedInterstitalAdUnit is Null",
+    .badIndexOnShow = "Rewarded_Interstitalad is not ready yet, failed.",
+    .revenueItem = "RewardedInterstital ",
+    .revenueFirebase = ", Formate = RewardedInterstitial, RewardedInterstitial Ad Id = ",
+    .adType = engine::GAAdType::RewardedVideo,
+    .adWord = "<Rewarded_InterstitialAd>",
+    .rewardOnClose = true,
+    .shownWord = " RewardedInterstitialAdId ",
+    .shownFirebase = ", RewardedInterstitial Ad Id = ",
+};
+
+// One unit, no index: its place is 0.
+const FullScreenFormat kAppOpen{
+    .kind = fullScreenKind<AppOpenAd>(),
+    .showing = &AdmobManager::isShowingAppopen,
+    .ids = [](const AdmobManager& m) { return std::span<const std::string>(&m._AppOpenAdId, 1); },
+    .units = [](const AdmobManager&) -> std::size_t { return 1; },
+    .enabled = &AdmobManager::CanShowAppOpen,
+    .loading = "Loading app open ad.",
+    .disabled = "CanShowAppOpen =false",
+    .loadFailed = "App open ad failed to load an ad with error : {error}",
+    .loadedNothing = "Unexpected error: App open ad load event fired with  null ad and null error.",
+    .loaded = "App open ad loaded ",
+    .impression = "App open ad recorded an impression.",
+    .clicked = "App open ad was clicked.",
+    .opened = "App open ad full screen content opened.",
+    .closed = "App open ad full screen content closed.",
+    .openFailed = "App open ad failed to open full screen content with error : {error}",
+    .notReady = "App open ad is not ready yet.",
+    .expired = "DateTime.Now > _expireTime ",
+    .started = "Showing app open ad.",
+    .destroying = "Destroying app open ad.",
+    .revenueItem = "AppOpen ",
+    .revenueFirebase = ", Formate = AppOpen, _AppOpen AdId = ",
+    .keepsHeldAdWhileLoading = true,
+    .covers = true,
+    // Four hours of the engine's real-time clock: the game never reads the wall clock.
+    .lifetime = 4 * 60 * 60,
+    // An ad that loads inside the start-up window shows at once, and only once.
+    .afterLoad =
+        [](AdmobManager& m) {
+            if (m.CanShowAppopenAtStartup) {
+                m.ShowAppOpenAdIfAvailable();
+                m.CanShowAppopenAtStartup = false;
+            }
+        },
+    // Behind the cover, a few tenths of a second later.
+    .presentLater = [](AdmobManager& m) { m.startSequence(m.AppOpenAdShow_Co(), "AppOpenAdShow_Co"); },
+};
+
 }  // namespace
+
+AdmobManager::AdmobManager()
+    : interstitial_(*this, kInterstitial),
+      rewarded_(*this, kRewarded),
+      rewardedInterstitial_(*this, kRewardedInterstitial),
+      appOpen_(*this, kAppOpen, 1) {}
 
 std::string_view bannerVisibilityName(BannerVisibility v) {
     switch (v) {
@@ -163,17 +258,17 @@ void AdmobManager::Start_Banner() {
 
 void AdmobManager::Start_Interstitial() {
     InterstitialAdId = idsOf(_InterstitialAdUnit, _TestMode, kTestInterstitialId);
-    _interstitialAd.assign(InterstitialAdId.size(), nullptr);
+    interstitial_.reset(InterstitialAdId.size());
 }
 
 void AdmobManager::Start_Rewarded() {
     RewardedAdId = idsOf(_RewardedAdUnit, _TestMode, kTestRewardedId);
-    _rewardedAd.assign(RewardedAdId.size(), nullptr);
+    rewarded_.reset(RewardedAdId.size());
 }
 
 void AdmobManager::Start_RewardedInterstitial() {
     RewardedInterstitialAdId = idsOf(_RewardedInterstitalAdUnit, _TestMode, kTestRewardedInterstitialId);
-    _rewardedInterstitialAd.assign(RewardedInterstitialAdId.size(), nullptr);
+    rewardedInterstitial_.reset(RewardedInterstitialAdId.size());
 }
 
 void AdmobManager::Start_AppOpen() {
@@ -266,17 +361,12 @@ void AdmobManager::initializationComplete(bool ok) {
 
 engine::Sequence AdmobManager::InitiliazeAdUnits() {
     // One request every 2 s rather than all at once.
-    for (int i = 0; inside(i, _InterstitialAdUnit.size()); ++i) {
-        RequestAndLoadInterstitialAd(i);
-        co_await engine::seconds(2);
-    }
-    for (int i = 0; inside(i, _RewardedAdUnit.size()); ++i) {
-        RequestAndLoadRewardedAd(i);
-        co_await engine::seconds(2);
-    }
-    for (int i = 0; inside(i, _RewardedInterstitalAdUnit.size()); ++i) {
-        RequestAndLoadRewarded_InterstitalAd(i);
-        co_await engine::seconds(2);
+    const std::array<FullScreenSlot*, 3> slots{&interstitial_, &rewarded_, &rewardedInterstitial_};
+    for (FullScreenSlot* slot : slots) {
+        for (int i = 0; inside(i, slot->units()); ++i) {
+            slot->load(i);
+            co_await engine::seconds(2);
+        }
     }
     co_await engine::nextFrame();
 }
@@ -319,18 +409,15 @@ void AdmobManager::LoadAndShow_BannerAd(int index) {
         }
     };
     view->onAdImpressionRecorded = [] {};
-    view->onAdClicked = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("_bannerViews " + num(i) + " Banner ad recorded a click.");
+    auto report = [self, i](const char* what) {
+        return [self, i, what] {
+            if (auto* m = self.get())
+                m->PrintStatus("_bannerViews " + num(i) + what);
+        };
     };
-    view->onAdFullScreenContentOpened = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("_bannerViews " + num(i) + " Banner view full screen content opened.");
-    };
-    view->onAdFullScreenContentClosed = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("_bannerViews " + num(i) + " Banner view full screen content closed.");
-    };
+    view->onAdClicked = report(" Banner ad recorded a click.");
+    view->onAdFullScreenContentOpened = report(" Banner view full screen content opened.");
+    view->onAdFullScreenContentClosed = report(" Banner view full screen content closed.");
     view->loadAd(AdRequest{});
 }
 
@@ -341,8 +428,8 @@ void AdmobManager::bannerLoadedEvent(int index) {
         Hide_BannerAd(index);
 }
 
-bool AdmobManager::CanShowBanner(int index) {
-    PrintStatus("_Banner Show called");
+// The checks that showing and hiding banner `index` share.
+bool AdmobManager::bannerUsable(int index) const {
     if (lowRam) {
         PrintStatus("LowRAM");
         return false;
@@ -359,6 +446,13 @@ bool AdmobManager::CanShowBanner(int index) {
         PrintStatus("_BannerAdId is IsNullOrWhiteSpace");
         return false;
     }
+    return true;
+}
+
+bool AdmobManager::CanShowBanner(int index) {
+    PrintStatus("_Banner Show called");
+    if (!bannerUsable(index))
+        return false;
     if (flag(_bannerShowingForAllADs, index)) {
         PrintStatus("_bannerShowingForAllADs Trueis true");
         return false;
@@ -368,22 +462,8 @@ bool AdmobManager::CanShowBanner(int index) {
 }
 
 bool AdmobManager::CanHideBanner(int index) {
-    if (lowRam) {
-        PrintStatus("LowRAM");
+    if (!bannerUsable(index))
         return false;
-    }
-    if (_BannerAdUnit.empty()) {
-        PrintStatus("_BannerAdUnit is Null");
-        return false;
-    }
-    if (!inside(index, _bannerViews.size())) {
-        PrintStatus("_bannerViews " + num(index) + " is Out of bound");
-        return false;
-    }
-    if (blank(idAt(_BannerAdId, index))) {
-        PrintStatus("_BannerAdId is IsNullOrWhiteSpace");
-        return false;
-    }
     PrintStatus("_bannerViews " + num(index) + " CanHideBanner is returned true");
     return true;
 }
@@ -396,8 +476,7 @@ void AdmobManager::Show_BannerAd(int index) {
         view->show();
         setFlag(_bannerShowing, index, true);
         const std::string& id = idAt(_BannerAdId, index);
-        engine::gameanalytics::newAdEvent(engine::GAAdAction::Show, engine::GAAdType::Banner, "ADMOB", " _BannerAdId " + id);
-        logFirebase("Ad Action = Show", ", Ad Type = Banner ", ", Formate = Banner, Banner Ad Id = " + id);
+        reportShow(engine::GAAdType::Banner, " _BannerAdId " + id, ", Formate = Banner, Banner Ad Id = " + id);
         return;
     }
     // Not loaded yet: the banner puts itself up when it loads; one still loading is left to finish.
@@ -406,22 +485,23 @@ void AdmobManager::Show_BannerAd(int index) {
 }
 
 void AdmobManager::Hide_BannerAd(int index) {
-    PrintStatus("_Banner Hide called");
-    if (!CanHideBanner(index))
-        return;
-    if (const auto& view = _bannerViews.at(static_cast<std::size_t>(index)))
-        view->hide();
-    setFlag(_bannerShowing, index, false);
-    setFlag(_bannerShowingForAllADs, index, false);
+    // The game's own hide: the banner does not come back when a full-screen ad closes.
+    if (hideBanner(index))
+        setFlag(_bannerShowingForAllADs, index, false);
 }
 
 void AdmobManager::Hide_BannerAdForADs(int index) {
+    hideBanner(index);
+}
+
+bool AdmobManager::hideBanner(int index) {
     PrintStatus("_Banner Hide called");
     if (!CanHideBanner(index))
-        return;
+        return false;
     if (const auto& view = _bannerViews.at(static_cast<std::size_t>(index)))
         view->hide();
     setFlag(_bannerShowing, index, false);
+    return true;
 }
 
 void AdmobManager::Destroy_BannerAd(int index) {
@@ -476,440 +556,13 @@ engine::Sequence AdmobManager::ShowActiveBanners_Co() {
     }
 }
 
-// ---------------------------------------------------------------- interstitials
-
-void AdmobManager::RequestAndLoadInterstitialAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_InterstitialAdUnit.empty())
-        return;
-    if (!inside(index, InterstitialAdId.size()))
-        return PrintStatus("_interstitialAd " + num(index) + " is Out of bound");
-    clearSlot(_interstitialAd, index);
-    Ref<AdmobManager> self(this);
-    const int i = index;
-    InterstitialAd::load(
-        idAt(InterstitialAdId, index), AdRequest{},
-        [self, i](std::shared_ptr<InterstitialAd> ad, std::optional<LoadAdError> error) {
-            auto* m = self.get();
-            if (!m)
-                return;
-            if (error)
-                return m->PrintStatus("Interstitial ad " + num(i) + " failed to load an ad with error : " + error->text());
-            if (!ad)
-                return m->PrintStatus("Unexpected error: Interstitial ad  " + num(i) +
-                                      " load event fired with null ad and null error.");
-            m->interstitialLoaded(i, std::move(ad));
-        });
-}
-
-void AdmobManager::interstitialLoaded(int i, std::shared_ptr<InterstitialAd> ad) {
-    if (!inside(i, _interstitialAd.size()))
-        return;
-    _interstitialAd.at(static_cast<std::size_t>(i)) = ad;
-    Ref<AdmobManager> self(this);
-    ad->onAdPaid = [self, i](const AdValue& value) {
-        if (auto* m = self.get()) {
-            const std::string& id = idAt(m->InterstitialAdId, i);
-            m->revenue(value, "InterStitial ad id", id, ", Formate = AppOpen, _AppOpenAdUnit Id = " + id);
-        }
-    };
-    ad->onAdClicked = [self, i] {
-        if (auto* m = self.get())
-            m->PrintStatus("Interstitial ad " + num(i) + "was clicked.");
-    };
-    ad->onAdFullScreenContentOpened = [self] {
-        if (auto* m = self.get()) {
-            m->isShowingInterstitial = true;
-            engine::gameanalytics::newAdEvent(engine::GAAdAction::Show, engine::GAAdType::Interstitial, "Admob",
-                                              "<InterStitial>");
-        }
-    };
-    ad->onAdFullScreenContentClosed = [self, i] {
-        if (auto* m = self.get()) {
-            m->RequestAndLoadInterstitialAd(i);
-            m->PrintStatus("Interstitial ad " + num(i) + " full screen content closed. ");
-            m->isShowingInterstitial = false;
-            m->FullScreenAd_Closed.invoke();
-        }
-    };
-    ad->onAdFullScreenContentFailed = [self, i](const AdError& error) {
-        if (auto* m = self.get()) {
-            m->RequestAndLoadInterstitialAd(i);
-            m->PrintStatus("Interstitial ad " + num(i) + " failed to open full screen content with error : " + error.text());
-            m->isShowingInterstitial = false;
-            m->FullScreenAd_Closed.invoke();
-        }
-    };
-}
-
-void AdmobManager::ShowInterstitialAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_InterstitialAdUnit.empty())
-        return PrintStatus("_InterstitialAdUnit is Null");
-    if (AnyFullScreenAdShowing())
-        return PrintStatus("AnyFullScreenAdShowing == true");
-    if (!inside(index, _interstitialAd.size()))
-        return PrintStatus("Interstitial Ad " + num(index) + " is Out of bound");
-    if (ready(_interstitialAd, index)) {
-        _interstitialAd.at(static_cast<std::size_t>(index))->show();
-        isShowingInterstitial = true;
-        FullScreenAd_Shown.invoke();
-        return;
-    }
-    RequestAndLoadInterstitialAd(index);
-    PrintStatus("Interstitial ad " + num(index) + " is not ready yet.");
-}
-
-void AdmobManager::DestroyInterstitialAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_InterstitialAdUnit.empty())
-        return PrintStatus("_InterstitialAdUnit is Null");
-    clearSlot(_interstitialAd, index);
-}
-
-// ---------------------------------------------------------------- rewarded videos
-
-void AdmobManager::RequestAndLoadRewardedAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_RewardedAdUnit.empty())
-        return PrintStatus("_RewardedAdUnit is Null");
-    if (!inside(index, RewardedAdId.size()))
-        return PrintStatus("Rewarded Ad " + num(index) + " is Out of bound");
-    clearSlot(_rewardedAd, index);
-    Ref<AdmobManager> self(this);
-    const int i = index;
-    RewardedAd::load(idAt(RewardedAdId, index), AdRequest{},
-                     [self, i](std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError> error) {
-                         auto* m = self.get();
-                         if (!m)
-                             return;
-                         if (error)
-                             return m->PrintStatus("Rewarded ad failed to load an ad with error : " + error->text());
-                         if (!ad)
-                             return m->PrintStatus("Unexpected error: Rewarded load event fired with null ad and null error.");
-                         m->rewardedLoaded(i, std::move(ad));
-                     });
-}
-
-void AdmobManager::rewardedLoaded(int i, std::shared_ptr<RewardedAd> ad) {
-    if (!inside(i, _rewardedAd.size()))
-        return;
-    _rewardedAd.at(static_cast<std::size_t>(i)) = ad;
-    Ref<AdmobManager> self(this);
-    ad->onAdPaid = [self, i](const AdValue& value) {
-        if (auto* m = self.get()) {
-            const std::string& id = idAt(m->RewardedAdId, i);
-            m->revenue(value, "Rewarded", id, ", Formate = Rewarded video, Rewarded Ad Id = " + id);
-        }
-    };
-    ad->onAdClicked = [self] {
-        if (auto* m = self.get())
-            m->PrintStatus("Rewarded ad was clicked.");
-    };
-    ad->onAdFullScreenContentOpened = [self] {
-        if (auto* m = self.get()) {
-            m->isShowingRewarded = true;
-            m->PrintStatus("Rewarded ad full screen content opened.");
-            engine::gameanalytics::newAdEvent(engine::GAAdAction::Show, engine::GAAdType::RewardedVideo, "Admob", "<RewardedAd>");
-        }
-    };
-    ad->onAdFullScreenContentClosed = [self, i] {
-        if (auto* m = self.get()) {
-            m->isShowingRewarded = false;
-            m->FullScreenAd_Closed.invoke();
-            m->RequestAndLoadRewardedAd(i);
-            m->PrintStatus("Rewarded ad full screen content closed.");
-            // Sent on every close, whether or not the reward was earned.
-            engine::gameanalytics::newAdEvent(engine::GAAdAction::RewardReceived, engine::GAAdType::RewardedVideo, "Admob",
-                                              "<RewardedAd>");
-        }
-    };
-    ad->onAdFullScreenContentFailed = [self, i](const AdError& error) {
-        if (auto* m = self.get()) {
-            m->isShowingRewarded = false;
-            m->FullScreenAd_Closed.invoke();
-            m->RequestAndLoadRewardedAd(i);
-            m->PrintStatus("Rewarded ad failed to open full screen content with error : " + error.text());
-        }
-    };
-}
-
-void AdmobManager::ShowRewardedAd(int index, Callback _reward, Callback _failed) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_RewardedAdUnit.empty())
-        return PrintStatus("_RewardedAdUnit is Null");
-    if (AnyFullScreenAdShowing())
-        return PrintStatus("AnyFullScreenAdShowing == true");
-    if (!inside(index, _rewardedAd.size())) {
-        if (_failed)
-            _failed();
-        return;
-    }
-    if (ready(_rewardedAd, index)) {
-        _rewardedAd.at(static_cast<std::size_t>(index))->show([_reward](const Reward&) {
-            if (_reward)
-                _reward();
-        });
-        isShowingRewarded = true;
-        FullScreenAd_Shown.invoke();
-        return;
-    }
-    if (_failed)
-        _failed();
-    RequestAndLoadRewardedAd(index);
-}
-
-void AdmobManager::DestroyRewardedlAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_RewardedAdUnit.empty())
-        return PrintStatus("_RewardedAdUnit is Null");
-    clearSlot(_rewardedAd, index);
-}
-
-// ---------------------------------------------------------------- rewarded interstitials
-
-void AdmobManager::RequestAndLoadRewarded_InterstitalAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_RewardedInterstitalAdUnit.empty())
-        return PrintStatus("_RewardedInterstitalAdUnit is Null");
-    if (!inside(index, RewardedInterstitialAdId.size()))
-        return;
-    clearSlot(_rewardedInterstitialAd, index);
-    Ref<AdmobManager> self(this);
-    const int i = index;
-    RewardedInterstitialAd::load(
-        idAt(RewardedInterstitialAdId, index), AdRequest{},
-        [self, i](std::shared_ptr<RewardedInterstitialAd> ad, std::optional<LoadAdError> error) {
-            auto* m = self.get();
-            if (!m)
-                return;
-            if (error)
-                return m->PrintStatus("RewardedInterstital ad failed to load with error: " + error->message);
-            if (!ad)
-                return m->PrintStatus("RewardedInterstital ad failed to load.");
-            m->rewardedInterstitialLoaded(i, std::move(ad));
-        });
-}
-
-void AdmobManager::rewardedInterstitialLoaded(int i, std::shared_ptr<RewardedInterstitialAd> ad) {
-    if (!inside(i, _rewardedInterstitialAd.size()))
-        return;
-    _rewardedInterstitialAd.at(static_cast<std::size_t>(i)) = ad;
-    Ref<AdmobManager> self(this);
-    ad->onAdPaid = [self, i](const AdValue& value) {
-        if (auto* m = self.get()) {
-            const std::string& id = idAt(m->RewardedInterstitialAdId, i);
-            m->revenue(value, "RewardedInterstital ", id, ", Formate = RewardedInterstitial, RewardedInterstitial Ad Id = " + id);
-        }
-    };
-    ad->onAdClicked = [self] {
-        if (auto* m = self.get())
-            m->PrintStatus("Rewarded interstitial ad was clicked.");
-    };
-    ad->onAdFullScreenContentOpened = [self] {
-        if (auto* m = self.get()) {
-            m->isShowingRewardedInterstitial = true;
-            m->PrintStatus("Rewarded interstitial ad full screen content opened.");
-            engine::gameanalytics::newAdEvent(engine::GAAdAction::Show, engine::GAAdType::RewardedVideo, "Admob",
-                                              "<Rewarded_InterstitialAd>");
-        }
-    };
-    ad->onAdFullScreenContentClosed = [self, i] {
-        if (auto* m = self.get()) {
-            m->isShowingRewardedInterstitial = false;
-            m->FullScreenAd_Closed.invoke();
-            m->RequestAndLoadRewarded_InterstitalAd(i);
-            m->PrintStatus("Rewarded interstitial ad full screen content closed.");
-            engine::gameanalytics::newAdEvent(engine::GAAdAction::RewardReceived, engine::GAAdType::RewardedVideo, "Admob",
-                                              "<Rewarded_InterstitialAd>");
-        }
-    };
-    ad->onAdFullScreenContentFailed = [self, i](const AdError& error) {
-        if (auto* m = self.get()) {
-            m->isShowingRewardedInterstitial = false;
-            m->FullScreenAd_Closed.invoke();
-            m->RequestAndLoadRewarded_InterstitalAd(i);
-            m->PrintStatus("Rewarded interstitial ad failed to open full screen content with error : " + error.text());
-        }
-    };
-}
-
-void AdmobManager::ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_RewardedInterstitalAdUnit.empty())
-        return PrintStatus("_RewardedInterstitalAdUnit is Null");
-    if (AnyFullScreenAdShowing())
-        return PrintStatus("AnyFullScreenAdShowing == true");
-    if (!inside(index, _rewardedInterstitialAd.size())) {
-        if (_failed)
-            _failed();
-        RequestAndLoadRewarded_InterstitalAd(index);
-        return PrintStatus("Rewarded_Interstitalad is not ready yet, failed.");
-    }
-    if (ready(_rewardedInterstitialAd, index)) {
-        _rewardedInterstitialAd.at(static_cast<std::size_t>(index))->show([_reward](const Reward&) {
-            if (_reward)
-                _reward();
-        });
-        isShowingRewardedInterstitial = true;
-        FullScreenAd_Shown.invoke();
-        const std::string& id = idAt(RewardedInterstitialAdId, index);
-        engine::gameanalytics::newAdEvent(engine::GAAdAction::Show, engine::GAAdType::RewardedVideo, "ADMOB",
-                                          " RewardedInterstitialAdId " + id);
-        logFirebase("Ad Action = Show", ", Ad Type = Banner ", ", RewardedInterstitial Ad Id = " + id);
-        return;
-    }
-    if (_failed)
-        _failed();
-    RequestAndLoadRewarded_InterstitalAd(index);
-}
-
-void AdmobManager::DestroyRewarded_InterstitalAd(int index) {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_RewardedInterstitalAdUnit.empty())
-        return PrintStatus("_RewardedInterstitalAdUnit is Null");
-    clearSlot(_rewardedInterstitialAd, index);
-}
-
-// ---------------------------------------------------------------- app-open ad
-
-double AdmobManager::now() const {
-    return engine::time().unscaledTime;
-}
-
-void AdmobManager::setCover(bool on) const {
-    if (auto* facade = AdsController::Instance.get())
-        if (auto* cover = facade->BlackBackgroundImage.get())
-            cover->setActive(on);
-}
-
-void AdmobManager::LoadAppOpenAd() {
-    PrintStatus("Loading app open ad.");
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (!CanShowAppOpen)
-        return PrintStatus("CanShowAppOpen =false");
-    Ref<AdmobManager> self(this);
-    AppOpenAd::load(_AppOpenAdId, AdRequest{}, [self](std::shared_ptr<AppOpenAd> ad, std::optional<LoadAdError> error) {
-        auto* m = self.get();
-        if (!m)
-            return;
-        if (error)
-            return m->PrintStatus("App open ad failed to load an ad with error : " + error->text());
-        if (!ad)
-            return m->PrintStatus("Unexpected error: App open ad load event fired with  null ad and null error.");
-        m->appOpenLoaded(std::move(ad));
-    });
-}
-
-void AdmobManager::appOpenLoaded(std::shared_ptr<AppOpenAd> ad) {
-    PrintStatus("App open ad loaded ");
-    _appOpenAd = ad;  // a held one is simply replaced
-    _expireTime = now() + TIMEOUT;
-    RegisterEventHandlers(ad);
-    if (CanShowAppopenAtStartup) {
-        ShowAppOpenAdIfAvailable();
-        CanShowAppopenAtStartup = false;
-    }
-}
-
-void AdmobManager::appOpenGone() {
-    isShowingAppopen = false;
-    FullScreenAd_Closed.invoke();
-    LoadAppOpenAd();
-}
-
-void AdmobManager::RegisterEventHandlers(const std::shared_ptr<AppOpenAd>& ad) {
-    if (!ad)
-        return;
-    Ref<AdmobManager> self(this);
-    ad->onAdPaid = [self](const AdValue& value) {
-        if (auto* m = self.get())
-            m->revenue(value, "AppOpen ", m->_AppOpenAdId, ", Formate = AppOpen, _AppOpen AdId = " + m->_AppOpenAdId);
-    };
-    ad->onAdImpressionRecorded = [self] {
-        if (auto* m = self.get())
-            m->PrintStatus("App open ad recorded an impression.");
-    };
-    ad->onAdClicked = [self] {
-        if (auto* m = self.get())
-            m->PrintStatus("App open ad was clicked.");
-    };
-    ad->onAdFullScreenContentOpened = [self] {
-        if (auto* m = self.get()) {
-            m->isShowingAppopen = true;
-            m->setCover(true);
-            m->PrintStatus("App open ad full screen content opened.");
-        }
-    };
-    ad->onAdFullScreenContentClosed = [self] {
-        if (auto* m = self.get()) {
-            m->appOpenGone();
-            m->PrintStatus("App open ad full screen content closed.");
-        }
-    };
-    ad->onAdFullScreenContentFailed = [self](const AdError& error) {
-        if (auto* m = self.get()) {
-            m->appOpenGone();
-            m->PrintStatus("App open ad failed to open full screen content with error : " + error.text());
-        }
-    };
-}
-
-void AdmobManager::ShowAppOpenAdIfAvailable() {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (!CanShowAppOpen)
-        return PrintStatus("CanShowAppOpen =false");
-    if (AnyFullScreenAdShowing())
-        return PrintStatus("AnyFullScreenAdShowing == true");
-    // Only a held ad can expire; before the first load there is simply nothing to show.
-    if (_appOpenAd && now() > _expireTime) {
-        DestroyAppOpenAd();
-        PrintStatus("DateTime.Now > _expireTime ");
-        LoadAppOpenAd();
-        return;
-    }
-    if (_appOpenAd && _appOpenAd->canShowAd() && now() < _expireTime) {
-        setCover(true);
-        isShowingAppopen = true;
-        FullScreenAd_Shown.invoke();
-        startSequence(AppOpenAdShow_Co(), "AppOpenAdShow_Co");
-        PrintStatus("Showing app open ad.");
-        return;
-    }
-    isShowingAppopen = false;
-    LoadAppOpenAd();
-    PrintStatus("App open ad is not ready yet.");
-}
+// ---------------------------------------------------------------- the app-open ad and app states
 
 engine::Sequence AdmobManager::AppOpenAdShow_Co() {
     co_await engine::realSeconds(0.3);
-    if (_appOpenAd && _appOpenAd->canShowAd()) {
-        _appOpenAd->show();
-        co_return;
-    }
     // The ad went while the cover was up: treat it as a failed show so nothing stays blocked.
-    appOpenGone();
-}
-
-void AdmobManager::DestroyAppOpenAd() {
-    if (lowRam)
-        return PrintStatus("LowRAM");
-    if (_appOpenAd) {
-        PrintStatus("Destroying app open ad.");
-        _appOpenAd->destroy();
-        _appOpenAd.reset();
-    }
+    if (!appOpen_.present(0))
+        appOpen_.end(0, {});
 }
 
 void AdmobManager::OnAppStateChanged(AppState state) {
@@ -918,6 +571,12 @@ void AdmobManager::OnAppStateChanged(AppState state) {
     PrintStatus("App State changed to : " + std::string(appStateName(state)));
     if (state == AppState::Foreground)
         ShowAppOpenAdIfAvailable();
+}
+
+void AdmobManager::setCover(bool on) const {
+    if (auto* facade = AdsController::Instance.get())
+        if (auto* cover = facade->BlackBackgroundImage.get())
+            cover->setActive(on);
 }
 
 // ---------------------------------------------------------------- shared
@@ -931,17 +590,22 @@ void AdmobManager::PrintStatus(const std::string& _string, bool /*errorLog*/) co
         engine::debugLog(_string);
 }
 
+void AdmobManager::reportShow(engine::GAAdType type, const std::string& placement, const std::string& firebaseValue) const {
+    engine::gameanalytics::newAdEvent(engine::GAAdAction::Show, type, "ADMOB", placement);
+    logFirebase("Ad Action = Show", ", Ad Type = Banner ", firebaseValue);
+}
+
 void AdmobManager::logFirebase(const std::string& name, const std::string& parameter, const std::string& value) const {
     // Without a handler the event goes nowhere, as it does before Firebase is ready.
     if (auto* handler = FirebaseAnalyticsHandler::Instance.get())
         handler->LogFirebaseEvent(name, parameter, value);
 }
 
-void AdmobManager::revenue(const AdValue& value, const char* itemType, const std::string& itemId,
+void AdmobManager::revenue(const AdValue& value, std::string_view itemType, const std::string& itemId,
                            const std::string& firebaseValue) const {
     // The low 32 bits of the micro-units, read as a signed number.
     const auto amount = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value.valueMicros)));
-    engine::gameanalytics::newBusinessEvent(value.currencyCode, amount, itemType, itemId, "");
+    engine::gameanalytics::newBusinessEvent(value.currencyCode, amount, std::string(itemType), itemId, "");
     logFirebase("adValue.CurrencyCode = " + value.currencyCode, ", adValue.Value = " + std::to_string(amount), firebaseValue);
 }
 
@@ -956,25 +620,6 @@ bool AdmobManager::bannerShowing(int index) const {
 void AdmobManager::setBannerShowing(int index, bool showing) {
     setFlag(_bannerShowing, index, showing);
 }
-bool AdmobManager::interstitialHeld(int index) const {
-    return held(_interstitialAd, index);
-}
-bool AdmobManager::interstitialReady(int index) const {
-    return ready(_interstitialAd, index);
-}
-bool AdmobManager::rewardedHeld(int index) const {
-    return held(_rewardedAd, index);
-}
-bool AdmobManager::rewardedReady(int index) const {
-    return ready(_rewardedAd, index);
-}
-bool AdmobManager::rewardedInterstitialHeld(int index) const {
-    return held(_rewardedInterstitialAd, index);
-}
-bool AdmobManager::rewardedInterstitialReady(int index) const {
-    return ready(_rewardedInterstitialAd, index);
-}
-
 BannerVisibility AdmobManager::bannerVisibility(int index) const {
     auto* slot = slotAt(_bannerViews, index);
     if (!slot || !*slot)

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +9,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/services/ad_sdk.h"
+
+#include "ads/full_screen_slot.h"
 
 namespace busline {
 
@@ -49,35 +49,18 @@ struct _bannerAd {
     }
 };
 
-// The full-screen records hold only their ids.
-struct _InterstitialAd {
+// A full-screen unit holds only its ids; the four full-screen formats share the record.
+struct FullScreenAdUnit {
     std::string ANDROID;
     std::string IOS;
-    static void describeRecord(engine::RecordBuilder<_InterstitialAd>& r) {
-        r.field("ANDROID", &_InterstitialAd::ANDROID).field("IOS", &_InterstitialAd::IOS);
+    static void describeRecord(engine::RecordBuilder<FullScreenAdUnit>& r) {
+        r.field("ANDROID", &FullScreenAdUnit::ANDROID).field("IOS", &FullScreenAdUnit::IOS);
     }
 };
-struct _RewardedAd {
-    std::string ANDROID;
-    std::string IOS;
-    static void describeRecord(engine::RecordBuilder<_RewardedAd>& r) {
-        r.field("ANDROID", &_RewardedAd::ANDROID).field("IOS", &_RewardedAd::IOS);
-    }
-};
-struct _RewardedInterstitalAd {
-    std::string ANDROID;
-    std::string IOS;
-    static void describeRecord(engine::RecordBuilder<_RewardedInterstitalAd>& r) {
-        r.field("ANDROID", &_RewardedInterstitalAd::ANDROID).field("IOS", &_RewardedInterstitalAd::IOS);
-    }
-};
-struct _appOpen {
-    std::string ANDROID;
-    std::string IOS;
-    static void describeRecord(engine::RecordBuilder<_appOpen>& r) {
-        r.field("ANDROID", &_appOpen::ANDROID).field("IOS", &_appOpen::IOS);
-    }
-};
+using _InterstitialAd = FullScreenAdUnit;
+using _RewardedAd = FullScreenAdUnit;
+using _RewardedInterstitalAd = FullScreenAdUnit;
+using _appOpen = FullScreenAdUnit;
 
 // What a banner slot shows, for tests and the scenario runner.
 enum class BannerVisibility { visible, hidden, none };
@@ -85,11 +68,12 @@ std::string_view bannerVisibilityName(BannerVisibility v);
 
 // Owns every ad of the game: the consent step, the one-time SDK initialisation, and the
 // banners, interstitials, rewarded videos, rewarded interstitials and the app-open ad.
+// Each full-screen format is one FullScreenSlot over the format's fields below.
 // Only the facade (AdsController) calls it. Every status line goes through PrintStatus,
 // so with the facade's DebugMode off the manager is silent.
 class AdmobManager : public engine::Behaviour {
 public:
-    using Callback = std::function<void()>;
+    using Callback = FullScreenSlot::Callback;
     // The SDK's initialisation, once per process: unset, requested ("false"), done ("true").
     enum class InitState { unset, requested, done };
 
@@ -118,26 +102,18 @@ public:
     std::vector<std::string> _BannerAdId;
     std::vector<_bannerAd> _BannerAdUnit;
 
-    std::vector<std::shared_ptr<engine::ads::InterstitialAd>> _interstitialAd;
     std::vector<std::string> InterstitialAdId;
     bool isShowingInterstitial = false;
     std::vector<_InterstitialAd> _InterstitialAdUnit;
 
-    std::vector<std::shared_ptr<engine::ads::RewardedAd>> _rewardedAd;
     std::vector<std::string> RewardedAdId;
     bool isShowingRewarded = false;
     std::vector<_RewardedAd> _RewardedAdUnit;
 
-    std::vector<std::shared_ptr<engine::ads::RewardedInterstitialAd>> _rewardedInterstitialAd;
     std::vector<std::string> RewardedInterstitialAdId;
     bool isShowingRewardedInterstitial = false;
     std::vector<_RewardedInterstitalAd> _RewardedInterstitalAdUnit;
 
-    // The app-open ad's lifetime and expiry are in seconds of the engine's real-time clock
-    // (the game never reads the wall clock); "never loaded" is the lowest value.
-    double TIMEOUT = 4 * 60 * 60;
-    double _expireTime = std::numeric_limits<double>::lowest();
-    std::shared_ptr<engine::ads::AppOpenAd> _appOpenAd;
     std::string _AppOpenAdId;
     bool isShowingAppopen = false;
     bool CanShowAppOpen = true;
@@ -174,26 +150,23 @@ public:
     void ShowActiveBanners();
     engine::Sequence ShowActiveBanners_Co();
 
-    // ---- interstitials ----
-    void RequestAndLoadInterstitialAd(int index);
-    void ShowInterstitialAd(int index);
-    void DestroyInterstitialAd(int index);
-
-    // ---- rewarded videos and rewarded interstitials ----
-    void RequestAndLoadRewardedAd(int index);
-    void ShowRewardedAd(int index, Callback _reward, Callback _failed);
-    void DestroyRewardedlAd(int index);
-    void RequestAndLoadRewarded_InterstitalAd(int index);
-    void ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed);
-    void DestroyRewarded_InterstitalAd(int index);
-
-    // ---- app-open ad ----
-    void LoadAppOpenAd();
-    void ShowAppOpenAdIfAvailable();
+    // ---- the full-screen formats, each one slot ----
+    void RequestAndLoadInterstitialAd(int index) { interstitial_.load(index); }
+    void ShowInterstitialAd(int index) { interstitial_.show(index); }
+    void DestroyInterstitialAd(int index) { interstitial_.destroy(index); }
+    void RequestAndLoadRewardedAd(int index) { rewarded_.load(index); }
+    void ShowRewardedAd(int index, Callback _reward, Callback _failed) { rewarded_.show(index, _reward, _failed); }
+    void DestroyRewardedlAd(int index) { rewarded_.destroy(index); }
+    void RequestAndLoadRewarded_InterstitalAd(int index) { rewardedInterstitial_.load(index); }
+    void ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed) {
+        rewardedInterstitial_.show(index, _reward, _failed);
+    }
+    void DestroyRewarded_InterstitalAd(int index) { rewardedInterstitial_.destroy(index); }
+    void LoadAppOpenAd() { appOpen_.load(0); }
+    void ShowAppOpenAdIfAvailable() { appOpen_.show(0); }
+    void DestroyAppOpenAd() { appOpen_.destroy(0); }
     engine::Sequence AppOpenAdShow_Co();
-    void DestroyAppOpenAd();
     void OnAppStateChanged(engine::ads::AppState state);
-    void RegisterEventHandlers(const std::shared_ptr<engine::ads::AppOpenAd>& ad);
 
     bool AnyFullScreenAdShowing() const;
     bool AnyFullScreenAdShowing_Admob() const { return AnyFullScreenAdShowing(); }
@@ -203,35 +176,40 @@ public:
     bool bannerLoaded(int index) const;
     bool bannerShowing(int index) const;
     void setBannerShowing(int index, bool showing);
-    bool interstitialHeld(int index) const;
-    bool interstitialReady(int index) const;
-    bool rewardedHeld(int index) const;
-    bool rewardedReady(int index) const;
-    bool rewardedInterstitialHeld(int index) const;
-    bool rewardedInterstitialReady(int index) const;
+    bool interstitialHeld(int index) const { return interstitial_.held(index); }
+    bool interstitialReady(int index) const { return interstitial_.ready(index); }
+    bool rewardedHeld(int index) const { return rewarded_.held(index); }
+    bool rewardedReady(int index) const { return rewarded_.ready(index); }
+    bool rewardedInterstitialHeld(int index) const { return rewardedInterstitial_.held(index); }
+    bool rewardedInterstitialReady(int index) const { return rewardedInterstitial_.ready(index); }
+    bool appOpenHeld() const { return appOpen_.held(0); }
     BannerVisibility bannerVisibility(int index) const;
 
+    AdmobManager();
     static void describe(engine::TypeBuilder<AdmobManager>& t);
 
 private:
+    friend class FullScreenSlot;
+
     bool canRequestAds() const;
     void consentGathered(const std::optional<std::string>& error);
     void initializationComplete(bool ok);
     void bannerLoadedEvent(int index);
-    void revenue(const engine::ads::AdValue& value, const char* itemType, const std::string& itemId,
+    bool bannerUsable(int index) const;
+    bool hideBanner(int index);
+    void revenue(const engine::ads::AdValue& value, std::string_view itemType, const std::string& itemId,
                  const std::string& firebaseValue) const;
     void logFirebase(const std::string& name, const std::string& parameter, const std::string& value) const;
-    void interstitialLoaded(int index, std::shared_ptr<engine::ads::InterstitialAd> ad);
-    void rewardedLoaded(int index, std::shared_ptr<engine::ads::RewardedAd> ad);
-    void rewardedInterstitialLoaded(int index, std::shared_ptr<engine::ads::RewardedInterstitialAd> ad);
-    void appOpenLoaded(std::shared_ptr<engine::ads::AppOpenAd> ad);
-    void appOpenGone();
+    void reportShow(engine::GAAdType type, const std::string& placement, const std::string& firebaseValue) const;
     void setCover(bool on) const;
-    double now() const;
 
     bool bannerListsBuilt_ = false;
     engine::ads::AppStateEventNotifier::Subscription appState_ = 0;
     std::vector<engine::SequenceId> showBanners_;
+    FullScreenSlot interstitial_;
+    FullScreenSlot rewarded_;
+    FullScreenSlot rewardedInterstitial_;
+    FullScreenSlot appOpen_;
 };
 
 inline std::span<const std::string_view> enumNames(AdmobManager::InitState) {

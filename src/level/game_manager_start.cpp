@@ -19,6 +19,7 @@
 #include "platform/components/renderer.h"
 #include "platform/components/rigidbody.h"
 #include "platform/components/timeline.h"
+#include "platform/controls/keyboard.h"
 #include "platform/services/application.h"
 #include "platform/traffic/music_playlist.h"
 #include "platform/traffic/waypoint_mover.h"
@@ -63,6 +64,10 @@ void setNeverSleep() {
 // ---------------------------------------------------------------- creation, scene start
 
 void GameManager::awake() {
+    // The keyboard's horn and pause keys do what this level's buttons do.
+    auto& keyboard = engine::KeyHandlers::current();
+    keyboard.take(engine::KeyAction::Horn, *this, "GameManager.playHorn1", [this] { playHorn1(); });
+    keyboard.take(engine::KeyAction::Pause, *this, "GameManager.onPauseButtonClick", [this] { onPauseButtonClick(); });
     setVSyncOff();
     hide(drvcanvas);
     if (!instance)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The saved store is the game's only save file. These are the names of every key it
 // holds; scripts read and write them through engine::store() at the moment they need a
@@ -102,6 +103,12 @@ inline constexpr int Parking = 3;
 inline constexpr int Night = 4;
 inline constexpr int HandOff = 5;  // loads the driving scene after 0.3 s
 inline constexpr int Beach = 6;
+
+// The build list: the file in <content>/scenes/ of each index above, in index order. The
+// engine's scene manager gets it from the game's engine factory.
+inline std::vector<std::string> buildList() {
+    return {"boot.json", "menu.json", "driving.json", "parking.json", "night.json", "handoff.json", "beach.json"};
+}
 }  // namespace scenes
 
 }  // namespace busline

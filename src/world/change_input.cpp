@@ -1,5 +1,6 @@
 #include "world/change_input.h"
 
+#include "platform/controls/keyboard.h"
 #include "platform/core/input.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
@@ -8,6 +9,11 @@ namespace busline {
 
 void ChangeInput::describe(engine::TypeBuilder<ChangeInput>& t) {
     t.field("system", &ChangeInput::system).field("firstInput", &ChangeInput::firstInput);
+}
+
+// The keyboard controls leave Left Shift + Tab to this script while it runs.
+void ChangeInput::awake() {
+    engine::KeyHandlers::current().readsItself(*this, engine::Key::Tab, engine::Key::LeftShift);
 }
 
 void ChangeInput::start() {

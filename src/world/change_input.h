@@ -15,6 +15,7 @@ class ChangeInput : public engine::Behaviour {
 public:
     engine::Ref<engine::Selectable> firstInput;  // selected when the scene starts
 
+    void awake() override;
     void start() override;
     void update() override;
 

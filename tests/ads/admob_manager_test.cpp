@@ -141,7 +141,7 @@ TEST_F(AdmobManagerTest, FullScreenUnitsAreRequestedTwoSecondsApartAfterInitiali
     EXPECT_TRUE(mgr().interstitialReady(0));
     EXPECT_TRUE(mgr().rewardedReady(0));
     EXPECT_TRUE(mgr().rewardedInterstitialReady(0));
-    EXPECT_TRUE(mgr()._appOpenAd);
+    EXPECT_TRUE(mgr().appOpenHeld());
 }
 
 TEST_F(AdmobManagerTest, ABannerHiddenBeforeItLoadsStaysHidden) {
@@ -322,7 +322,7 @@ TEST_F(AppOpenTest, NeverLoadedIsNothingHeldAndAnExpiredAdIsReplacedByANewReques
     EXPECT_EQ(newLines(), (std::vector<std::string>{"Loading app open ad.", "App open ad is not ready yet."}));
     net().fill(AdFormat::AppOpen, true);
     runFor(1);
-    ASSERT_TRUE(mgr()._appOpenAd);
+    ASSERT_TRUE(mgr().appOpenHeld());
     const int before = net().loadRequests(AdFormat::AppOpen);
 
     e().runFor(4 * 60 * 60 + 1, 1.0);  // the held ad expires after four hours
@@ -335,7 +335,7 @@ TEST_F(AppOpenTest, NeverLoadedIsNothingHeldAndAnExpiredAdIsReplacedByANewReques
     EXPECT_EQ(net().loadRequests(AdFormat::AppOpen), before + 1);
     EXPECT_FALSE(mgr().isShowingAppopen);
     runFor(1);
-    EXPECT_TRUE(mgr()._appOpenAd);
+    EXPECT_TRUE(mgr().appOpenHeld());
 }
 
 TEST_F(AppOpenTest, AnAdThatLoadsInsideTheStartUpWindowShowsOnceAtOnce) {
@@ -355,7 +355,7 @@ TEST_F(AppOpenTest, AnAdThatLoadsAfterTheWindowWaitsForTheForeground) {
     net().latency(1);
     boot();
     runFor(2);
-    EXPECT_TRUE(mgr()._appOpenAd);
+    EXPECT_TRUE(mgr().appOpenHeld());
     EXPECT_FALSE(mgr().isShowingAppopen);
 }
 

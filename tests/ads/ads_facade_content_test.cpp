@@ -64,7 +64,7 @@ TEST_F(AdsFacadeContentTest, EveryFullScreenFormatHasOneUnitAndTheCountdownAndCo
     EXPECT_TRUE(mgr().interstitialReady(0));
     EXPECT_TRUE(mgr().rewardedReady(0));
     EXPECT_TRUE(mgr().rewardedInterstitialReady(0));
-    EXPECT_TRUE(mgr()._appOpenAd);
+    EXPECT_TRUE(mgr().appOpenHeld());
     EXPECT_TRUE(busline::FirebaseAnalyticsHandler::Instance->isInitialized);
     EXPECT_EQ(analytics().gaInitializations(), 1);
 

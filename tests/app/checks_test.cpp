@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 namespace app::headless {
 namespace {

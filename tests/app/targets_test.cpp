@@ -6,7 +6,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 namespace app::headless {
 namespace {

@@ -27,7 +27,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "app/desktop/desktop.h"
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 #include "level/game_manager.h"
 
 namespace {

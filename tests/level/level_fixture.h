@@ -68,12 +68,13 @@ protected:
                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         for (int i = 0; i < 7; ++i)
-            std::ofstream(dir / "scenes" / engine::SceneManager::kBuildList[static_cast<std::size_t>(i)])
+            std::ofstream(dir / "scenes" / busline::scenes::buildList().at(static_cast<std::size_t>(i)))
                 << R"({"format":1,"name":"scene)" << i << R"(","objects":[]})";
         std::filesystem::create_directories(dir / "resources");
         std::ofstream(dir / "resources" / "RigidProbs.json") << R"({"format":1,"objects":[{"id":"p","name":"RigidProbs"}]})";
         engine::EngineConfig c = quietConfig();
         c.contentDir = dir;
+        c.buildList = busline::scenes::buildList();
         restart(c);
         engine::installPhysics(e());
         engine::installComponentSystems(e());

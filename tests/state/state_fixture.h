@@ -12,6 +12,7 @@
 #include "platform/services/services_register.h"
 #include "platform/ui/ui_register.h"
 
+#include "state/saved_keys.h"
 #include "state/state_register.h"
 #include "support/engine_fixture.h"
 
@@ -55,6 +56,7 @@ protected:
     void start() {
         engine::EngineConfig c = quietConfig();
         c.contentDir = dir;
+        c.buildList = busline::scenes::buildList();
         restart(c);
         engine::installServices(e());
     }
@@ -67,7 +69,7 @@ protected:
         if (!objects.empty())
             all += "," + objects;
         all += "]";
-        std::ofstream(dir / "scenes" / engine::SceneManager::kBuildList.at(static_cast<std::size_t>(index)))
+        std::ofstream(dir / "scenes" / busline::scenes::buildList().at(static_cast<std::size_t>(index)))
             << R"({"format":1,"name":"s)" << index << R"(","objects":)" << all << "}";
     }
 

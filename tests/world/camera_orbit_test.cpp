@@ -22,7 +22,7 @@ protected:
         if (withTarget)
             orbit += R"(, "target": "#post:Transform")";
         orbit += " }";
-        std::ofstream(dir / "scenes" / engine::SceneManager::kBuildList[static_cast<std::size_t>(index)]) << R"({
+        std::ofstream(e().scenes().scenePath(index)) << R"({
   "format": 1, "name": "orbit",
   "objects": [
     { "id": "bus0", "name": "Bus0", "position": [10, 0, 0] },
@@ -33,7 +33,8 @@ protected:
     { "id": "gm", "name": "GameManager", "components": [
       { "type": "GameManager", "enabled": false, "carToPlay": ["#bus0", "#bus1"],
         "parkingBusToPlay": ["#park0", "#park1"] } ] },
-    { "id": "cam", "name": "OrbitCamera", "components": [ )" << orbit << R"( ] }
+    { "id": "cam", "name": "OrbitCamera", "components": [ )"
+                                                     << orbit << R"( ] }
   ] })";
     }
     busline::CameraOrbit& load(int index, bool withTarget, int bus = 1) {

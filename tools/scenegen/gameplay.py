@@ -866,7 +866,7 @@ def build_gameplay(scene, kind="driving", env="day", buses=4, scene_index=2, mus
     if music:
         s.add("music", name="Radio", tag="Background Music", components=[
             comp("AudioSource", loop=False, playOnAwake=False, volume=0.6),
-            comp("MusicPlaylist", source=ref("music", "AudioSource"), loadFromResources=False,
+            comp("MusicPlaylist", source=ref("music", "AudioSource"), loadFromResources=False, resourcePrefix="Music",
                  clips=["MusicRoad1", "MusicRoad2"])])
         gm["backgroundSound"] = ref("music", "AudioSource")
 

@@ -545,8 +545,10 @@ class LevelBuilder:
         parent = self.root  # shallow: traffic cars are stepped by the physics every step
         oid = self.uid("traffic")
         path = oid + "_path"
+        # The cars come on only in a driving level: the saved level type 0.
         s.add(oid, name="Traffic", parent=parent,
-              components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)])])
+              components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)],
+                               savedKey="TypeToPlay", savedValue=0)])
         s.add(path, name="Traffic Loop", parent=oid, components=[comp("WaypointPath")])
         # The loop keeps to the straight leg the cars are placed on: round a corner the
         # oncoming lane's chord would cut across the bus's lane.
@@ -574,8 +576,10 @@ class LevelBuilder:
             s.add(cid, name="Traffic " + kd, parent=oid, pos=pts[start], active=False, components=[
                 renderer("Box", size, colors[n % len(colors)]),
                 comp("Rigidbody", isKinematic=True), box_collider(size),
+                # The tags the level's reactions look for, the sensor's for the road zones.
                 comp("TrafficCar", path=ref(path, "WaypointPath"), kind=kd, currentWaypoint=(start + 1) % len(pts),
-                     speed=9 if kd == "Car" else 7),
+                     speed=9 if kd == "Car" else 7, carTag="Car Of Traffic", busTag="Bus Of Traffic",
+                     sensorName="Zone Sensor", sensorTag="TrafficCar"),
                 comp("TrafficPassByShortRange")])
 
     def _f_gate(self, d):

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "app/game_keys.h"
+#include "app/game/game_keys.h"
 
 #if __has_include("platform/services/ad_network.h")
 #include "platform/services/ad_network.h"

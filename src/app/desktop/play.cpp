@@ -11,7 +11,7 @@
 #include "platform/services/application.h"
 
 #include "app/desktop/desktop.h"
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 namespace app::desktop {
 

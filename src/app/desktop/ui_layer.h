@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/controls/pointer.h"
 #include "platform/core/engine.h"
+#include "platform/ui/pointer.h"
 
 struct ImDrawList;
 struct ImFont;

@@ -22,7 +22,7 @@
 #include "app/desktop/png.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/ui_layer.h"
-#include "app/game_keys.h"
+#include "app/game/game_keys.h"
 
 namespace app::desktop {
 

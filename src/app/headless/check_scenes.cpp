@@ -7,7 +7,7 @@
 #include "platform/core/printable.h"
 #include "platform/core/scene_file.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 #include "app/headless/commands.h"
 
 namespace app::headless {

@@ -57,7 +57,7 @@ void boot(Session& s) {
     std::error_code ec;
     if (!fs::exists(scene0, ec))
         throw ScenarioError(fmt::format("cannot boot: there is no scene 0 ({} does not exist)", shownPath(scene0)));
-    s.checkScene(scene0, fmt::format("scenes/{}", engine::SceneManager::kBuildList[0]), "boot");
+    s.checkScene(scene0, fmt::format("scenes/{}", scene0.filename().string()), "boot");
     std::size_t mark = s.log.lines.size();
     if (!e.scenes().loadNow(0))
         throw ScenarioError(fmt::format("cannot boot: {}", s.errorsSince(mark)));
@@ -74,8 +74,7 @@ void load(Session& s, const Token& what) {
     if (!what.quoted && engine::parseIntText(what.text, index)) {
         fs::path file = scenes.scenePath(static_cast<int>(std::clamp<long long>(index, -1, 1000)));
         if (file.empty())
-            throw ScenarioError(fmt::format("there is no scene with build index {} (0 to {})", index,
-                                            engine::SceneManager::kBuildList.size() - 1));
+            throw ScenarioError(fmt::format("there is no scene with build index {} (0 to {})", index, scenes.sceneCount() - 1));
         std::error_code ec;
         if (!fs::exists(file, ec))
             throw ScenarioError(fmt::format("there is no scene {}: {} does not exist", index, shownPath(file)));

@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "platform/controls/keyboard.h"
-#include "platform/controls/pointer.h"
 #include "platform/services/ad_network.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
 

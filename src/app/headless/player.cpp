@@ -10,7 +10,7 @@
 #include "platform/components/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
 
-#include "app/game_keys.h"
+#include "app/game/game_keys.h"
 
 namespace app::headless {
 

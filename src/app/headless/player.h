@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/controls/keyboard.h"
-#include "platform/controls/pointer.h"
 #include "platform/core/engine.h"
+#include "platform/ui/pointer.h"
 
 #include "app/headless/targets.h"
 

@@ -9,7 +9,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 #include "app/headless/commands.h"
 
 namespace app::headless {
@@ -17,13 +17,6 @@ namespace app::headless {
 namespace fs = std::filesystem;
 
 int runGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
-    fs::path scene0 = options.contentDir / "scenes" / engine::SceneManager::kBuildList[0];
-    std::error_code ec;
-    if (!fs::is_regular_file(scene0, ec)) {
-        err << engine::printable(fmt::format("busline run: there is no scene 0 to launch ({} does not exist)", shownPath(scene0)))
-            << "\n";
-        return 1;
-    }
     engine::EngineConfig config;
     config.contentDir = options.contentDir;
     config.dataDir = engine::SavedStore::resolveDataDir(options.dataDir);
@@ -41,6 +34,14 @@ int runGame(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         out << "[" << engine::logLevelName(l.level) << "] " << engine::printable(l.text) << "\n";
     };
     auto game = makeEngine(config);
+    // Scene 0 is the game's: its engine knows which file that is.
+    const fs::path scene0 = game->scenes().scenePath(0);
+    std::error_code ec;
+    if (!fs::is_regular_file(scene0, ec)) {
+        err << engine::printable(fmt::format("busline run: there is no scene 0 to launch ({} does not exist)", shownPath(scene0)))
+            << "\n";
+        return 1;
+    }
     for (const auto& l : game->log().lines()) print(l);
     game->log().setListener(print);
 

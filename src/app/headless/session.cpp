@@ -9,7 +9,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 #include "app/headless/lexer.h"
 #include "app/headless/scenario_commands.h"
 

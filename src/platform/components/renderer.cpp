@@ -9,9 +9,13 @@
 namespace engine {
 
 namespace {
-std::vector<Ref<Light>>& liveLights() {
-    static std::vector<Ref<Light>> lights;
-    return lights;
+// The lights that are on, the running engine's own.
+struct LiveLights {
+    std::vector<Ref<Light>> lights;
+};
+
+std::vector<Ref<Light>>& liveLights(Engine& e) {
+    return e.local<LiveLights>().lights;
 }
 
 float brightness(const Light& l) {
@@ -57,18 +61,21 @@ void RenderSettings::describe(TypeBuilder<RenderSettings>& t) {
 }
 
 void Light::onEnable() {
-    auto& lights = liveLights();
+    auto& lights = liveLights(Engine::current());
     std::erase_if(lights, [this](const Ref<Light>& r) { return !r || r.get() == this; });
     lights.emplace_back(*this);
 }
 
 void Light::onDisable() {
-    std::erase_if(liveLights(), [this](const Ref<Light>& r) { return !r || r.get() == this; });
+    std::erase_if(liveLights(Engine::current()), [this](const Ref<Light>& r) { return !r || r.get() == this; });
 }
 
 Light* Light::sun() {
+    Engine* e = Engine::currentOrNull();
+    if (!e)
+        return nullptr;
     Light* best = nullptr;
-    for (const Ref<Light>& r : liveLights()) {
+    for (const Ref<Light>& r : liveLights(*e)) {
         Light* l = r.get();
         if (l && l->isActiveAndEnabled() && (!best || brightness(*l) > brightness(*best)))
             best = l;

@@ -40,15 +40,9 @@ constexpr std::array<std::pair<std::string_view, Key>, 14> kAliases{{
     {"rightarrow", Key::RightArrow},
 }};
 
-bool liveComponentOf(Engine& e, std::string_view typeName) {
-    const TypeInfo* type = e.registry().find(typeName);
-    if (!type)
-        return false;
-    Component* c = e.findFirst(*type);
-    if (!c || !c->gameObject().activeInHierarchy())
-        return false;
-    auto* b = dynamic_cast<Behaviour*>(c);
-    return !b || b->isActiveAndEnabled();
+bool scriptLive(const Ref<Behaviour>& script) {
+    Behaviour* b = script.get();
+    return b && b->isActiveAndEnabled();
 }
 
 bool menuKey(KeyAction a) {
@@ -103,20 +97,48 @@ DriveKeys driveKeys(std::span<const KeyBinding> bindings, const Input& input) {
     return d;
 }
 
-bool callBound(Engine& e, std::string_view call) {
-    auto dot = call.find('.');
-    if (dot == std::string_view::npos)
+KeyHandlers& KeyHandlers::current() {
+    return Engine::current().local<KeyHandlers>();
+}
+
+void KeyHandlers::take(KeyAction action, Behaviour& owner, std::string what, std::function<void()> handler) {
+    std::erase_if(handlers_, [&](const Handler& h) { return !h.owner || (h.owner.get() == &owner && h.action == action); });
+    handlers_.push_back({action, Ref<Behaviour>(owner), std::move(what), std::move(handler)});
+}
+
+void KeyHandlers::readsItself(Behaviour& reader, Key key, Key modifier) {
+    std::erase_if(readers_, [&](const Reader& r) {
+        return !r.reader || (r.reader.get() == &reader && r.key == key && r.modifier == modifier);
+    });
+    readers_.push_back({Ref<Behaviour>(reader), key, modifier});
+}
+
+const KeyHandlers::Handler* KeyHandlers::liveHandler(KeyAction action) const {
+    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
+        if (it->action == action && scriptLive(it->owner))
+            return &*it;
+    return nullptr;
+}
+
+std::string_view KeyHandlers::handlerOf(KeyAction action) const {
+    const Handler* h = liveHandler(action);
+    return h ? std::string_view(h->what) : std::string_view();
+}
+
+bool KeyHandlers::readByScript(Key key, Key modifier) const {
+    for (const Reader& r : readers_)
+        if (r.key == key && r.modifier == modifier && scriptLive(r.reader))
+            return true;
+    return false;
+}
+
+bool KeyHandlers::run(Engine& e, KeyAction action) {
+    const Handler* h = liveHandler(action);
+    if (!h)
         return false;
-    const TypeInfo* type = e.registry().find(call.substr(0, dot));
-    if (!type)
-        return false;
-    const MethodInfo* method = type->findMethod(call.substr(dot + 1));
-    if (!method || method->arg != ArgKind::None)
-        return false;
-    Component* target = e.findFirst(*type);
-    if (!target || !target->gameObject().activeInHierarchy())
-        return false;
-    e.guard(target, call, [&] { method->call(*target, Arg{}); });
+    // The handler may register or drop handlers: it runs from a copy.
+    const Handler chosen = *h;
+    e.guard(chosen.owner.get(), chosen.what, chosen.handler);
     return true;
 }
 
@@ -166,6 +188,7 @@ void KeyboardControls::keyDown(Key k) {
         return;
     }
     const Input& input = engine_.input();
+    KeyHandlers& handlers = engine_.local<KeyHandlers>();
     // The bindings with a held modifier win over the plain ones of the same key.
     bool withModifier = false;
     for (const KeyBinding& b : bindings_)
@@ -177,9 +200,9 @@ void KeyboardControls::keyDown(Key k) {
             continue;
         if (typing && !menuKey(b.action))
             continue;
-        if (!b.readBy.empty() && liveComponentOf(engine_, b.readBy))
+        if (handlers.readByScript(b.key, b.modifier))
             continue;
-        if (!b.boundCall.empty() && callBound(engine_, b.boundCall))
+        if (handlers.run(engine_, b.action))
             continue;
         act(b);
     }

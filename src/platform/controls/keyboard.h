@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -12,9 +13,9 @@ namespace engine {
 class InputField;
 
 // The keyboard as every front end hands it to the game: a key goes down in the engine's
-// Input, then KeyboardControls does what the bindings say (a bound call, the driving
-// keys, menu navigation); the window feeds it from its key events, the scenario runner
-// from its `key` commands, so both play through the same code.
+// Input, then KeyboardControls does what the bindings say (the action a script took over,
+// the driving keys, menu navigation); the window feeds it from its key events, the
+// scenario runner from its `key` commands, so both play through the same code.
 
 // A key's name as people write it: "W", "7", "F1", "Up", "Left Shift", "Enter", "Esc",
 // or the engine's own name ("UpArrow", "LeftShift", "Alpha7"). Case and blanks do not
@@ -47,16 +48,51 @@ struct KeyBinding {
     KeyAction action;
     std::string_view keyLabel;  // as a help screen shows it; empty for a second key of a listed action
     std::string_view help;
-    // Tried first when the key goes down: "Type.method" on the first live component of
-    // that registered type, a method without argument. When the type isn't registered or
-    // no such component is in the scene, the controls' own action runs instead.
-    std::string_view boundCall = {};
     // A key held with this one (a Shift key); a binding with a modifier comes before the
     // same key's bindings without one.
     Key modifier = Key::None;
-    // A registered type whose live component reads this key itself every frame: while
-    // one is in the scene the controls leave the key to it, so the action is not done twice.
-    std::string_view readBy = {};
+};
+
+// What the scripts of the running game do with the keyboard, one table per engine. A
+// script may take over an action (what the horn or the pause key does in its scene), or
+// say that it reads a key itself every frame, so the controls leave that key to it and
+// nothing is done twice. Either holds only while the script is active and enabled; a
+// destroyed script drops out by itself.
+class KeyHandlers {
+public:
+    // The running engine's table.
+    static KeyHandlers& current();
+
+    // While `owner` is live, `action` runs `handler` (under the fault guard, named `what`)
+    // in place of the controls' own action. The latest live registration for an action
+    // wins; an owner registering the same action again replaces its handler.
+    void take(KeyAction action, Behaviour& owner, std::string what, std::function<void()> handler);
+    // While `reader` is live, a binding of `key` with `modifier` (Key::None: the key
+    // alone) is its own: the controls do nothing for it.
+    void readsItself(Behaviour& reader, Key key, Key modifier = Key::None);
+
+    // The name of the live handler of `action`, empty when the controls act themselves.
+    std::string_view handlerOf(KeyAction action) const;
+    bool readByScript(Key key, Key modifier) const;
+    // Runs the live handler of `action`; false when there is none.
+    bool run(Engine& engine, KeyAction action);
+
+private:
+    struct Handler {
+        KeyAction action;
+        Ref<Behaviour> owner;
+        std::string what;
+        std::function<void()> handler;
+    };
+    struct Reader {
+        Ref<Behaviour> reader;
+        Key key;
+        Key modifier;
+    };
+    const Handler* liveHandler(KeyAction action) const;
+
+    std::vector<Handler> handlers_;
+    std::vector<Reader> readers_;
 };
 
 // Whether any key bound to `action` is held.
@@ -70,10 +106,6 @@ struct DriveKeys {
 };
 DriveKeys driveKeys(std::span<const KeyBinding> bindings, const Input& input);
 
-// Runs "Type.method" (no argument) on the first live component of that type, under the
-// engine's fault guard. False when there is no such type, method or component.
-bool callBound(Engine& engine, std::string_view typeDotMethod);
-
 // The input field that has the keyboard focus and takes text, or null.
 InputField* focusedInputField();
 // Typing into the focused input field; false when no field has the focus.
@@ -85,8 +117,9 @@ public:
     KeyboardControls(Engine& engine, std::span<const KeyBinding> bindings);
 
     // A key went down: it is pressed in the engine's Input already. Runs what its
-    // bindings say; while a text field has the focus only Backspace and the menu keys
-    // (Tab, Enter, Escape, the help key) act.
+    // bindings say (a script's handler for the action before the controls' own); while a
+    // text field has the focus only Backspace and the menu keys (Tab, Enter, Escape, the
+    // help key) act.
     void keyDown(Key key);
     // Every frame, before it runs: the held driving keys onto the player's bus (none
     // while a text field has the focus).
@@ -97,7 +130,7 @@ public:
     void togglePause();
 
     // The actions that only a front end can answer (the horn's sound when the game plays
-    // none, the help screen), when no bound call took the key.
+    // none, the help screen), when no script's handler took the key.
     std::function<void(KeyAction)> onFrontEndAction;
 
     std::span<const KeyBinding> bindings() const { return bindings_; }

@@ -31,7 +31,7 @@ Engine::Engine(EngineConfig config)
     std::error_code ec;
     if (std::filesystem::is_directory(config_.contentDir / "assets", ec))
         for (const auto& problem : assets_.loadDirectory(config_.contentDir / "assets")) log_.error(problem);
-    scenes_ = std::make_unique<SceneManager>(*this, config_.contentDir);
+    scenes_ = std::make_unique<SceneManager>(*this, config_.contentDir, config_.buildList);
 }
 
 void Engine::abandon() {
@@ -52,6 +52,7 @@ Engine::~Engine() {
     systems_.clear();
     systemIndex_.clear();
     scenes_.reset();
+    locals_.clear();
     if (store_)
         store_->close();
     store_.reset();

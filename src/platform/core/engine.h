@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,9 @@ struct EngineConfig {
     // Empty: the saved store lives in memory only.
     std::optional<std::filesystem::path> dataDir;
     std::filesystem::path contentDir = BUSLINE_CONTENT_DIR;
+    // The game's scenes by build index: file names in <contentDir>/scenes/. Empty: scenes
+    // load only by file.
+    std::vector<std::string> buildList;
     std::uint64_t seed = 0;
     bool echoLog = true;
 };
@@ -137,6 +141,18 @@ public:
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
+    // ---- per-engine state ----
+    // The engine's own T: a list or a count a package keeps for the running game (the
+    // lights that are on, the nesting of bound calls, the live event systems), made on first use and destroyed
+    // with the engine after its objects, so two engines in one process never share one.
+    template <class T>
+    T& local() {
+        auto it = locals_.find(typeid(T));
+        if (it == locals_.end())
+            it = locals_.emplace(typeid(T), std::make_unique<Local<T>>()).first;
+        return static_cast<Local<T>&>(*it->second).value;
+    }
+
     // Runs `f` under the fault guard: an exception is logged with the object's path,
     // the component's type and `what` (the hook or call), and the frame goes on.
     template <class F>
@@ -185,6 +201,14 @@ private:
     friend class Object;
 
     static constexpr int kPersistentScene = 1;
+
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class T>
+    struct Local final : LocalBase {
+        T value{};
+    };
 
     void registerObject(Object& o);
     void unregisterObject(Object& o);
@@ -247,6 +271,7 @@ private:
 
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;
+    std::map<std::type_index, std::unique_ptr<LocalBase>> locals_;
 };
 
 // ---- what scripts call ----

@@ -181,9 +181,11 @@ ArgKind kindOf(const Arg& a) {
 }
 
 // Bound calls that trigger bound calls (a button pressing another) nest; a loop of them
-// is cut off here rather than running the stack out.
+// is cut off here rather than running the stack out. The depth is the engine's own.
 constexpr int kMaxCallDepth = 32;
-int g_callDepth = 0;
+struct BoundCallNesting {
+    int depth = 0;
+};
 
 void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
     Object* target = call.target.get();
@@ -196,12 +198,13 @@ void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
     // An event's own value (a slider's new value, a field's text) goes only to calls that
     // take that kind of argument and have none of their own.
     const Arg& arg = (!call.hasArg && dynamicArg && kindOf(*dynamicArg) == call.method->arg) ? *dynamicArg : call.arg;
-    if (g_callDepth >= kMaxCallDepth) {
+    int& depth = e.local<BoundCallNesting>().depth;
+    if (depth >= kMaxCallDepth) {
         e.log().error(fmt::format("bound call {} not run: calls nested more than {} deep (a loop of events?)", call.method->name,
                                   kMaxCallDepth));
         return;
     }
-    ++g_callDepth;
+    ++depth;
     if (e.onBoundCall)
         e.onBoundCall(*target, *call.method, arg);
     if (auto* g = dynamic_cast<GameObject*>(target)) {
@@ -210,7 +213,7 @@ void runCall(Engine& e, const EventCall& call, const Arg* dynamicArg) {
     } else {
         e.guard(dynamic_cast<Component*>(target), call.method->name, [&] { call.method->call(*target, arg); });
     }
-    --g_callDepth;
+    --depth;
 }
 }  // namespace
 

@@ -10,19 +10,19 @@
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine, std::filesystem::path contentDir)
-    : engine_(engine), contentDir_(std::move(contentDir)) {}
+SceneManager::SceneManager(Engine& engine, std::filesystem::path contentDir, std::vector<std::string> buildList)
+    : engine_(engine), contentDir_(std::move(contentDir)), buildList_(std::move(buildList)) {}
 SceneManager::~SceneManager() = default;
 
 std::filesystem::path SceneManager::scenePath(int buildIndex) const {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(kBuildList.size()))
+    if (buildIndex < 0 || buildIndex >= sceneCount())
         return {};
-    return contentDir_ / "scenes" / kBuildList[static_cast<std::size_t>(buildIndex)];
+    return contentDir_ / "scenes" / buildList_[static_cast<std::size_t>(buildIndex)];
 }
 
 int SceneManager::indexOf(const std::filesystem::path& file) const {
     std::error_code ec;
-    for (int i = 0; i < static_cast<int>(kBuildList.size()); ++i)
+    for (int i = 0; i < sceneCount(); ++i)
         if (std::filesystem::equivalent(file, scenePath(i), ec))
             return i;
     return -1;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,14 +39,12 @@ private:
 
 class SceneManager {
 public:
-    // The build list: index -> file in <content>/scenes/.
-    static constexpr std::array<const char*, 7> kBuildList = {"boot.json",  "menu.json",    "driving.json", "parking.json",
-                                                              "night.json", "handoff.json", "beach.json"};
     // Frames a background load takes before it is ready (progress 0.9); it becomes
     // the active scene in the frame after that at the earliest.
     static constexpr int kLoadFrames = 5;
 
-    SceneManager(Engine& engine, std::filesystem::path contentDir);
+    // `buildList` is the game's: build index -> file name in <content>/scenes/.
+    SceneManager(Engine& engine, std::filesystem::path contentDir, std::vector<std::string> buildList);
     ~SceneManager();
 
     // Replaces the scene at the end of the current frame.
@@ -61,7 +58,9 @@ public:
 
     int activeSceneIndex() const { return activeIndex_; }
     const std::string& activeSceneName() const { return activeName_; }
+    // The file of a build index; empty when the build list has no such index.
     std::filesystem::path scenePath(int buildIndex) const;
+    int sceneCount() const { return static_cast<int>(buildList_.size()); }
     const std::filesystem::path& contentDir() const { return contentDir_; }
 
     // Creates the objects of content/resources/<name>.json in the active scene.
@@ -79,6 +78,7 @@ private:
 
     Engine& engine_;
     std::filesystem::path contentDir_;
+    std::vector<std::string> buildList_;
     std::map<std::filesystem::path, std::shared_ptr<const SceneDocument>> cache_;
     std::optional<std::filesystem::path> pendingFile_;
     int pendingIndex_ = -1;

@@ -19,7 +19,7 @@ int MusicPlaylist::loadClipsFromResources() {
     int added = 0;
     // The asset map is sorted by name, so the playlist order is stable.
     for (const auto& [name, clip] : e.assets().clips())
-        if (name.starts_with(kResourcePrefix)) {
+        if (name.starts_with(resourcePrefix)) {
             clips.push_back(clip);
             ++added;
         }
@@ -134,6 +134,7 @@ void MusicPlaylist::update() {
 void MusicPlaylist::describe(TypeBuilder<MusicPlaylist>& t) {
     t.field("clips", &MusicPlaylist::clips)
         .field("loadFromResources", &MusicPlaylist::loadFromResources)
+        .field("resourcePrefix", &MusicPlaylist::resourcePrefix)
         .field("source", &MusicPlaylist::source)
         .field("playOnStart", &MusicPlaylist::playOnStart)
         .field("currentClip", &MusicPlaylist::currentClip)

@@ -15,13 +15,13 @@ namespace engine {
 // The radio of a level: plays its clips one after another through an AudioSource
 // (`source`, or else the one on its own object), going back to the first after the
 // last. With `loadFromResources` set and an empty list it fills the list with every
-// audio clip asset whose name starts with "Music", in name order.
+// audio clip asset whose name starts with the scene's `resourcePrefix` (every clip when
+// it is empty), in name order.
 class MusicPlaylist : public Behaviour {
 public:
-    static constexpr std::string_view kResourcePrefix = "Music";
-
     std::vector<std::shared_ptr<AudioClip>> clips;
     bool loadFromResources = false;
+    std::string resourcePrefix;
     Ref<AudioSource> source;
     bool playOnStart = false;
     std::int32_t currentClip = 0;  // index into clips of the one playing (or next to play)
@@ -36,7 +36,7 @@ public:
     void next();
     bool isPlaying() const { return playing_; }
 
-    // Adds the "Music…" clip assets to the list; answers how many were added.
+    // Adds the clip assets named `resourcePrefix…` to the list; answers how many were added.
     int loadClipsFromResources();
 
     void start() override;

@@ -30,7 +30,11 @@ void TrafficCar::describe(TypeBuilder<TrafficCar>& t) {
         .field("kind", &TrafficCar::kind)
         .field("currentWaypoint", &TrafficCar::currentWaypoint)
         .field("speed", &TrafficCar::speed)
-        .field("turnSpeed", &TrafficCar::turnSpeed);
+        .field("turnSpeed", &TrafficCar::turnSpeed)
+        .field("carTag", &TrafficCar::carTag)
+        .field("busTag", &TrafficCar::busTag)
+        .field("sensorName", &TrafficCar::sensorName)
+        .field("sensorTag", &TrafficCar::sensorTag);
 }
 
 void TrafficCar::warnOnce(int code, const std::string& text) {
@@ -42,17 +46,19 @@ void TrafficCar::warnOnce(int code, const std::string& text) {
 
 void TrafficCar::awake() {
     GameObject& car = gameObject();
-    car.tag = tagFor(kind);
+    if (const std::string& tag = kind == TrafficKind::Bus ? busTag : carTag; !tag.empty())
+        car.tag = tag;
     if (!car.getComponent<Rigidbody>())
         car.addComponent<Rigidbody>().isKinematic = true;
     auto* box = car.getComponent<BoxCollider>();
     if (!box)
         box = &car.addComponent<BoxCollider>();
     // A copy of the car (instantiate) already has its sensor.
-    if (car.transform().find(kSensorName))
+    if (car.transform().find(sensorName))
         return;
-    GameObject& sensor = Engine::current().createObject(kSensorName, &car.transform());
-    sensor.tag = kZoneTag;
+    GameObject& sensor = Engine::current().createObject(sensorName, &car.transform());
+    if (!sensorTag.empty())
+        sensor.tag = sensorTag;
     sensor.layer = car.layer;
     auto& trigger = sensor.addComponent<BoxCollider>();
     trigger.isTrigger = true;
@@ -105,11 +111,13 @@ void TrafficCar::fixedUpdate() {
 }
 
 void TrafficSpawner::describe(TypeBuilder<TrafficSpawner>& t) {
-    t.field("cars", &TrafficSpawner::cars);
+    t.field("cars", &TrafficSpawner::cars)
+        .field("savedKey", &TrafficSpawner::savedKey)
+        .field("savedValue", &TrafficSpawner::savedValue);
 }
 
 void TrafficSpawner::start() {
-    if (store().getInt(kLevelTypeKey) != 0)
+    if (!savedKey.empty() && store().getInt(savedKey) != savedValue)
         return;
     for (std::size_t i = 0; i < cars.size(); ++i) {
         if (GameObject* car = cars[i].get())

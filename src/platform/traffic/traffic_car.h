@@ -13,7 +13,7 @@ namespace engine {
 
 class Rigidbody;
 
-// What kind of road user a traffic vehicle is; the game reacts to cars and buses apart.
+// What kind of road user a traffic vehicle is; a scene tags cars and buses apart.
 enum class TrafficKind { Car, Bus };
 
 inline std::span<const std::string_view> enumNames(TrafficKind) {
@@ -26,11 +26,11 @@ inline std::span<const std::string_view> enumNames(TrafficKind) {
 // physics step (pushing a dynamic bus aside, never pushed itself); once something makes
 // the body dynamic it drives it by velocity instead, so solid colliders stop it.
 //
-// The tags the game's reactions look for are the car's own: its object is tagged
-// "Car Of Traffic" or "Bus Of Traffic" by kind, and it carries a child "Zone Sensor",
-// tagged "TrafficCar", with a trigger box the size of the car's own box, for the road
-// zones that hold and release traffic. A missing Rigidbody (kinematic) or BoxCollider is
-// added when the car wakes.
+// The names a scene's scripts look for are the scene's: when the car wakes its object is
+// tagged `carTag` or `busTag` by kind, and it gets a child named `sensorName`, tagged
+// `sensorTag` (an empty tag leaves the object's own), with a trigger box the size of the
+// car's own box, for the road zones that hold and release traffic. A missing Rigidbody
+// (kinematic) or BoxCollider is added when the car wakes.
 class TrafficCar : public Behaviour {
 public:
     Ref<WaypointPath> path;
@@ -38,13 +38,10 @@ public:
     std::int32_t currentWaypoint = 0;  // the point it heads for
     float speed = 8;                   // metres per second
     float turnSpeed = 180;             // degrees per second; 0 faces the new way at once
-
-    static constexpr const char* kCarTag = "Car Of Traffic";
-    static constexpr const char* kBusTag = "Bus Of Traffic";
-    static constexpr const char* kZoneTag = "TrafficCar";
-    static constexpr const char* kSensorName = "Zone Sensor";
-
-    static const char* tagFor(TrafficKind kind) { return kind == TrafficKind::Bus ? kBusTag : kCarTag; }
+    std::string carTag;
+    std::string busTag;
+    std::string sensorName = "Sensor";
+    std::string sensorTag;
 
     void awake() override;
     void fixedUpdate() override;
@@ -58,14 +55,14 @@ private:
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed
-// (kept inactive in the scene) if the saved level type is a driving level (0). In parking
-// levels they stay off, so no traffic car ever wakes there.
+// (kept inactive in the scene), if the saved integer under `savedKey` is `savedValue` (a
+// key never written reads 0); with no key it always does. The scene says which key, so a
+// level whose stored kind has no traffic leaves the cars off and none of them ever wakes.
 class TrafficSpawner : public Behaviour {
 public:
     std::vector<Ref<GameObject>> cars;
-
-    // The saved key holding the level type; 0 is a driving level.
-    static constexpr const char* kLevelTypeKey = "TypeToPlay";
+    std::string savedKey;
+    std::int32_t savedValue = 0;
 
     bool spawned() const { return spawned_; }
 

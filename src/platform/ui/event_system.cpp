@@ -10,18 +10,33 @@
 
 namespace engine {
 
+namespace {
+// The engine's live event systems in the order they were enabled; the last is the current one.
+struct LiveEventSystems {
+    std::vector<Ref<EventSystem>> list;
+};
+std::vector<Ref<EventSystem>>& liveOf(Engine& engine) {
+    return engine.local<LiveEventSystems>().list;
+}
+}  // namespace
+
 EventSystem* EventSystem::current() {
-    std::erase_if(live_, [](const Ref<EventSystem>& r) { return !r; });
-    return live_.empty() ? nullptr : live_.back().get();
+    Engine* e = Engine::currentOrNull();
+    if (!e)
+        return nullptr;
+    auto& live = liveOf(*e);
+    std::erase_if(live, [](const Ref<EventSystem>& r) { return !r; });
+    return live.empty() ? nullptr : live.back().get();
 }
 
 void EventSystem::onEnable() {
-    std::erase_if(live_, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
-    live_.emplace_back(this);
+    auto& live = liveOf(Engine::current());
+    std::erase_if(live, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
+    live.emplace_back(this);
 }
 
 void EventSystem::onDisable() {
-    std::erase_if(live_, [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
+    std::erase_if(liveOf(Engine::current()), [this](const Ref<EventSystem>& r) { return !r || r.get() == this; });
 }
 
 void EventSystem::start() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/core/engine.h"
 #include "platform/ui/selectable.h"
 
@@ -10,7 +8,8 @@ namespace engine {
 class Canvas;
 
 // Keeps track of which user-interface object has the keyboard focus and moves it for the
-// desktop keyboard and for scripts. The live one most recently enabled is current().
+// desktop keyboard and for scripts. The live one most recently enabled on the running
+// engine is current().
 class EventSystem : public Behaviour {
 public:
     Ref<GameObject> firstSelected;
@@ -46,9 +45,6 @@ public:
 
 private:
     Ref<GameObject> selected_;
-    // The live event systems in the order they were enabled; refs from an earlier engine
-    // never resolve, so a restart needs no clean-up here.
-    static inline std::vector<Ref<EventSystem>> live_;
 };
 
 }  // namespace engine

@@ -1,41 +1,8 @@
 #include "platform/ui/scrollbar.h"
 
-#include <cmath>
-
-#include <fmt/format.h>
+#include <algorithm>
 
 namespace engine {
-
-float Scrollbar::constrain(float v) const {
-    v = clamp01(v);
-    if (numberOfSteps > 1) {
-        float steps = static_cast<float>(numberOfSteps - 1);
-        v = std::round(v * steps) / steps;
-    }
-    return v;
-}
-
-void Scrollbar::set(float v, bool notify) {
-    if (std::isnan(v)) {
-        Engine::current().log().warning(
-            fmt::format("Scrollbar on {}: ignored a value that is not a number", gameObject().path()));
-        return;
-    }
-    float before = value();
-    value_ = constrain(v);
-    updateVisuals();
-    if (notify && value_ != before) {
-        Arg a{value_};
-        fire(onValueChanged, &a, "onValueChanged", changing_);
-    }
-}
-
-void Scrollbar::setValue(float v) {
-    set(v, true);
-}
-void Scrollbar::setValueWithoutNotify(float v) {
-    set(v, false);
-}
 
 void Scrollbar::setSize(float s) {
     size_ = clamp01(s);
@@ -43,9 +10,13 @@ void Scrollbar::setSize(float s) {
 }
 
 void Scrollbar::awake() {
-    value_ = constrain(value_);
     size_ = clamp01(size_);
-    updateVisuals();
+    ValueSelectable::awake();
+}
+
+float Scrollbar::normalizedAtTrack(float t) const {
+    const float s = size();
+    return s < 1 ? std::clamp((t - s * 0.5f) / (1 - s), 0.0f, 1.0f) : 0.0f;
 }
 
 void Scrollbar::updateVisuals() {

@@ -2,25 +2,19 @@
 
 #include "platform/core/engine.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
-#include "platform/ui/slider.h"
 #include "platform/ui/ui_math.h"
+#include "platform/ui/value_selectable.h"
 
 namespace engine {
 
 // A scroll position 0..1 with a handle covering `size` of the track. numberOfSteps > 1
-// snaps the value to that many evenly spaced positions. The scene's "value" field sets the
-// start position without firing onValueChanged.
-class Scrollbar : public Selectable {
+// snaps the value to that many evenly spaced positions. The value logic and the pointer
+// are ValueSelectable's; the pointer holds the handle by its centre.
+class Scrollbar : public ValueSelectable {
 public:
     int numberOfSteps = 0;  // 0 (or 1): continuous
-    SliderDirection direction = SliderDirection::LeftToRight;
-    EventList onValueChanged;
     Ref<RectTransform> handleRect;
 
-    float value() const { return constrain(value_); }
-    void setValue(float v);
-    void setValueWithoutNotify(float v);
     float size() const { return clamp01(size_); }
     void setSize(float s);
 
@@ -38,12 +32,12 @@ public:
             .method("setSize", &Scrollbar::setSize);
     }
 
+protected:
+    ValueRange range() const override { return {0, 1, numberOfSteps > 1 ? static_cast<float>(numberOfSteps - 1) : 0.0f}; }
+    float normalizedAtTrack(float t) const override;
+    void updateVisuals() override;
+
 private:
-    float constrain(float v) const;
-    void set(float v, bool notify);
-    void updateVisuals();
-    float value_ = 0;
-    bool changing_ = false;
     float size_ = 0.2f;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/event_system.h"
 
 namespace engine {
 
@@ -23,6 +24,14 @@ bool Selectable::fire(const EventList& list, const Arg* value, std::string_view 
     } reset{busy = true};
     value ? list.invoke(*value) : list.invoke();
     return true;
+}
+
+PointerTake Selectable::pointerDown(const PointerEvent&) {
+    if (!isPressable())
+        return PointerTake::Refused;
+    if (EventSystem* es = EventSystem::current())
+        es->setSelected(Ref<GameObject>(&gameObject()));
+    return PointerTake::Taken;
 }
 
 Rect Selectable::rect() const {

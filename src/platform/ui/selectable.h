@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/engine.h"
+#include "platform/ui/pointer_handler.h"
 #include "platform/ui/rect_transform.h"
 
 namespace engine {
@@ -12,8 +13,9 @@ enum class NavDirection { Up, Down, Left, Right };
 
 // Anything the player can pick in a user interface (buttons, sliders, scrollbars, input
 // fields). It takes input only while pressable: enabled, on an object active in the
-// hierarchy, interactable, and not shut off by a CanvasGroup.
-class Selectable : public Behaviour {
+// hierarchy, interactable, and not shut off by a CanvasGroup. A press of the pointer
+// selects it (or is refused while it is not pressable); the widgets add what they do.
+class Selectable : public Behaviour, public PointerHandler {
 public:
     bool interactable = true;
     Color normalColor = Color::white();
@@ -36,6 +38,8 @@ public:
 
     // The element's laid-out rectangle (its canvas's if it has no RectTransform).
     Rect rect() const;
+
+    PointerTake pointerDown(const PointerEvent& event) override;
 
     static void describe(TypeBuilder<Selectable>& t) {
         t.field("interactable", &Selectable::interactable)

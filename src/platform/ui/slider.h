@@ -1,57 +1,22 @@
 #pragma once
 
-#include <span>
-#include <string_view>
-
 #include "platform/core/engine.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
+#include "platform/ui/value_selectable.h"
 
 namespace engine {
 
-// Which way a slider or scrollbar grows.
-enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-inline std::span<const std::string_view> enumNames(SliderDirection) {
-    static constexpr std::string_view names[] = {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
-    return names;
-}
-
-namespace detail {
-inline int axisOf(SliderDirection d) {
-    return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
-}
-inline bool reversed(SliderDirection d) {
-    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
-}
-// Spans the parent on the cross axis and [from, to] along `axis`.
-void placeAlong(RectTransform& rt, int axis, float from, float to);
-}  // namespace detail
-
-// A value between minValue and maxValue. The scene sets the start value with the field
-// "value", which never fires onValueChanged; afterwards every change of value does, with
-// the new value as the call's argument. Scripts may set the value whatever `interactable`
-// says; it gates only the player's input (front ends check isPressable() first).
-class Slider : public Selectable {
+// A value between minValue and maxValue, rounded with wholeNumbers; 0 is the normalised
+// value at minValue and 1 at maxValue (0 when the range is empty). The value logic and
+// the pointer are ValueSelectable's.
+class Slider : public ValueSelectable {
 public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
-    SliderDirection direction = SliderDirection::LeftToRight;
-    EventList onValueChanged;
     // Optional parts the slider keeps placed to show its value.
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
-
-    float value() const { return constrain(value_); }
-    // Clamped to the range (and rounded with wholeNumbers); fires onValueChanged when
-    // the value changes. A NaN is refused with a warning.
-    void setValue(float v);
-    void setValueWithoutNotify(float v);
-    // 0 at minValue, 1 at maxValue (0 when the range is empty).
-    float normalizedValue() const;
-    void setNormalizedValue(float n);
-
-    void awake() override;
 
     static void describe(TypeBuilder<Slider>& t) {
         t.field("minValue", &Slider::minValue)
@@ -67,12 +32,9 @@ public:
             .method("setNormalizedValue", &Slider::setNormalizedValue);
     }
 
-private:
-    float constrain(float v) const;
-    void set(float v, bool notify);
-    void updateVisuals();
-    float value_ = 0;
-    bool changing_ = false;
+protected:
+    ValueRange range() const override { return {minValue, maxValue, wholeNumbers ? 1.0f : 0.0f}; }
+    void updateVisuals() override;
 };
 
 }  // namespace engine

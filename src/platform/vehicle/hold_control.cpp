@@ -24,6 +24,11 @@ void HoldControl::onDisable() {
     input = 0;
 }
 
+PointerTake HoldControl::pointerDown(const PointerEvent&) {
+    setPressed(true);
+    return PointerTake::Held;
+}
+
 void HoldControl::describe(TypeBuilder<HoldControl>& t) {
     t.field("pressed", &HoldControl::pressed)
         .field("input", &HoldControl::input)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/rect_transform.h"
+
 namespace engine {
 
 void SteeringWheelControl::setInput(float value) {
@@ -29,6 +31,21 @@ void SteeringWheelControl::onDisable() {
     held = false;
     input = 0;
     transform().setLocalEulerAngles({0, 0, 0});
+}
+
+PointerTake SteeringWheelControl::pointerDown(const PointerEvent& event) {
+    held = true;
+    dragStartX_ = event.screenPoint.x;
+    dragStartInput_ = input;
+    return PointerTake::Dragged;
+}
+
+void SteeringWheelControl::pointerDrag(const PointerEvent& event) {
+    float half = 120;
+    if (auto* rt = getComponent<RectTransform>())
+        half = std::max(rt->drawRect().width * 0.5f * event.mapping.scale, 10.0f);
+    const float to = std::clamp(dragStartInput_ + (event.screenPoint.x - dragStartX_) / half, -1.0f, 1.0f);
+    Engine::current().guard(this, "setInput", [&] { setInput(to); });
 }
 
 void SteeringWheelControl::describe(TypeBuilder<SteeringWheelControl>& t) {

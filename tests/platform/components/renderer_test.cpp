@@ -114,6 +114,19 @@ TEST_F(RendererTest, TheSunIsTheBrightestLightThatIsOn) {
     EXPECT_EQ(Light::sun(), &off);
 }
 
+// The lights that are on are the engine's own: a second engine in the process (a restarted
+// game) neither sees the first one's lights nor loses them for it.
+TEST_F(RendererTest, EachEngineHasItsOwnLights) {
+    auto& sun = object("Sun").addComponent<Light>();
+    {
+        Engine other(quietConfig());
+        EXPECT_EQ(Light::sun(), nullptr);
+        auto& moon = other.createObject("Moon").addComponent<Light>();
+        EXPECT_EQ(Light::sun(), &moon);
+    }
+    EXPECT_EQ(Light::sun(), &sun);
+}
+
 class CameraTest : public RendererTest {
 protected:
     Camera& camera(const char* name, float depth, GameObject* parent = nullptr) {

@@ -1,13 +1,18 @@
 // The keyboard and the pointer as the front ends hand them to the game.
 #include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"
 #include "platform/components/rigidbody.h"
 #include "platform/controls/keyboard.h"
-#include "platform/controls/pointer.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui_fixture.h"
 #include "platform/vehicle/hold_control.h"
+#include "platform/vehicle/steering_wheel_control.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_register.h"
 
@@ -15,10 +20,28 @@ using namespace engine;
 
 namespace {
 
-// Reads Left Shift + Tab itself, as a scene's navigation script may.
+// Reads Left Shift + Tab itself, as a scene's navigation script may, and says so.
 class TabReader : public Behaviour {
 public:
+    void awake() override { KeyHandlers::current().readsItself(*this, Key::Tab, Key::LeftShift); }
     static void describe(TypeBuilder<TabReader>&) {}
+};
+
+// Takes the horn and the pause over, as a level's controller does.
+class KeyTaker : public Behaviour {
+public:
+    std::string name = "taker";
+    std::vector<std::string>* heard = nullptr;
+    bool throws = false;
+    void awake() override {
+        KeyHandlers& keys = KeyHandlers::current();
+        keys.take(KeyAction::Horn, *this, "KeyTaker.horn", [this] {
+            if (throws)
+                throw std::runtime_error("the horn is broken");
+            heard->push_back(name + " horn");
+        });
+        keys.take(KeyAction::Pause, *this, "KeyTaker.pause", [this] { heard->push_back(name + " pause"); });
+    }
 };
 
 TEST(KeyLabelTest, NamesAsPeopleWriteThemBecomeKeys) {
@@ -59,7 +82,7 @@ constexpr KeyBinding kBindings[] = {
     {Key::Escape, KeyAction::Pause, "Escape", "pause"},
     {Key::H, KeyAction::Horn, "H", "horn"},
     {Key::Tab, KeyAction::NextSelectable, "Tab", "next"},
-    {Key::Tab, KeyAction::PreviousSelectable, "Shift+Tab", "previous", {}, Key::LeftShift, "ControlsTestTabReader"},
+    {Key::Tab, KeyAction::PreviousSelectable, "Shift+Tab", "previous", Key::LeftShift},
     {Key::Return, KeyAction::Submit, "Enter", "press"},
 };
 
@@ -175,6 +198,103 @@ TEST_F(ControlsTest, AFocusedTextFieldTakesTheKeysButTheMenuOnes) {
     EXPECT_EQ(e().time().timeScale, 0.0) << "Escape still pauses";
 }
 
+// A script that took an action over gets the key while it is active and enabled; else the
+// controls act themselves (the front end's horn, their own pause). The latest live taker wins.
+TEST_F(ControlsTest, AScriptThatTookAnActionGetsItsKeyWhileItIsLive) {
+    struct Case {
+        const char* what;
+        std::function<void(KeyTaker& first, KeyTaker*& second)> arrange;
+        std::vector<std::string> heard;  // after H then Escape
+        bool frontEndHorn;
+        bool pausedByControls;
+    };
+    const Case cases[] = {
+        {"live", [](KeyTaker&, KeyTaker*&) {}, {"first horn", "first pause"}, false, false},
+        {"disabled", [](KeyTaker& t, KeyTaker*&) { t.setEnabled(false); }, {}, true, true},
+        {"on an inactive object", [](KeyTaker& t, KeyTaker*&) { t.gameObject().setActive(false); }, {}, true, true},
+        {"destroyed", [this](KeyTaker& t, KeyTaker*&) { e().destroy(t.gameObject()); }, {}, true, true},
+        {"a later one",
+         [this](KeyTaker& t, KeyTaker*& second) {
+             second = &object("Second").addComponent<KeyTaker>();
+             second->name = "second";
+             second->heard = t.heard;
+         },
+         {"second horn", "second pause"},
+         false,
+         false},
+        {"a later one, disabled",
+         [this](KeyTaker& t, KeyTaker*& second) {
+             second = &object("Second").addComponent<KeyTaker>();
+             second->heard = t.heard;
+             second->setEnabled(false);
+         },
+         {"first horn", "first pause"},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        frontEnd.clear();
+        std::vector<std::string> heard;
+        auto& first = object("First").addComponent<KeyTaker>();
+        first.name = "first";
+        first.heard = &heard;
+        KeyTaker* second = nullptr;
+        c.arrange(first, second);
+        frames(1);
+        tap(Key::H);
+        tap(Key::Escape);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(frontEnd == std::vector<KeyAction>{KeyAction::Horn}, c.frontEndHorn);
+        EXPECT_EQ(keys->paused(), c.pausedByControls);
+    }
+}
+
+// A handler's fault is the script's: it is logged with the script's name and the frame goes
+// on, and the controls do not act in its place.
+TEST_F(ControlsTest, AFaultInAHandlerIsLoggedAndTheKeyStaysTaken) {
+    std::vector<std::string> heard;
+    auto& taker = object("Level").addComponent<KeyTaker>();
+    taker.heard = &heard;
+    taker.throws = true;
+    tap(Key::H);
+    EXPECT_TRUE(e().log().contains("fault in KeyTaker.horn"));
+    EXPECT_TRUE(e().log().contains("the horn is broken"));
+    EXPECT_TRUE(frontEnd.empty());
+    EXPECT_EQ(KeyHandlers::current().handlerOf(KeyAction::Horn), "KeyTaker.horn");
+    EXPECT_EQ(KeyHandlers::current().handlerOf(KeyAction::Lights), "");
+}
+
+// Every engine has its own table: a second engine in the process (a restarted game) knows
+// nothing of the first one's scripts, and the first keeps its own when the second is gone.
+TEST_F(ControlsTest, EachEngineHasItsOwnKeyHandlers) {
+    std::vector<std::string> heard;
+    auto& taker = object("Level").addComponent<KeyTaker>();
+    taker.heard = &heard;
+    auto& reader = object("Reader").addComponent<TabReader>();
+    (void)reader;
+    {
+        Engine other(quietConfig());
+        EXPECT_EQ(KeyHandlers::current().handlerOf(KeyAction::Horn), "");
+        EXPECT_FALSE(KeyHandlers::current().readByScript(Key::Tab, Key::LeftShift));
+        std::vector<KeyAction> otherFrontEnd;
+        KeyboardControls otherKeys(other, kBindings);
+        otherKeys.onFrontEndAction = [&](KeyAction a) { otherFrontEnd.push_back(a); };
+        other.input().press(Key::H);
+        otherKeys.keyDown(Key::H);
+        EXPECT_EQ(otherFrontEnd, std::vector<KeyAction>{KeyAction::Horn});
+        auto& otherTaker = other.createObject("OtherLevel").addComponent<KeyTaker>();
+        otherTaker.name = "other";
+        otherTaker.heard = &heard;
+    }
+    EXPECT_EQ(KeyHandlers::current().handlerOf(KeyAction::Horn), "KeyTaker.horn");
+    EXPECT_TRUE(KeyHandlers::current().readByScript(Key::Tab, Key::LeftShift));
+    tap(Key::H);
+    EXPECT_EQ(heard, std::vector<std::string>{"taker horn"});
+}
+
 class PointerTest : public ControlsTest {
 protected:
     // The 1000x500 canvas on a 2000x1000 screen: twice as large, same origin.
@@ -222,6 +342,48 @@ TEST_F(PointerTest, APedalIsHeldWhileThePointerIsDown) {
     EXPECT_TRUE(pedal.pressed);
     pointer.up(e(), screenOf({0, 0}), kScreen);
     EXPECT_FALSE(pedal.pressed);
+}
+
+TEST_F(PointerTest, AHoldControlOnAButtonsObjectTakesThePressAndTheButtonDoesNotClick) {
+    auto& g = element("Handbrake", &middle->gameObject().transform().parent()->gameObject(), {0, 0}, {0, 0}, {900, 50}, {80, 80});
+    auto& hold = g.addComponent<HoldControl>();
+    int clicks = 0;
+    g.addComponent<Button>().onClick.addListener([&] { ++clicks; });
+    EXPECT_EQ(pointer.down(e(), screenOf({900, 50}), kScreen).taker, &g);
+    EXPECT_TRUE(hold.pressed);
+    EXPECT_EQ(pointer.held(), nullptr) << "a driving control is no widget held";
+    EXPECT_EQ(pointer.up(e(), screenOf({900, 50}), kScreen), nullptr);
+    EXPECT_FALSE(hold.pressed);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PointerTest, TheWheelTurnsWithASidewaysDragFromWhereThePressBegan) {
+    // 200 points wide on the canvas, 400 pixels on the screen: 200 pixels is a full lock.
+    auto& g = element("Wheel", &middle->gameObject().transform().parent()->gameObject(), {0, 0}, {0, 0}, {200, 250}, {200, 200});
+    g.addComponent<Image>();
+    auto& wheel = g.addComponent<SteeringWheelControl>();
+    wheel.input = 0.25f;
+    Pointer::Press p = pointer.down(e(), screenOf({200, 250}), kScreen);
+    EXPECT_EQ(p.taker, &g);
+    EXPECT_TRUE(wheel.held);
+    struct Step {
+        float screenX;
+        float input;
+    };
+    for (const Step& s : {Step{500, 0.75f}, Step{900, 1}, Step{300, -0.25f}, Step{-400, -1}}) {
+        pointer.move(e(), {s.screenX, 500}, kScreen);
+        EXPECT_NEAR(wheel.input, s.input, 1e-5f) << "at x " << s.screenX;
+    }
+    EXPECT_EQ(pointer.up(e(), {0, 500}, kScreen), nullptr);
+    EXPECT_FALSE(wheel.held);
+    pointer.move(e(), {700, 500}, kScreen);
+    EXPECT_NEAR(wheel.input, -1, 1e-5f) << "let go, the pointer turns it no more";
+
+    // Called off while held (the window lost focus), it lets go too.
+    pointer.down(e(), screenOf({200, 250}), kScreen);
+    EXPECT_TRUE(wheel.held);
+    pointer.releaseAll();
+    EXPECT_FALSE(wheel.held);
 }
 
 TEST_F(PointerTest, AWidgetsCentreIsFoundOnTheScreen) {

@@ -78,10 +78,36 @@ public:
 
 class Other : public Behaviour {};
 
+// From inside a bound call, starts a second engine and runs a loop of bound calls there.
+class EngineStarter : public Behaviour {
+public:
+    EventList onGo;
+    int innerPings = -1;
+    static void describe(TypeBuilder<EngineStarter>& t) {
+        t.field("onGo", &EngineStarter::onGo).method("startAnother", &EngineStarter::startAnother);
+    }
+    void startAnother() {
+        EngineConfig quiet;
+        quiet.echoLog = false;
+        Engine other(quiet);
+        std::vector<std::string> problems;
+        auto doc = readSceneText(R"({"format":1,"objects":[{"id":"x","name":"X","components":[{"type":"FileHolder",
+            "onGo":[{"target":"#x:FileHolder","method":"ping"},{"target":"#x:FileHolder","method":"fire"}]}]}]})",
+                                 "inner.json", other.registry(), other.assets(), problems);
+        if (!doc)
+            return;
+        instantiateDocument(*doc, other);
+        auto* h = other.findByPath("/X")->getComponent<Holder>();
+        h->onGo.invoke();
+        innerPings = h->pinged;
+    }
+};
+
 struct Registered {
     Registered() {
         Registry::global().add<Holder>("FileHolder");
         Registry::global().add<Other>("FileOther");
+        Registry::global().add<EngineStarter>("FileEngineStarter");
     }
 } registered;
 
@@ -289,6 +315,16 @@ TEST_F(SceneFileTest, ALoopOfBoundCallsIsCutOffWithOneError) {
     h->onGo.invoke();
     EXPECT_EQ(h->pinged, 32);
     EXPECT_TRUE(e().log().contains("nested more than 32 deep"));
+}
+
+// The nesting is counted per engine: a second engine started from inside a bound call
+// allows its own loop the full depth.
+TEST_F(SceneFileTest, EachEngineCountsItsOwnNestingOfBoundCalls) {
+    loadText(R"({"format":1,"objects":[{"id":"s","name":"S","components":[{"type":"FileEngineStarter",
+        "onGo":[{"target":"#s:FileEngineStarter","method":"startAnother"}]}]}]})");
+    auto* starter = e().findByPath("/S")->getComponent<EngineStarter>();
+    starter->onGo.invoke();
+    EXPECT_EQ(starter->innerPings, 32);
 }
 
 TEST_F(SceneFileTest, BrokenJsonNamesTheLine) {

@@ -34,6 +34,10 @@ struct Registered {
     Registered() { Registry::global().add<Keeper>("SceneKeeper"); }
 } registered;
 
+// The build list these tests give their engines: build index -> file in scenes/.
+const std::vector<std::string> kBuildList = {"boot.json",  "menu.json",    "driving.json", "parking.json",
+                                             "night.json", "handoff.json", "beach.json"};
+
 class SceneManagerTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
@@ -46,7 +50,7 @@ protected:
             if (i == 0)
                 objects += R"(,{"id":"keeper","name":"Keeper","components":[{"type":"SceneKeeper"}]})";
             objects += "]";
-            std::ofstream(dir / "scenes" / SceneManager::kBuildList[static_cast<std::size_t>(i)])
+            std::ofstream(dir / "scenes" / kBuildList[static_cast<std::size_t>(i)])
                 << R"({"format":1,"name":"s)" << i << R"(","objects":)" << objects << "}";
         }
         std::filesystem::create_directories(dir / "resources");
@@ -54,6 +58,7 @@ protected:
             << R"({"format":1,"objects":[{"id":"r","name":"Probs"},{"id":"c","name":"Inner","parent":"r"}]})";
         EngineConfig c = quietConfig();
         c.contentDir = dir;
+        c.buildList = kBuildList;
         restart(c);
     }
     void TearDown() override {
@@ -87,6 +92,41 @@ TEST_F(SceneManagerTest, ImmediateLoadReplacesTheSceneAtTheEndOfTheFrameButKeeps
         return true;
     });
     EXPECT_EQ(keepers, 1);
+}
+
+// The build list is the engine's own, given when it is made: indices name its files, an
+// index past its end is no scene, and another engine with another list sees only its own.
+TEST_F(SceneManagerTest, BuildIndicesNameTheFilesOfTheEnginesOwnList) {
+    struct Case {
+        std::vector<std::string> list;
+        int index;
+        const char* marker;  // the root the scene brings in; null when there is no such scene
+    };
+    const Case cases[] = {
+        {kBuildList, 3, "/Scene3"},
+        {{"night.json", "boot.json"}, 0, "/Scene4"},
+        {{"night.json", "boot.json"}, 1, "/Scene0"},
+        {{"night.json", "boot.json"}, 2, nullptr},
+        {{}, 0, nullptr},
+        {kBuildList, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index) + " of " + std::to_string(c.list.size()));
+        EngineConfig config = quietConfig();
+        config.contentDir = dir;
+        config.buildList = c.list;
+        restart(config);
+        EXPECT_EQ(e().scenes().sceneCount(), static_cast<int>(c.list.size()));
+        EXPECT_EQ(e().scenes().loadNow(c.index), c.marker != nullptr);
+        if (c.marker) {
+            EXPECT_TRUE(has(c.marker));
+            EXPECT_EQ(e().scenes().activeSceneIndex(), c.index);
+            EXPECT_EQ(e().scenes().scenePath(c.index), dir / "scenes" / c.list[static_cast<std::size_t>(c.index)]);
+        } else {
+            EXPECT_TRUE(e().scenes().scenePath(c.index).empty());
+            EXPECT_TRUE(e().log().contains("there is no scene with build index " + std::to_string(c.index)));
+        }
+    }
 }
 
 TEST_F(SceneManagerTest, BackgroundLoadReportsProgressAndIsDoneOnceActive) {

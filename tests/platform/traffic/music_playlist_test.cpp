@@ -47,6 +47,7 @@ protected:
         GameObject& radio = object("radio");
         radio.addComponent<AudioSource>();
         playlist = &radio.addComponent<MusicPlaylist>();
+        playlist->resourcePrefix = "Music";  // as the game's scenes name their radio's clips
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -78,6 +79,25 @@ TEST_F(MusicPlaylistTest, LoadingFromResourcesFillsAnEmptyListWithTheMusicClipsI
     EXPECT_EQ(names(), (std::vector<std::string>{"Music1", "Music2", "MusicBox"}));
     playlist->setLoadFromResources(true);
     EXPECT_EQ(playlist->clips.size(), 3u) << "a list that has clips is left alone";
+}
+
+// The prefix is the scene's; with none every audio clip is music.
+TEST_F(MusicPlaylistTest, TheScenesPrefixPicksTheClipsLoadedFromResources) {
+    struct Case {
+        const char* prefix;
+        std::vector<std::string> loaded;
+    };
+    const Case cases[] = {{"MusicB", {"MusicBox"}},
+                          {"Background", {"BackgroundMusic"}},
+                          {"Radio", {}},
+                          {"", {"BackgroundMusic", "Horn", "Music1", "Music2", "MusicBox"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("prefix '") + c.prefix + "'");
+        playlist->clearPlaylist();
+        playlist->resourcePrefix = c.prefix;
+        playlist->setLoadFromResources(true);
+        EXPECT_EQ(names(), c.loaded);
+    }
 }
 
 TEST_F(MusicPlaylistTest, NotLoadingFromResourcesKeepsTheSceneClips) {

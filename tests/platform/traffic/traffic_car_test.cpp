@@ -41,12 +41,19 @@ protected:
             object("wp", &p).transform().setLocalPosition(at);
         loop = &p.addComponent<WaypointPath>();
     }
-    // Set up while inactive, as a scene file would, then woken unless asked not to.
-    TrafficCar& makeCar(TrafficKind kind = TrafficKind::Car, bool active = true) {
+    // Set up while inactive, as a scene file would (with the game's tags unless asked not
+    // to), then woken unless asked not to.
+    TrafficCar& makeCar(TrafficKind kind = TrafficKind::Car, bool active = true, bool tagged = true) {
         GameObject& g = object("car");
         g.setActive(false);
         g.addComponent<BoxCollider>().size = {2, 1.5f, 4};
         auto& car = g.addComponent<TrafficCar>();
+        if (tagged) {
+            car.carTag = "Car Of Traffic";
+            car.busTag = "Bus Of Traffic";
+            car.sensorName = "Zone Sensor";
+            car.sensorTag = "TrafficCar";
+        }
         car.kind = kind;
         car.path = loop;
         car.speed = 10;
@@ -76,6 +83,25 @@ TEST_F(TrafficCarTest, CarriesTheTagsTheGameReactsToWithAKinematicBodyAndAZoneSe
         EXPECT_TRUE(box->isTrigger);
         EXPECT_EQ(box->size, (Vector3{2, 1.5f, 4}));
         EXPECT_EQ(box->attachedRigidbody(), g.getComponent<Rigidbody>());
+    }
+}
+
+// The tags and the sensor's name come from the scene; a car given none keeps its object's
+// tag and gets an untagged "Sensor".
+TEST_F(TrafficCarTest, ACarGivenNoTagsKeepsItsOwnAndGetsAPlainSensor) {
+    for (TrafficKind kind : {TrafficKind::Car, TrafficKind::Bus}) {
+        TrafficCar& car = makeCar(kind, false, false);
+        GameObject& g = car.gameObject();
+        g.tag = "Parked";
+        g.setActive(true);
+        EXPECT_EQ(g.tag, "Parked");
+        Transform* sensor = g.transform().find("Sensor");
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->gameObject().tag, "Untagged");
+        ASSERT_NE(sensor->gameObject().getComponent<BoxCollider>(), nullptr);
+        EXPECT_TRUE(sensor->gameObject().getComponent<BoxCollider>()->isTrigger);
+        e().destroy(g);
+        frames(1);
     }
 }
 
@@ -121,13 +147,18 @@ TEST_F(TrafficCarTest, ABadWaypointWarnsOnceAndTheCarGoesOnFromTheFirstPoint) {
     EXPECT_EQ(countLines(e().log(), "it has no path to follow"), 1);
 }
 
-TEST_F(TrafficCarTest, TheSpawnerBringsTrafficOnlyIntoDrivingLevels) {
+// The scene names the saved key and the value that bring traffic in (the game's driving
+// levels: "TypeToPlay" 0); a spawner naming no key always brings it.
+TEST_F(TrafficCarTest, TheSpawnerBringsTrafficOnlyWhenTheSavedValueIsTheScenes) {
     struct Case {
         int levelType;
         bool stored;
         bool carsOn;
+        const char* savedKey = "TypeToPlay";
+        int savedValue = 0;
     };
-    for (Case c : {Case{0, false, true}, Case{0, true, true}, Case{1, true, false}}) {
+    for (Case c : {Case{0, false, true}, Case{0, true, true}, Case{1, true, false}, Case{1, true, true, ""},
+                   Case{2, true, true, "TypeToPlay", 2}, Case{0, false, false, "TypeToPlay", 2}}) {
         restart();
         installPhysics(e());
         GameObject& p = object("loop");
@@ -138,8 +169,11 @@ TEST_F(TrafficCarTest, TheSpawnerBringsTrafficOnlyIntoDrivingLevels) {
         TrafficCar& car = makeCar(TrafficKind::Car, false);
         auto& spawner = object("traffic").addComponent<TrafficSpawner>();
         spawner.cars = {Ref<GameObject>(&car.gameObject())};
+        spawner.savedKey = c.savedKey;
+        spawner.savedValue = c.savedValue;
         frames(2);
-        SCOPED_TRACE("TypeToPlay " + std::to_string(c.levelType) + (c.stored ? "" : " (absent)"));
+        SCOPED_TRACE("TypeToPlay " + std::to_string(c.levelType) + (c.stored ? "" : " (absent)") + ", spawner wants '" +
+                     c.savedKey + "' " + std::to_string(c.savedValue));
         EXPECT_EQ(car.gameObject().activeSelf(), c.carsOn);
         EXPECT_EQ(findWithTag("Car Of Traffic") != nullptr, c.carsOn);
         if (c.carsOn) {

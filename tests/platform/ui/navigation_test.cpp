@@ -64,6 +64,17 @@ TEST_F(NavigationTest, EventSystemStartsOnFirstSelectedMovesAndSubmits) {
     EXPECT_EQ(EventSystem::current(), nullptr);
 }
 
+TEST_F(NavigationTest, EachEngineKeepsItsOwnEventSystems) {
+    auto& es = object("EventSystem").addComponent<EventSystem>();
+    {
+        Engine inner(quietConfig());
+        EXPECT_EQ(EventSystem::current(), nullptr) << "the outer engine's is not this one's";
+        auto& own = inner.createObject("EventSystem").addComponent<EventSystem>();
+        EXPECT_EQ(EventSystem::current(), &own);
+    }
+    EXPECT_EQ(EventSystem::current(), &es) << "back on the outer engine, its own is current again";
+}
+
 TEST_F(NavigationTest, WithNothingUsableSelectedTheKeyboardStartsOnTopmostButton) {
     auto& es = object("EventSystem").addComponent<EventSystem>();
     frames(1);

@@ -14,7 +14,8 @@ namespace app {
 // functions here, in one place.
 void registerAllTypes();
 
-// A fresh engine (a process start) with every type registered and every system installed.
+// A fresh engine (a process start) with every type registered, every system installed
+// and the game's build list (in place of any list in `config`).
 std::unique_ptr<engine::Engine> makeEngine(engine::EngineConfig config = {});
 
 }  // namespace app

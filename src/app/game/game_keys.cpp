@@ -1,4 +1,4 @@
-#include "app/game_keys.h"
+#include "app/game/game_keys.h"
 
 namespace app {
 
@@ -16,16 +16,18 @@ std::span<const engine::KeyBinding> gameKeyBindings() {
         {Key::RightArrow, KeyAction::SteerRight, "Right / D", "steer right"},
         {Key::D, KeyAction::SteerRight, "", ""},
         {Key::Space, KeyAction::Handbrake, "Space", "handbrake"},
-        {Key::H, KeyAction::Horn, "H", "horn", "GameManager.playHorn1"},
+        // The level takes the horn and the pause over while one is in play.
+        {Key::H, KeyAction::Horn, "H", "horn"},
         {Key::L, KeyAction::Lights, "L", "headlights on / off"},
         {Key::Q, KeyAction::IndicatorLeft, "Q", "left indicator on / off"},
         {Key::E, KeyAction::IndicatorRight, "E", "right indicator on / off"},
         {Key::C, KeyAction::NextCamera, "C", "next camera"},
-        {Key::Escape, KeyAction::Pause, "Escape", "pause", "GameManager.onPauseButtonClick"},
+        {Key::Escape, KeyAction::Pause, "Escape", "pause"},
         {Key::Tab, KeyAction::NextSelectable, "Tab", "next button"},
-        // The menu's own script steps back on Left Shift + Tab; the controls leave it that key.
-        {Key::Tab, KeyAction::PreviousSelectable, "Shift+Tab", "previous button", {}, Key::LeftShift, "ChangeInput"},
-        {Key::Tab, KeyAction::PreviousSelectable, "", "", {}, Key::RightShift},
+        // The menu's own script reads Left Shift + Tab itself; while it is there the
+        // controls leave it that key.
+        {Key::Tab, KeyAction::PreviousSelectable, "Shift+Tab", "previous button", Key::LeftShift},
+        {Key::Tab, KeyAction::PreviousSelectable, "", "", Key::RightShift},
         {Key::Return, KeyAction::Submit, "Enter", "press the selected button"},
         {Key::F1, KeyAction::Help, "F1", "show / hide this help"},
     };

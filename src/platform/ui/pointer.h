@@ -1,27 +1,23 @@
 #pragma once
 
 #include "platform/core/engine.h"
+#include "platform/ui/pointer_handler.h"
 #include "platform/ui/screen_space.h"
 #include "platform/ui/selectable.h"
 
 namespace engine {
 
 class Canvas;
-class HoldControl;
-class SteeringWheelControl;
 
 // The mouse or a finger on the screen, as every front end hands it to the game: points in
 // screen pixels (upper left origin, y down) of a screen of the given size. Presses go to
-// the canvas drawn on top that has something there: a press-and-hold driving control, the
-// steering wheel, or the nearest selectable at or above what was hit; a button clicks when
-// the pointer comes up over it, a slider or scrollbar follows the pointer while held.
+// the canvas drawn on top that has something there, to the first live PointerHandler on
+// the object hit or the nearest one above it: a button clicks when the pointer comes up
+// over it, a slider or scrollbar follows the pointer while held, and so do the controls
+// that take the pointer the same way.
 class Pointer {
 public:
-    struct Hit {
-        Canvas* canvas = nullptr;
-        GameObject* object = nullptr;  // what the raycast hit
-        Vector2 point;                 // in the canvas's points
-    };
+    using Hit = PointerHit;
     // What a press went to.
     struct Press {
         Hit hit;
@@ -32,6 +28,7 @@ public:
     // The topmost canvas object under the point, or none.
     static Hit hitTest(Engine& engine, Vector2 screenPoint, Vector2 screenSize);
 
+    // A new press first calls off one still held.
     Press down(Engine& engine, Vector2 screenPoint, Vector2 screenSize);
     void move(Engine& engine, Vector2 screenPoint, Vector2 screenSize);
     // Ends the press; a button pressed and still under the pointer clicks. Answers the
@@ -42,19 +39,15 @@ public:
 
     const Selectable* hovered() const { return hovered_.get(); }
     // The widget held down: a button before its click, or a slider or scrollbar dragged.
-    const Selectable* held() const { return pressed_ ? pressed_.get() : dragging_.get(); }
+    const Selectable* held() const;
 
 private:
-    void dragTo(Vector2 screenPoint, Vector2 screenSize);
+    PointerEvent eventAt(Vector2 screenPoint, Vector2 screenSize) const;
 
     Ref<Selectable> hovered_;
-    Ref<Selectable> pressed_;  // a button held down, clicked on release over it
+    Ref<Behaviour> held_;  // the handler that took the press and keeps it
     Ref<Canvas> pressedCanvas_;
-    Ref<Selectable> dragging_;  // a slider or scrollbar
-    Ref<HoldControl> hold_;     // a press-and-hold driving control
-    Ref<SteeringWheelControl> wheel_;
-    float wheelStartX_ = 0;
-    float wheelStartInput_ = 0;
+    bool drags_ = false;  // held_ follows the pointer
 };
 
 // The screen point at the centre of a canvas object's rectangle, on a screen of that size;

@@ -1,4 +1,4 @@
-#include "app/engine_factory.h"
+#include "app/game/engine_factory.h"
 
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"
@@ -13,6 +13,7 @@
 #include "garage/garage_register.h"
 #include "level/level_register.h"
 #include "menus/menus_register.h"
+#include "state/saved_keys.h"
 #include "state/state_register.h"
 #include "world/world_register.h"
 
@@ -45,6 +46,7 @@ void registerAllTypes() {
 std::unique_ptr<engine::Engine> makeEngine(engine::EngineConfig config) {
     // Types before the engine, so that it resets their statics as it starts.
     registerAllTypes();
+    config.buildList = busline::scenes::buildList();
     auto e = std::make_unique<engine::Engine>(std::move(config));
     engine::installPhysics(*e);
     engine::installComponentSystems(*e);
