@@ -1,3 +1,9 @@
+// The engine, by section: construction and the current engine; the frame (clocks, fixed
+// steps, starts, updates, sequences, main-thread callbacks, scene change, destruction,
+// store write-out) and the behaviour lists it walks; the lifecycle (bringing behaviours
+// live and offline as objects and components switch on and off); objects (creation,
+// parents, persistence, destruction, unloading scenes, finding by tag, path or type);
+// copies (instantiate and resources); small helpers.
 #include "platform/core/engine.h"
 
 #include <algorithm>
