@@ -157,18 +157,11 @@ void call(Session& s, const std::vector<Token>& t) {
     list.invoke();
 }
 
-void enter(Session& s, const Token& token) {
+// `enter` and `leave`: the bus moves into the target's trigger, or back out of it.
+void enterOrLeave(Session& s, const Token& token, PlayerOutcome (Player::*step)(const std::string&, const Resolved&)) {
     TargetSpec target = parseTarget(token, false, s.registry());
     Resolved r = s.lookup().resolve(target);
-    PlayerOutcome o = s.player().enter(target.written, r);
-    if (!o.ok)
-        s.fail(o.expected, o.got);
-}
-
-void leave(Session& s, const Token& token) {
-    TargetSpec target = parseTarget(token, false, s.registry());
-    Resolved r = s.lookup().resolve(target);
-    PlayerOutcome o = s.player().leave(target.written, r);
+    PlayerOutcome o = (s.player().*step)(target.written, r);
     if (!o.ok)
         s.fail(o.expected, o.got);
 }
@@ -395,12 +388,12 @@ const ScenarioCommand kCallCommand{"call", "call", [](Session& s, const Words& t
 
 const ScenarioCommand kEnterCommand{"enter", "enter", [](Session& s, const Words& t) {
                                         arity(t, 2, 2, "enter TARGET");
-                                        enter(s, t[1]);
+                                        enterOrLeave(s, t[1], &Player::enter);
                                     }};
 
 const ScenarioCommand kLeaveCommand{"leave", "leave", [](Session& s, const Words& t) {
                                         arity(t, 2, 2, "leave TARGET");
-                                        leave(s, t[1]);
+                                        enterOrLeave(s, t[1], &Player::leave);
                                     }};
 
 const ScenarioCommand kTouchCommand{"touch", "touch", [](Session& s, const Words& t) {
