@@ -44,11 +44,19 @@ Vector3 OrientedBox::closestPoint(const Vector3& p) const {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (const Transform* t = &transform(); t; t = t->parent())
-        for (Rigidbody* r : t->gameObject().getComponents<Rigidbody>())
-            if (r->enabled())
-                return r;
-    return nullptr;
+    const Engine* e = Engine::currentOrNull();
+    const std::uint64_t now = e ? e->arrangement() : 0;
+    if (now != 0 && now == bodyArrangement_)
+        return body_;
+    body_ = nullptr;
+    for (const Transform* t = &transform(); t && !body_; t = t->parent())
+        for (const auto& c : t->gameObject().components())
+            if (auto* r = dynamic_cast<Rigidbody*>(c.get()); r && r->enabled()) {
+                body_ = r;
+                break;
+            }
+    bodyArrangement_ = now;
+    return body_;
 }
 
 void Collider::onEnable() {

@@ -33,7 +33,9 @@ public:
     bool isTrigger = false;
 
     // The Rigidbody on this object or else on the nearest ancestor, skipping disabled
-    // ones; null when there is none (the collider is then static).
+    // ones; null when there is none (the collider is then static). The answer is kept
+    // until the engine's arrangement changes (a body added, removed or switched, the
+    // hierarchy changed), so asking every step costs a comparison.
     Rigidbody* attachedRigidbody() const;
     Vector3 worldCenter() const { return worldBox().center; }
     virtual OrientedBox worldBox() const = 0;
@@ -48,6 +50,8 @@ public:
 
 private:
     std::uint32_t enableCount_ = 0;
+    mutable Rigidbody* body_ = nullptr;
+    mutable std::uint64_t bodyArrangement_ = 0;  // the engine's arrangement body_ was found in; 0: never
 };
 
 class BoxCollider : public Collider {

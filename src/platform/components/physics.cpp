@@ -165,12 +165,6 @@ void Physics::integrate(float dt) {
 
 void Physics::buildProxies() {
     proxies_.clear();
-    // Objects holding a live body: most colliders are static, and this spares them the
-    // search through their ancestors' components.
-    std::unordered_set<const GameObject*> bodyObjects;
-    for (const Ref<Rigidbody>& r : bodies_)
-        if (Rigidbody* b = r.get())
-            bodyObjects.insert(&b->gameObject());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i].get();
@@ -181,13 +175,9 @@ void Physics::buildProxies() {
         colliders_[kept++] = colliders_[i];
         Proxy p;
         p.collider = c;
-        for (const Transform* t = &c->transform(); t && !bodyObjects.empty(); t = t->parent()) {
-            if (bodyObjects.count(&t->gameObject())) {
-                Rigidbody* body = c->attachedRigidbody();
-                p.body = body && body->isActiveAndEnabled() ? body : nullptr;
-                break;
-            }
-        }
+        // Kept on the collider, so this is a comparison unless the hierarchy changed.
+        Rigidbody* body = c->attachedRigidbody();
+        p.body = body && body->isActiveAndEnabled() ? body : nullptr;
         p.box = c->worldBox();
         // Grown by the skin so that resting contacts stay candidates.
         Vector3 h = p.box.aabbHalfExtents() + Vector3::one() * kContactSkin;
@@ -422,14 +412,33 @@ void Physics::deliver(const Pending& e) {
         engine_.guard(nullptr, "physics contact observer", [&] { onContact(ContactEvent{e.kind, e.a, e.b}); });
 }
 
+namespace {
+std::uint8_t hookOf(ContactEvent::Kind kind) {
+    switch (kind) {
+        case ContactEvent::Kind::Enter:
+            return detail::kHasTriggerEnter;
+        case ContactEvent::Kind::Stay:
+            return detail::kHasTriggerStay;
+        case ContactEvent::Kind::Exit:
+            return detail::kHasTriggerExit;
+        case ContactEvent::Kind::Collision:
+            return detail::kHasCollisionEnter;
+    }
+    return 0;
+}
+}  // namespace
+
 void Physics::deliverSide(ContactEvent::Kind kind, Collider& self, Collider& other, const Collision* collision) {
-    // Every behaviour hears it, enabled or not, so that a script can switch itself on
-    // in answer to a contact; the body's object hears about its child colliders too.
-    std::vector<Ref<Behaviour>> targets;
-    auto collect = [&targets](GameObject& g) {
+    // Every behaviour whose type overrides the hook hears it, enabled or not, so that a
+    // script can switch itself on in answer to a contact; the body's object hears about
+    // its child colliders too. Types that do not override it are passed over unasked
+    // (their hook would do nothing), so a stay with no listener costs no call at all.
+    const std::uint8_t hook = hookOf(kind);
+    std::vector<Ref<Behaviour>> targets;  // allocates only when someone listens
+    auto collect = [&targets, hook](GameObject& g) {
         for (const auto& c : g.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                targets.emplace_back(b);
+            if (c->hooks() & hook)
+                targets.emplace_back(static_cast<Behaviour*>(c.get()));  // only behaviours have hook bits
     };
     collect(self.gameObject());
     if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())

@@ -43,7 +43,8 @@ const char* contactKindName(ContactEvent::Kind kind);
 // (enabled, on objects active in the hierarchy) where at least one side has a body: a
 // sort-and-sweep along the wider ground axis picks candidates, and only pairs with a
 // body get the exact box test. Trigger pairs get enter, stay and exit; solid pairs with
-// a non-kinematic side get a collision on the step they meet and are pushed apart. A
+// a non-kinematic side get a collision on the step they meet and are pushed apart; each
+// event reaches only the behaviours whose type overrides its hook. A
 // collider that drops out (disabled, deactivated, destroyed) leaves its pairs without an
 // exit, so coming back gives a fresh enter.
 class Physics : public System {

@@ -279,6 +279,7 @@ void Engine::takeOffline(Behaviour& b) {
 }
 
 void Engine::enabledChanged(Behaviour& b) {
+    ++arrangement_;
     GameObject& g = b.gameObject();
     if (b.enabled_) {
         if (g.activeInHierarchy_ && b.awoken_)
@@ -289,6 +290,7 @@ void Engine::enabledChanged(Behaviour& b) {
 }
 
 void Engine::componentAdded(GameObject& g, Component& c) {
+    ++arrangement_;
     if (!g.activeInHierarchy_)
         return;
     if (auto* b = dynamic_cast<Behaviour*>(&c))
@@ -376,6 +378,7 @@ GameObject& Engine::createInScene(std::string name, int sceneHandle, bool active
 }
 
 void Engine::attachForLoad(GameObject& child, GameObject& parent) {
+    ++arrangement_;
     Transform& t = *child.transform_;
     t.parent_ = parent.transform_;
     parent.transform_->children_.push_back(&t);
@@ -391,6 +394,7 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
 }
 
 void Engine::reparent(Transform& t, Transform* parent) {
+    ++arrangement_;
     GameObject& g = t.gameObject();
     if (t.parent_) {
         auto& kids = t.parent_->children_;
@@ -473,6 +477,7 @@ void Engine::destroyComponentNow(Component& c) {
     auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != comps.end())
         comps.erase(it);
+    ++arrangement_;
 }
 
 void Engine::destroyNow(GameObject& g) {
@@ -550,6 +555,7 @@ void Engine::destroyMany(const std::vector<GameObject*>& tops) {
         objects_.pop_back();
         doomed.reset();
     }
+    ++arrangement_;
 }
 
 void Engine::unloadScene(int handle) {
@@ -726,6 +732,7 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
         root.transform_->setPosition(original.transform_->position());
         root.transform_->setRotation(original.transform_->rotation());
     }
+    ++arrangement_;
     activateCreated(created);
     return root;
 }

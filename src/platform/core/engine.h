@@ -193,6 +193,10 @@ public:
 
     // Counts for the runner's statistics and the benchmarks.
     std::size_t objectCount() const { return objects_.size(); }
+    // Goes up whenever what sits where changes: a component added or removed, a
+    // behaviour's enabled flag switched, an object moved in the hierarchy, copied or
+    // destroyed. A lookup through the hierarchy may keep its answer while this stays.
+    std::uint64_t arrangement() const { return arrangement_; }
 
 private:
     friend class GameObject;
@@ -265,6 +269,7 @@ private:
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     bool objectsDirty_ = false;
+    std::uint64_t arrangement_ = 1;
 
     std::mutex mainThreadMutex_;
     std::vector<std::function<void()>> mainThreadQueue_;

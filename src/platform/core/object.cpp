@@ -145,8 +145,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t hooks, const std::type_info* type) {
     c->owner_ = this;
     c->type_ = Registry::global().find(*type);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-        b->hooks_ = hooks;
+    c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (Engine* e = Engine::currentOrNull())
@@ -160,8 +159,7 @@ Component& GameObject::addComponent(const TypeInfo& type) {
     Component& ref = *c;
     c->owner_ = this;
     c->type_ = &type;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-        b->hooks_ = type.hooks;
+    c->hooks_ = type.hooks;
     components_.push_back(std::move(c));
     if (Engine* e = Engine::currentOrNull())
         e->componentAdded(*this, ref);

@@ -49,16 +49,30 @@ public:
     template <class T>
     T* getComponent() const;
 
+    // The behaviour hooks its type overrides (detail::HookBits); 0 for a component that
+    // is not a behaviour, so any contact bit set means it is one.
+    std::uint8_t hooks() const { return hooks_; }
+
 private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    std::uint8_t hooks_ = 0;
 };
 
 namespace detail {
-enum HookBits : std::uint8_t { kHasUpdate = 1, kHasFixedUpdate = 2 };
-}
+// Which overridable hooks a behaviour type overrides, found once per type: the engine
+// lists only updaters for the frame, and physics hands a contact only to its listeners.
+enum HookBits : std::uint8_t {
+    kHasUpdate = 1,
+    kHasFixedUpdate = 2,
+    kHasTriggerEnter = 4,
+    kHasTriggerStay = 8,
+    kHasTriggerExit = 16,
+    kHasCollisionEnter = 32,
+};
+}  // namespace detail
 
 // A component with an enabled flag and lifecycle hooks. Every script derives from it.
 class Behaviour : public Component {
@@ -107,7 +121,6 @@ private:
     bool live_ = false;  // onEnable has run and onDisable has not
     bool started_ = false;
     bool startQueued_ = false;
-    std::uint8_t hooks_ = detail::kHasUpdate | detail::kHasFixedUpdate;
     std::int32_t updateIndex_ = -1;
     std::int32_t fixedIndex_ = -1;
     std::vector<std::uint32_t> sequences_;
@@ -122,6 +135,14 @@ constexpr std::uint8_t hookBits() {
             bits |= kHasUpdate;
         if (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>)
             bits |= kHasFixedUpdate;
+        if (!std::is_same_v<decltype(&T::onTriggerEnter), void (Behaviour::*)(Collider&)>)
+            bits |= kHasTriggerEnter;
+        if (!std::is_same_v<decltype(&T::onTriggerStay), void (Behaviour::*)(Collider&)>)
+            bits |= kHasTriggerStay;
+        if (!std::is_same_v<decltype(&T::onTriggerExit), void (Behaviour::*)(Collider&)>)
+            bits |= kHasTriggerExit;
+        if (!std::is_same_v<decltype(&T::onCollisionEnter), void (Behaviour::*)(const Collision&)>)
+            bits |= kHasCollisionEnter;
         return bits;
     } else {
         return 0;

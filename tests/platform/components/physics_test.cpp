@@ -1,6 +1,8 @@
 #include "platform/components/physics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -452,6 +454,120 @@ TEST_F(PhysicsTest, SceneFilesPlaceBodiesAndCollidersAndNameAnyColliderAsCollide
 
     step(10);
     EXPECT_TRUE(physics().overlapping(*gate->getComponent<Collider>(), *bus->getComponent<Collider>()));
+}
+
+// Hears entering only; the other contact hooks are the base's.
+class EnterOnly : public Behaviour {
+public:
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    void onTriggerEnter(Collider& other) override {
+        journal->push_back("enter " + gameObject().name + " " + other.gameObject().name + " @" +
+                           std::to_string(Engine::current().time().frameCount));
+    }
+};
+// Overrides nothing itself: it inherits every contact hook of the recorder.
+class QuietRecorder : public Recorder {};
+class NoContacts : public Behaviour {
+public:
+    void update() override {}
+};
+
+TEST(ContactHooks, EachTypeListensToExactlyTheHooksItOrItsBasesOverride) {
+    using namespace engine::detail;
+    constexpr std::uint8_t contacts = kHasTriggerEnter | kHasTriggerStay | kHasTriggerExit | kHasCollisionEnter;
+    struct Case {
+        const char* type;
+        std::uint8_t bits;
+        std::uint8_t expected;
+    };
+    for (const Case& c :
+         {Case{"EnterOnly", hookBits<EnterOnly>(), kHasTriggerEnter}, Case{"Recorder", hookBits<Recorder>(), contacts},
+          Case{"QuietRecorder", hookBits<QuietRecorder>(), contacts}, Case{"NoContacts", hookBits<NoContacts>(), 0},
+          Case{"BoxCollider", hookBits<BoxCollider>(), 0}, Case{"Rigidbody", hookBits<Rigidbody>(), 0}})
+        EXPECT_EQ(c.bits & contacts, c.expected) << c.type;
+}
+
+TEST_F(PhysicsTest, ContactsGoOnlyToTheBehavioursThatHandleThemInTheirOrderOnTheObject) {
+    auto& zone = volume("zone", {0, 0, 0}, {2, 2, 2});
+    GameObject& z = zone.gameObject();
+    auto& first = z.addComponent<Recorder>();
+    auto& enterOnly = z.addComponent<EnterOnly>();
+    z.addComponent<NoContacts>();
+    auto& last = z.addComponent<Recorder>();
+    // A journal shared by all three shows the order they heard in.
+    enterOnly.journal = last.journal = first.journal;
+    mover("bus", {-3, 0, 0}, {10, 0, 0});
+
+    step(9);  // enter at step 8, one stay at step 9
+
+    EXPECT_EQ(*first.journal, (std::vector<std::string>{"enter zone bus @8", "enter zone bus @8", "enter zone bus @8",
+                                                        "stay zone bus @9", "stay zone bus @9"}));
+    // Registry-made behaviours carry their type's hooks too: a collider listens to nothing.
+    EXPECT_EQ(z.addComponent(*Registry::global().find("BoxCollider")).hooks() & detail::kHasTriggerStay, 0);
+}
+
+TEST_F(PhysicsTest, AColliderFindsItsBodyAfterEveryChangeOfBodiesOrHierarchy) {
+    GameObject& car = placed("car", {0, 0, 0});
+    GameObject& door = placed("door", {0, 0, 0}, &car);
+    GameObject& other = placed("other", {0, 0, 50});
+    auto& collider = box(door);
+    // From scratch: the nearest enabled body on the collider's object or its ancestors.
+    auto expected = [&]() -> Rigidbody* {
+        for (Transform* t = &collider.transform(); t; t = t->parent())
+            for (Rigidbody* r : t->gameObject().getComponents<Rigidbody>())
+                if (r->enabled())
+                    return r;
+        return nullptr;
+    };
+    Rigidbody* carBody = nullptr;
+    Rigidbody* doorBody = nullptr;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"nothing yet", [] {}},
+        {"a body added to the parent", [&] { carBody = &car.addComponent<Rigidbody>(); }},
+        {"a body added to the collider's own object", [&] { doorBody = &door.addComponent<Rigidbody>(); }},
+        {"the nearer body disabled", [&] { doorBody->setEnabled(false); }},
+        {"the nearer body enabled again", [&] { doorBody->setEnabled(true); }},
+        {"the nearer body destroyed",
+         [&] {
+             e().destroy(*doorBody);
+             step();
+         }},
+        {"moved under a parent without a body", [&] { door.transform().setParent(&other.transform()); }},
+        {"moved back under the car", [&] { door.transform().setParent(&car.transform()); }},
+        {"the parent's object switched off and on",
+         [&] {
+             car.setActive(false);
+             car.setActive(true);
+         }},
+        {"the parent's body destroyed with a frame",
+         [&] {
+             e().destroy(*carBody);
+             step();
+         }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_EQ(collider.attachedRigidbody(), expected()) << "after " << c.what;
+        EXPECT_EQ(collider.attachedRigidbody(), expected()) << "asked twice after " << c.what;
+    }
+}
+
+TEST_F(PhysicsTest, AStaticColliderThatGainsABodyStartsMeetingTriggers) {
+    auto& zone = volume("zone", {0, 0, 0}, {4, 2, 4});
+    auto& seen = zone.gameObject().addComponent<Recorder>();
+    GameObject& cart = placed("cart", {0, 0, 0});
+    box(placed("cargo", {0, 0, 0}, &cart));
+
+    step();
+    EXPECT_TRUE(seen.journal->empty()) << "no body yet: two static colliders never meet";
+
+    cart.addComponent<Rigidbody>().isKinematic = true;
+    step();
+    EXPECT_EQ(*seen.journal, std::vector<std::string>{"enter zone cargo @2"});
 }
 
 }  // namespace
