@@ -8,6 +8,8 @@
 //   BM_OneObjectManyComponents  checking and loading one object that holds N components, each
 //                        naming the object and the one component of another kind at the end
 //                        of the list (16k, 64k and 1M): the time per component stays flat
+//   BM_DeepWorldPosition the world position of a leaf 8 levels deep read 1,000 times in a
+//                        row (arg 0), or with the root moved before every read (arg 1)
 #include <chrono>
 #include <memory>
 #include <string>
@@ -206,6 +208,36 @@ void BM_OneObjectManyComponents(benchmark::State& state) {
     state.counters["us_per_component"] = (checkTime + loadTime) * 1e6 / runs / n;
 }
 BENCHMARK(BM_OneObjectManyComponents)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A chain of 8 transforms, each offset, turned and scaled under the one above, read at the
+// leaf. With `moveRoot` the root steps before each read, so every read follows a change.
+void BM_DeepWorldPosition(benchmark::State& state) {
+    const bool moveRoot = state.range(0) != 0;
+    const int reads = 1000;
+    Engine e(quiet());
+    Transform* t = &e.createObject("level 0").transform();
+    Transform& root = *t;
+    for (int depth = 1; depth < 8; ++depth) {
+        t = &e.createObject(fmt::format("level {}", depth), t).transform();
+        t->setLocalPosition({1.0f, 0.5f, 2.0f});
+        t->setLocalEulerAngles({0.0f, 15.0f * static_cast<float>(depth), 5.0f});
+        t->setLocalScale({1.1f, 1.0f, 0.9f});
+    }
+    Transform& leaf = *t;
+    float sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < reads; ++i) {
+            if (moveRoot)
+                root.setLocalPosition({static_cast<float>(i) * 0.01f, 0.0f, 0.0f});
+            Vector3 p = leaf.position();
+            sum += p.x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["ns_per_read"] = benchmark::Counter(static_cast<double>(state.iterations()) * reads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DeepWorldPosition)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -382,6 +382,7 @@ void Engine::attachForLoad(GameObject& child, GameObject& parent) {
     Transform& t = *child.transform_;
     t.parent_ = parent.transform_;
     parent.transform_->children_.push_back(&t);
+    t.markStale();
 }
 
 GameObject& Engine::createObject(std::string name, Transform* parent) {
@@ -404,6 +405,7 @@ void Engine::reparent(Transform& t, Transform* parent) {
         roots.erase(std::remove(roots.begin(), roots.end(), &g), roots.end());
     }
     t.parent_ = parent;
+    t.markStale();
     int scene = parent ? parent->gameObject().scene_ : g.scene_;
     if (parent)
         parent->children_.push_back(&t);
@@ -531,6 +533,7 @@ void Engine::destroyMany(const std::vector<GameObject*>& tops) {
         for (Transform* k : o->transform_->children_)
             if (!k->gameObject().dying_) {
                 k->parent_ = nullptr;
+                k->markStale();
                 (k->gameObject().scene_ == kPersistentScene ? persistentRoots_ : activeRoots_).push_back(&k->gameObject());
             }
     }
@@ -695,11 +698,13 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
         ct.localPosition_ = ot.localPosition_;
         ct.localRotation_ = ot.localRotation_;
         ct.localScale_ = ot.localScale_;
+        ct.markStale();
         if (o != &original) {
             // Attach under the copied parent without running any hooks yet.
             auto* cp = static_cast<Transform*>(map.map.at(ot.parent_));
             ct.parent_ = cp;
             cp->children_.push_back(&ct);
+            ct.markStale();
         }
         for (const auto& comp : o->components_) {
             if (dynamic_cast<Transform*>(comp.get()))
@@ -727,6 +732,7 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
     if (parent) {
         root.transform_->parent_ = parent;
         parent->children_.push_back(root.transform_);
+        root.transform_->markStale();
         for (auto* o : created) o->scene_ = parent->gameObject().scene_;
     } else {
         root.transform_->setPosition(original.transform_->position());

@@ -6,33 +6,51 @@
 
 namespace engine {
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+void Transform::refresh() const {
+    World w;
+    if (parent_) {
+        const World& p = parent_->world();
+        w.position = p.position + p.rotation * Vector3::scale(p.scale, localPosition_);
+        w.rotation = (p.rotation * localRotation_).normalized();
+        w.scale = Vector3::scale(p.scale, localScale_);
+    } else {
+        w.position = localPosition_;
+        w.rotation = localRotation_;
+        w.scale = localScale_;
+    }
+    w.inverseRotation = w.rotation.inverse();
+    // World holds only floats, so comparing its bytes compares the values bit for bit.
+    if (worldVersion_ == 0 || std::memcmp(&w, &world_, sizeof w) != 0)
+        ++worldVersion_;
+    world_ = w;
+    stale_ = false;
+}
+
+void Transform::markStale() {
+    if (stale_)
+        return;
+    stale_ = true;
+    for (Transform* c : children_) c->markStale();
 }
 
 void Transform::setPosition(const Vector3& p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
-
-Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(const Quaternion& q) {
-    localRotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::scale(parent_->lossyScale(), localScale_) : localScale_;
+    const Quaternion local = parent_ ? (parent_->world().inverseRotation * q).normalized() : q.normalized();
+    assignLocal(localRotation_, local);
 }
 
 Vector3 Transform::transformPoint(const Vector3& local) const {
-    return position() + rotation() * Vector3::scale(lossyScale(), local);
+    const World& w = world();
+    return w.position + w.rotation * Vector3::scale(w.scale, local);
 }
 
-Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
-    Vector3 v = rotation().inverse() * (world - position());
-    Vector3 s = lossyScale();
+Vector3 Transform::inverseTransformPoint(const Vector3& point) const {
+    const World& w = world();
+    Vector3 v = w.inverseRotation * (point - w.position);
+    const Vector3& s = w.scale;
     auto safe = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
     return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
 }
@@ -53,7 +71,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         setRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
         auto safe = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-        localScale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+        setLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -9,25 +11,41 @@
 namespace engine {
 
 // Placement of an object and its place in the hierarchy. Local values are relative
-// to the parent; world values are composed on demand.
+// to the parent. World values (position, rotation, its inverse, lossy scale) are worked out
+// on the first read after a change and kept until the next one: a change of the local
+// placement or of the parent marks the transform and everything below it stale, and a read
+// refreshes the chain from the nearest fresh ancestor down. Every write goes through the
+// setters here or through Engine, which marks what it reparents.
 class Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vector3& p) { assignLocal(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(const Quaternion& q) { assignLocal(localRotation_, q.normalized()); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::euler(e); }
+    void setLocalEulerAngles(const Vector3& e) { assignLocal(localRotation_, Quaternion::euler(e)); }
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(const Vector3& s) { localScale_ = s; }
+    void setLocalScale(const Vector3& s) { assignLocal(localScale_, s); }
 
-    Vector3 position() const;
+    Vector3 position() const { return world().position; }
     void setPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return world().rotation; }
     void setRotation(const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(const Vector3& e) { setRotation(Quaternion::euler(e)); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return world().scale; }
+
+    // A number that grows whenever this transform's world placement (position, rotation or
+    // lossy scale) comes out different from the last time it was worked out, whether the
+    // change was made here or on an ancestor, by a move or by a reparent. It never repeats
+    // and never shrinks, so a reader that keeps the value it last saw can tell a transform
+    // that stayed put (same number) from one that moved, without composing the chain:
+    // for a fresh transform this is one flag test. Writes that leave the placement bit for
+    // bit as it was do not count. The first value read is at least 1.
+    std::uint64_t worldVersion() const {
+        world();
+        return worldVersion_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -35,7 +53,7 @@ public:
 
     Vector3 transformPoint(const Vector3& local) const;
     Vector3 inverseTransformPoint(const Vector3& world) const;
-    void translate(const Vector3& delta) { localPosition_ += delta; }
+    void translate(const Vector3& delta) { setLocalPosition(localPosition_ + delta); }
     // Rotates about the object's own axes by Euler degrees.
     void rotate(const Vector3& eulerDegrees) { setLocalRotation(localRotation_ * Quaternion::euler(eulerDegrees)); }
 
@@ -54,11 +72,39 @@ public:
 
 private:
     friend class Engine;
+    struct World {
+        Vector3 position{};
+        Quaternion rotation{};
+        Quaternion inverseRotation{};
+        Vector3 scale = Vector3::one();
+    };
+    // The world placement, refreshed first when stale.
+    const World& world() const {
+        if (stale_)
+            refresh();
+        return world_;
+    }
+    void refresh() const;
+    // This transform and its subtree must be worked out again. A stale transform's
+    // descendants are always stale too (a refresh starts at the parent), so the walk stops
+    // at the first one already marked.
+    void markStale();
+    template <class T>
+    void assignLocal(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0)
+            return;
+        field = value;
+        markStale();
+    }
+
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable World world_{};
+    mutable std::uint64_t worldVersion_ = 0;
+    mutable bool stale_ = true;
 };
 
 namespace detail {
