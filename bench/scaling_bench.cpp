@@ -99,7 +99,7 @@ void Level7(benchmark::State& state) {
 }
 BENCHMARK(Level7)->ArgNames({"still", "cars"})->ArgsProduct({{0, 1000, 5000, 20000}, {0, 20, 60}})->Unit(benchmark::kMicrosecond);
 
-// Every shipped driving level as it ships.
+// Every shipped driving level (0 to 9) as it ships.
 void ShippedLevel(benchmark::State& state) {
     auto game = openLevel(static_cast<int>(state.range(0)));
     if (!game) {
@@ -111,7 +111,7 @@ void ShippedLevel(benchmark::State& state) {
     game->runFrames(30, kFrame);
     measure(state, *game);
 }
-BENCHMARK(ShippedLevel)->ArgName("level")->DenseRange(1, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShippedLevel)->ArgName("level")->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -129,6 +130,39 @@ constexpr std::uint8_t hookBits() {
 }
 }  // namespace detail
 
+namespace detail {
+// `c` as a T, or null. Components of the engine's own types are cast without
+// dynamic_cast: the answer for one concrete type never changes, so each thread keeps, per
+// T, the concrete types (by their type_info, read from the vtable) already asked about
+// and whether they are a T. A type met after the memo is full is cast as before.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
+        if (!c)
+            return nullptr;
+        struct Memo {
+            const std::type_info* type[16];
+            bool isA[16];
+            std::uint8_t size;
+        };
+        thread_local Memo memo{};
+        const std::type_info* type = &typeid(*c);
+        for (std::uint8_t i = 0; i < memo.size; ++i)
+            if (memo.type[i] == type)
+                return memo.isA[i] ? static_cast<T*>(c) : nullptr;
+        T* cast = dynamic_cast<T*>(c);
+        if (memo.size < 16) {
+            memo.type[memo.size] = type;
+            memo.isA[memo.size] = cast != nullptr;
+            ++memo.size;
+        }
+        return cast;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 class GameObject final : public Object {
 public:
     ~GameObject() override;
@@ -147,7 +181,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = detail::componentAs<T>(c.get()))
                 return t;
         return nullptr;
     }
@@ -155,7 +189,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = detail::componentAs<T>(c.get()))
                 out.push_back(t);
         return out;
     }
