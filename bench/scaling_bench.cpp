@@ -1,13 +1,15 @@
 // How the frame cost grows with the world: a shipped driving level (the saved choice of
 // type 0, mode 0, level 7, then the driving scene) with N extra still box colliders far
 // from the route and M extra traffic cars (copies of the level's own, spread along their
-// paths) driving on. Reports simulated seconds per wall second ("realtime") and the cost
-// of one frame; the slope over M is the cost of one traffic car per frame.
+// paths) driving on. Reports simulated seconds per second of CPU ("realtime"); the time
+// of an iteration is the cost of one frame, and its slope over M the cost of one traffic
+// car per frame.
 #include <benchmark/benchmark.h>
 
 #if BUSLINE_SCALING_BENCH
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/components/collider.h"
@@ -48,8 +50,25 @@ void addStillBoxes(engine::Engine& game, int n) {
     }
 }
 
-// Copies of the level's live traffic cars, each placed on a point of its path and heading
-// for the next.
+// Where a car `along` metres round its closed path stands (at the height `y`), and the
+// point it heads for from there.
+std::pair<engine::Vector3, int> placeOnLoop(const std::vector<engine::Vector3>& points, float along, float y) {
+    const int n = static_cast<int>(points.size());
+    for (int i = 0;; i = (i + 1) % n) {
+        engine::Vector3 from = points[static_cast<std::size_t>(i)];
+        engine::Vector3 to = points[static_cast<std::size_t>((i + 1) % n)];
+        from.y = to.y = y;
+        const float length = (to - from).magnitude();
+        if (along <= length || length <= 0) {
+            const float t = length > 0 ? along / length : 0;
+            return {from + (to - from) * t, (i + 1) % n};
+        }
+        along -= length;
+    }
+}
+
+// Copies of the level's live traffic cars, spread evenly round the path of the car each
+// copies, so that no two stand on one another.
 int addCars(engine::Engine& game, int n) {
     std::vector<engine::TrafficCar*> cars;
     game.forEachObject([&](engine::GameObject& g) {
@@ -61,14 +80,18 @@ int addCars(engine::Engine& game, int n) {
         return 0;
     for (int i = 0; i < n; ++i) {
         engine::TrafficCar& original = *cars[static_cast<std::size_t>(i) % cars.size()];
-        engine::WaypointPath& path = *original.path.get();
-        const int points = path.count();
+        const std::vector<engine::Vector3> points = original.path.get()->points();
+        if (points.size() < 2)
+            continue;
+        float loop = 0;
+        for (std::size_t k = 0; k < points.size(); ++k) loop += (points[(k + 1) % points.size()] - points[k]).magnitude();
+        const int copies = (n + static_cast<int>(cars.size()) - 1) / static_cast<int>(cars.size());
+        const int nth = i / static_cast<int>(cars.size());
+        const float y = original.transform().position().y;
+        auto [at, next] = placeOnLoop(points, loop * static_cast<float>(nth + 1) / static_cast<float>(copies + 1), y);
         engine::GameObject& copy = game.instantiate(original.gameObject(), original.transform().parent());
-        auto* car = copy.getComponent<engine::TrafficCar>();
-        const int at = points > 0 ? (i * 7 + 3) % points : 0;
-        if (auto p = path.point(at))
-            copy.transform().setPosition(*p + engine::Vector3{0, original.transform().position().y - p->y, 0});
-        car->currentWaypoint = points > 0 ? (at + 1) % points : 0;
+        copy.transform().setPosition(at);
+        copy.getComponent<engine::TrafficCar>()->currentWaypoint = next;
     }
     return static_cast<int>(cars.size());
 }
@@ -77,8 +100,6 @@ void measure(benchmark::State& state, engine::Engine& game) {
     for (auto _ : state) game.frame(kFrame);
     state.counters["realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
-    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["objects"] = static_cast<double>(game.objectCount());
 }
 

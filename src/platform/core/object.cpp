@@ -145,6 +145,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t hooks, const std::type_info* type) {
     c->owner_ = this;
     c->type_ = Registry::global().find(*type);
+    c->exactType_ = type;
     if (auto* b = dynamic_cast<Behaviour*>(c.get()))
         b->hooks_ = hooks;
     Component& ref = *c;
@@ -160,6 +161,7 @@ Component& GameObject::addComponent(const TypeInfo& type) {
     Component& ref = *c;
     c->owner_ = this;
     c->type_ = &type;
+    c->exactType_ = &typeid(ref);
     if (auto* b = dynamic_cast<Behaviour*>(c.get()))
         b->hooks_ = type.hooks;
     components_.push_back(std::move(c));

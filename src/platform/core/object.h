@@ -50,11 +50,15 @@ public:
     template <class T>
     T* getComponent() const;
 
+    // The component's own C++ type, set when it is added to its object.
+    const std::type_info* exactType() const { return exactType_; }
+
 private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const std::type_info* exactType_ = nullptr;
 };
 
 namespace detail {
@@ -133,30 +137,32 @@ constexpr std::uint8_t hookBits() {
 namespace detail {
 // `c` as a T, or null. Components of the engine's own types are cast without
 // dynamic_cast: the answer for one concrete type never changes, so each thread keeps, per
-// T, the concrete types (by their type_info, read from the vtable) already asked about
-// and whether they are a T. A type met after the memo is full is cast as before.
+// T, a small table of the concrete types (by the type_info kept when they were added)
+// already asked about and whether they are a T.
 template <class T>
 T* componentAs(Component* c) {
     if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
         if (!c)
             return nullptr;
-        struct Memo {
-            const std::type_info* type[16];
-            bool isA[16];
-            std::uint8_t size;
-        };
-        thread_local Memo memo{};
-        const std::type_info* type = &typeid(*c);
-        for (std::uint8_t i = 0; i < memo.size; ++i)
-            if (memo.type[i] == type)
-                return memo.isA[i] ? static_cast<T*>(c) : nullptr;
-        T* cast = dynamic_cast<T*>(c);
-        if (memo.size < 16) {
-            memo.type[memo.size] = type;
-            memo.isA[memo.size] = cast != nullptr;
-            ++memo.size;
+        constexpr std::uintptr_t kIsA = 1;  // type_info objects are aligned, so bit 0 is free
+        static_assert(alignof(std::type_info) >= 2);
+        constexpr std::size_t kSize = 64;
+        thread_local std::uintptr_t memo[kSize] = {};
+        const auto type = reinterpret_cast<std::uintptr_t>(c->exactType());
+        if (!type)
+            return dynamic_cast<T*>(c);
+        // Open addressing from the type's own place; a full table casts without keeping.
+        for (std::size_t probe = 0, at = (type >> 3) ^ (type >> 9); probe < kSize; ++probe, ++at) {
+            std::uintptr_t& entry = memo[at % kSize];
+            if ((entry & ~kIsA) == type)
+                return (entry & kIsA) ? static_cast<T*>(c) : nullptr;
+            if (entry == 0) {
+                T* cast = dynamic_cast<T*>(c);
+                entry = type | (cast ? kIsA : 0);
+                return cast;
+            }
         }
-        return cast;
+        return dynamic_cast<T*>(c);
     } else {
         return dynamic_cast<T*>(c);
     }

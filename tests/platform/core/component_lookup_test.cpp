@@ -24,7 +24,7 @@ public:
 };
 class SizedSquare : public Square, public Sized {};
 
-// More concrete types than a lookup remembers, so that later ones are cast as before.
+// Many concrete types, more than some of them can have a place of their own.
 template <int N>
 class Filler : public Behaviour {};
 
@@ -109,7 +109,7 @@ TEST_F(ComponentLookupTest, ManyConcreteTypesAreAllAnsweredRightly) {
             EXPECT_EQ(g.getComponents<Behaviour>().size(), sizeof...(I) + 1);
         }
     }
-    (std::make_integer_sequence<int, 24>{});
+    (std::make_integer_sequence<int, 80>{});
 }
 
 }  // namespace
