@@ -145,6 +145,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t hooks, const std::type_info* type) {
     c->owner_ = this;
     c->type_ = Registry::global().find(*type);
+    c->exactType_ = type;
     c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -159,6 +160,7 @@ Component& GameObject::addComponent(const TypeInfo& type) {
     Component& ref = *c;
     c->owner_ = this;
     c->type_ = &type;
+    c->exactType_ = &typeid(ref);
     c->hooks_ = type.hooks;
     components_.push_back(std::move(c));
     if (Engine* e = Engine::currentOrNull())

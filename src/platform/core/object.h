@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -52,12 +53,15 @@ public:
     // The behaviour hooks its type overrides (detail::HookBits); 0 for a component that
     // is not a behaviour, so any contact bit set means it is one.
     std::uint8_t hooks() const { return hooks_; }
+    // The component's own C++ type, set when it is added to its object.
+    const std::type_info* exactType() const { return exactType_; }
 
 private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const std::type_info* exactType_ = nullptr;
     std::uint8_t hooks_ = 0;
 };
 
@@ -150,6 +154,41 @@ constexpr std::uint8_t hookBits() {
 }
 }  // namespace detail
 
+namespace detail {
+// `c` as a T, or null. Components of the engine's own types are cast without
+// dynamic_cast: the answer for one concrete type never changes, so each thread keeps, per
+// T, a small table of the concrete types (by the type_info kept when they were added)
+// already asked about and whether they are a T.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
+        if (!c)
+            return nullptr;
+        constexpr std::uintptr_t kIsA = 1;  // type_info objects are aligned, so bit 0 is free
+        static_assert(alignof(std::type_info) >= 2);
+        constexpr std::size_t kSize = 64;
+        thread_local std::uintptr_t memo[kSize] = {};
+        const auto type = reinterpret_cast<std::uintptr_t>(c->exactType());
+        if (!type)
+            return dynamic_cast<T*>(c);
+        // Open addressing from the type's own place; a full table casts without keeping.
+        for (std::size_t probe = 0, at = (type >> 3) ^ (type >> 9); probe < kSize; ++probe, ++at) {
+            std::uintptr_t& entry = memo[at % kSize];
+            if ((entry & ~kIsA) == type)
+                return (entry & kIsA) ? static_cast<T*>(c) : nullptr;
+            if (entry == 0) {
+                T* cast = dynamic_cast<T*>(c);
+                entry = type | (cast ? kIsA : 0);
+                return cast;
+            }
+        }
+        return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 class GameObject final : public Object {
 public:
     ~GameObject() override;
@@ -168,7 +207,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = detail::componentAs<T>(c.get()))
                 return t;
         return nullptr;
     }
@@ -176,7 +215,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = detail::componentAs<T>(c.get()))
                 out.push_back(t);
         return out;
     }

@@ -71,8 +71,17 @@ void TrafficCar::onDisable() {
         body->velocity = Vector3::zero();
 }
 
+Rigidbody* TrafficCar::liveBody() {
+    Rigidbody* body = body_.get();
+    if (!body) {
+        body = getComponent<Rigidbody>();
+        body_ = body;
+    }
+    return body;
+}
+
 void TrafficCar::fixedUpdate() {
-    auto* body = getComponent<Rigidbody>();
+    Rigidbody* body = liveBody();
     if (!body || !body->isActiveAndEnabled())
         return warnOnce(kNoBody, "it has no live Rigidbody to drive");
     WaypointPath* p = path.get();

@@ -51,7 +51,9 @@ public:
 
 private:
     void warnOnce(int code, const std::string& text);
+    Rigidbody* liveBody();
     int warned_ = 0;
+    Ref<Rigidbody> body_;  // found once; looked up again only when it dies
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed

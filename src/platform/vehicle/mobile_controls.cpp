@@ -9,28 +9,24 @@
 
 namespace engine {
 
-namespace {
-
 template <class C>
-C* liveControl(const Ref<GameObject>& ref) {
-    GameObject* g = ref.get();
+C* MobileControls::live(const Ref<GameObject>& assigned, Found<C>& found) const {
+    GameObject* g = assigned.get();
     if (!g || !g->activeInHierarchy())
         return nullptr;
-    C* c = g->getComponent<C>();
+    C* c = found.control.get();
+    if (!c || found.object.get() != g) {
+        c = g->getComponent<C>();
+        found.object = g;
+        found.control = c;
+    }
     return c && c->isActiveAndEnabled() ? c : nullptr;
 }
 
-float held(const Ref<GameObject>& ref) {
-    auto* c = liveControl<HoldControl>(ref);
+float MobileControls::held(const Ref<GameObject>& assigned, Found<HoldControl>& found) const {
+    auto* c = live(assigned, found);
     return c ? c->input : 0.0f;
 }
-
-float wheel(const Ref<GameObject>& ref) {
-    auto* c = liveControl<SteeringWheelControl>(ref);
-    return c ? c->input : 0.0f;
-}
-
-}  // namespace
 
 void MobileControls::assign(MobileControlRole role, Ref<GameObject> control) {
     switch (role) {
@@ -57,16 +53,17 @@ void MobileControls::assign(MobileControlRole role, Ref<GameObject> control) {
 
 DriveInputs MobileControls::read() const {
     DriveInputs in;
-    in.throttle = held(gas);
-    in.brake = held(brake);
-    in.handbrake = held(handbrake);
+    in.throttle = held(gas, gas_);
+    in.brake = held(brake, brake_);
+    in.handbrake = held(handbrake, handbrake_);
     switch (VehicleSettings::mobileController) {
         case MobileController::TouchScreen:
-            in.steer = held(right) - held(left);
+            in.steer = held(right, right_) - held(left, left_);
             break;
         case MobileController::SteeringWheel:
         case MobileController::Joystick:
-            in.steer = wheel(steeringWheel);
+            if (auto* c = live(steeringWheel, steeringWheel_))
+                in.steer = c->input;
             break;
         case MobileController::Gyro:
             in.steer = std::isfinite(tiltInput) ? tiltInput * tiltSensitivity : 0.0f;

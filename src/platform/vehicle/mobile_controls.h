@@ -8,6 +8,9 @@
 
 namespace engine {
 
+class HoldControl;
+class SteeringWheelControl;
+
 enum class MobileControlRole { Gas, Brake, Left, Right, SteeringWheel, Handbrake };
 
 inline std::span<const std::string_view> enumNames(MobileControlRole) {
@@ -49,6 +52,22 @@ public:
     void onDisable() override;
 
     static void describe(TypeBuilder<MobileControls>& t);
+
+private:
+    // A control's component, found on its object once and looked up again only when the
+    // assigned object changes or the component dies.
+    template <class C>
+    struct Found {
+        Ref<GameObject> object;
+        Ref<C> control;
+    };
+
+    template <class C>
+    C* live(const Ref<GameObject>& assigned, Found<C>& found) const;
+    float held(const Ref<GameObject>& assigned, Found<HoldControl>& found) const;
+
+    mutable Found<HoldControl> gas_, brake_, left_, right_, handbrake_;
+    mutable Found<SteeringWheelControl> steeringWheel_;
 };
 
 }  // namespace engine

@@ -134,6 +134,26 @@ TEST_F(TrafficCarTest, AReleasedBodyIsDrivenByVelocityAndStopsAgainstAWall) {
     EXPECT_GT(car.transform().position().z, 8.0f);
 }
 
+// The car keeps the body it drives; when that body is destroyed it drives the one that
+// takes its place, and with none it warns and stands.
+TEST_F(TrafficCarTest, ABodyDestroyedAndReplacedIsTheOneDrivenNext) {
+    TrafficCar& car = makeCar();
+    GameObject& g = car.gameObject();
+    runFor(0.5);
+    e().destroy(*g.getComponent<Rigidbody>());
+    frames(2);
+    EXPECT_EQ(g.getComponent<Rigidbody>(), nullptr);
+    const Vector3 stood = car.transform().position();
+    frames(10);
+    EXPECT_EQ(car.transform().position(), stood);
+    EXPECT_EQ(countLines(e().log(), "it has no live Rigidbody to drive"), 1);
+
+    auto& fresh = g.addComponent<Rigidbody>();
+    fresh.isKinematic = true;
+    runFor(1);
+    EXPECT_GT(car.transform().position().z, stood.z + 9.0f);
+}
+
 TEST_F(TrafficCarTest, ABadWaypointWarnsOnceAndTheCarGoesOnFromTheFirstPoint) {
     TrafficCar& car = makeCar();
     car.currentWaypoint = 9;

@@ -104,6 +104,40 @@ TEST_F(MobileControlsTest, HiddenControlsLetGoOfTheBus) {
     EXPECT_EQ(bus->inputs().throttle, 0);
 }
 
+// What a control reads follows the game's changes: another object assigned in its place,
+// its control destroyed (and another added) or switched off.
+TEST_F(MobileControlsTest, AReassignedOrReplacedControlIsReadAfresh) {
+    control(MobileControlRole::Gas).press();
+    runFor(0.5);
+    ASSERT_FLOAT_EQ(controls->read().throttle, 1);
+
+    GameObject& pedal = object("pedal", canvas);
+    HoldControl& other = pedal.addComponent<HoldControl>();
+    controls->assignGas(&pedal);
+    EXPECT_FLOAT_EQ(controls->read().throttle, 0) << "the new pedal is not pressed";
+    other.press();
+    runFor(0.5);
+    EXPECT_FLOAT_EQ(controls->read().throttle, 1);
+
+    e().destroy(other);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls->read().throttle, 0) << "no control left on the pedal";
+    HoldControl& fresh = pedal.addComponent<HoldControl>();
+    fresh.press();
+    runFor(0.5);
+    EXPECT_FLOAT_EQ(controls->read().throttle, 1);
+    fresh.setEnabled(false);
+    EXPECT_FLOAT_EQ(controls->read().throttle, 0);
+
+    wheel->setInput(0.5f);
+    VehicleSettings::setMobileController(MobileController::SteeringWheel);
+    EXPECT_FLOAT_EQ(controls->read().steer, 0.5f);
+    e().destroy(*wheel);
+    frames(1);
+    EXPECT_FLOAT_EQ(controls->read().steer, 0);
+    VehicleSettings::setMobileController(MobileController::TouchScreen);
+}
+
 TEST_F(MobileControlsTest, HoldControlsRampInRealTimeAndTheWheelReturnsToStraight) {
     HoldControl& gas = control(MobileControlRole::Gas);
     e().time().timeScale = 0;  // ramps don't care about slow motion or pause
