@@ -243,12 +243,7 @@ std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& e
         for (std::size_t c = 0; c < doc.objects[i].components.size(); ++c) {
             const auto& decl = doc.objects[i].components[c];
             Component* comp = comps[c + 1].get();
-            for (auto it = decl.fields->begin(); it != decl.fields->end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled")
-                    continue;
-                if (const FieldInfo* f = decl.type->findField(it.key()))
-                    f->assign(static_cast<void*>(comp), it.value(), assigner);
-            }
+            for (const auto& v : decl.values) v.field->assign(static_cast<void*>(comp), *v.json, assigner);
         }
     }
     engine.activateCreated(created);

@@ -32,6 +32,13 @@ struct SceneDocument {
         const TypeInfo* type = nullptr;
         bool enabled = true;
         const Json* fields = nullptr;  // the component's JSON object
+        // Its fields as the checks found them, in the object's key order: the field each key
+        // names and the value given for it ("type" and "enabled" are not among them).
+        struct Value {
+            const FieldInfo* field = nullptr;
+            const Json* json = nullptr;
+        };
+        std::vector<Value> values;
     };
     struct Object {
         std::string id;
