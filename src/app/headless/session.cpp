@@ -244,12 +244,19 @@ std::string Session::errorsSince(std::size_t from) const {
 void Session::checkScene(const fs::path& file, const std::string& shown, const std::string& what) {
     std::error_code ec;
     fs::path key = fs::absolute(file, ec).lexically_normal();
-    if (checkedScenes_.count(key.string()))
+    if (auto it = checkedScenes_.find(key.string()); it != checkedScenes_.end()) {
+        // A file changed since it was checked is read afresh by the scene manager.
+        if (it->second.stamp && it->second.stamp == engine::fileStamp(key))
+            engine_->scenes().adoptChecked(key, it->second.doc);
         return;
+    }
+    std::optional<engine::FileStamp> stamp = engine::fileStamp(key);
     std::vector<std::string> problems;
-    engine::readSceneFile(file, shown, registry(), engine_->assets(), problems);
-    if (problems.empty()) {
-        checkedScenes_.insert(key.string());
+    auto doc = engine::readSceneFile(file, shown, registry(), engine_->assets(), problems);
+    if (problems.empty() && doc) {
+        checkedScenes_[key.string()] = {doc, stamp};
+        if (stamp && stamp == engine::fileStamp(key))
+            engine_->scenes().adoptChecked(key, doc);
         return;
     }
     std::string list;

@@ -3,15 +3,17 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/saved_store.h"
+#include "platform/core/scene_file.h"
 
 #include "app/headless/checks.h"
 #include "app/headless/player.h"
@@ -67,7 +69,9 @@ public:
     void settleNewScene();
 
     // Problems of a scene file, read the way the scene manager will read it, as one
-    // ScenarioError "cannot WHAT SHOWN: …"; each file that reads well is read only once.
+    // ScenarioError "cannot WHAT SHOWN: …"; each file that reads well is read only once, and
+    // the checked document goes to the scene manager so that loading it reads nothing again
+    // (in later launches too, while the file keeps its size and time).
     void checkScene(const std::filesystem::path& file, const std::string& shown, const std::string& what);
     // Error lines logged since line `from` of the log, joined for one message.
     std::string errorsSince(std::size_t from) const;
@@ -100,7 +104,11 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<ScenarioWindow> window_;
-    std::set<std::string> checkedScenes_;
+    struct CheckedScene {
+        std::shared_ptr<const engine::SceneDocument> doc;
+        std::optional<engine::FileStamp> stamp;  // the file's when it was read
+    };
+    std::map<std::string, CheckedScene> checkedScenes_;  // by absolute path
     int line_ = 0;
     long long frames_ = 0;
     bool freshScene_ = false;  // the last frame brought in a new scene

@@ -1,4 +1,5 @@
-// Reading scene files: the text into a JSON tree (with the line of a syntax error), the checks
+// Reading scene files: the text into a JSON tree (by the quick reader of scene_file_json.cpp,
+// or the full parser with the line of a syntax error), the checks
 // over that tree (scene_file_check.cpp), and the creation of a checked document's objects,
 // whose references the Assigner resolves to the objects just made.
 
@@ -13,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/file_read.h"
 #include "platform/core/scene_file_check.h"
+#include "platform/core/scene_file_json.h"
 #include "platform/core/scene_file_refs.h"
 
 namespace engine {
@@ -156,6 +158,10 @@ std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const 
                                                    std::vector<std::string>& problems) {
     auto doc = std::make_shared<SceneDocument>();
     doc->file = displayName;
+    // The quick reader takes the plain text scenes are written in; whatever it declines (a
+    // mistake among it) the full parser reads and words.
+    if (readPlainJson(text, doc->json))
+        return checkSceneDocument(std::move(doc), registry, assets, problems);
     try {
         doc->json = Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -187,6 +193,20 @@ std::shared_ptr<const SceneDocument> readSceneFile(const std::filesystem::path& 
         return nullptr;
     }
     return readSceneText(file.text, displayName, registry, assets, problems);
+}
+
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    stamp.time = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    return stamp;
 }
 
 std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& engine) {
@@ -223,12 +243,7 @@ std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& e
         for (std::size_t c = 0; c < doc.objects[i].components.size(); ++c) {
             const auto& decl = doc.objects[i].components[c];
             Component* comp = comps[c + 1].get();
-            for (auto it = decl.fields->begin(); it != decl.fields->end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled")
-                    continue;
-                if (const FieldInfo* f = decl.type->findField(it.key()))
-                    f->assign(static_cast<void*>(comp), it.value(), assigner);
-            }
+            for (const auto& v : decl.values) v.field->assign(static_cast<void*>(comp), *v.json, assigner);
         }
     }
     engine.activateCreated(created);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,13 @@ struct SceneDocument {
         const TypeInfo* type = nullptr;
         bool enabled = true;
         const Json* fields = nullptr;  // the component's JSON object
+        // Its fields as the checks found them, in the object's key order: the field each key
+        // names and the value given for it ("type" and "enabled" are not among them).
+        struct Value {
+            const FieldInfo* field = nullptr;
+            const Json* json = nullptr;
+        };
+        std::vector<Value> values;
     };
     struct Object {
         std::string id;
@@ -58,6 +67,15 @@ std::shared_ptr<const SceneDocument> readSceneFile(const std::filesystem::path& 
 std::shared_ptr<const SceneDocument> readSceneText(std::string_view text, const std::string& displayName,
                                                    const Registry& registry, const Assets& assets,
                                                    std::vector<std::string>& problems);
+
+// What tells whether a file changed since it was read: its size and its modification time.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file; none when it cannot be had.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
 // Creates the document's objects in the engine's active scene and runs their awake and
 // onEnable hooks in file order. Answers the created objects in file order.

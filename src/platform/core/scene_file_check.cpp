@@ -449,6 +449,7 @@ void checkFields(SceneDocument& doc, FieldChecker& fields, Reporter& report) {
                     report.error("a static field cannot be set from a scene");
                 } else {
                     f->validate(it.value(), fields);
+                    comp.values.push_back({f, &it.value()});
                 }
             }
         }

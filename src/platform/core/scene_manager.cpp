@@ -28,9 +28,26 @@ int SceneManager::indexOf(const std::filesystem::path& file) const {
     return -1;
 }
 
+namespace {
+
+// One key for every spelling of a file's path.
+std::filesystem::path cacheKey(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(file, ec);
+    return (ec ? file : key).lexically_normal();
+}
+
+}  // namespace
+
+void SceneManager::adoptChecked(const std::filesystem::path& file, std::shared_ptr<const SceneDocument> doc) {
+    if (doc)
+        cache_.try_emplace(cacheKey(file), std::move(doc));
+}
+
 std::shared_ptr<const SceneDocument> SceneManager::document(const std::filesystem::path& file) {
     // Shipped content does not change while the game runs, so each file is read once.
-    auto it = cache_.find(file);
+    const std::filesystem::path key = cacheKey(file);
+    auto it = cache_.find(key);
     if (it != cache_.end())
         return it->second;
     std::vector<std::string> problems;
@@ -41,7 +58,7 @@ std::shared_ptr<const SceneDocument> SceneManager::document(const std::filesyste
     auto doc = readSceneFile(file, shown, engine_.registry(), engine_.assets(), problems);
     for (const auto& p : problems) engine_.log().error(p);
     if (doc)
-        cache_[file] = doc;
+        cache_[key] = doc;
     return doc;
 }
 

@@ -56,6 +56,11 @@ public:
     bool loadNow(int buildIndex);
     bool loadFileNow(const std::filesystem::path& file);
 
+    // Takes a document already read and checked from `file` (the scenario runner checks a
+    // scene before it loads it), so that loading the file reads nothing again. A file this
+    // manager has read already keeps the document it has.
+    void adoptChecked(const std::filesystem::path& file, std::shared_ptr<const SceneDocument> doc);
+
     int activeSceneIndex() const { return activeIndex_; }
     const std::string& activeSceneName() const { return activeName_; }
     // The file of a build index; empty when the build list has no such index.
@@ -79,7 +84,7 @@ private:
     Engine& engine_;
     std::filesystem::path contentDir_;
     std::vector<std::string> buildList_;
-    std::map<std::filesystem::path, std::shared_ptr<const SceneDocument>> cache_;
+    std::map<std::filesystem::path, std::shared_ptr<const SceneDocument>> cache_;  // by absolute path
     std::optional<std::filesystem::path> pendingFile_;
     int pendingIndex_ = -1;
     std::vector<std::shared_ptr<AsyncLoad>> loads_;

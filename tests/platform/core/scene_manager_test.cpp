@@ -222,3 +222,31 @@ TEST_F(SceneManagerTest, ASceneOrResourceThatIsNotARegularFileIsOneErrorAndTheGa
 }
 
 }  // namespace
+
+// A document checked elsewhere and handed over is what loading its file brings, however the
+// path is spelled, without the file being read again; a file the manager has read already
+// keeps the document it read.
+TEST_F(SceneManagerTest, AHandedOverDocumentLoadsWithoutReadingTheFileAgain) {
+    namespace fs = std::filesystem;
+    const fs::path night = dir / "scenes" / "night.json";
+    std::vector<std::string> problems;
+    auto checked = readSceneFile(night, "scenes/night.json", e().registry(), e().assets(), problems);
+    ASSERT_TRUE(checked) << problems.front();
+    e().scenes().adoptChecked(dir / "scenes" / "." / ".." / "scenes" / "night.json", checked);
+    std::ofstream(night) << "not a scene";  // reading it now would fail
+    ASSERT_TRUE(e().scenes().loadNow(4));
+    EXPECT_TRUE(has("/Scene4"));
+    ASSERT_TRUE(e().scenes().loadFileNow(night));
+    EXPECT_TRUE(has("/Scene4"));
+    EXPECT_FALSE(e().log().contains("not valid JSON"));
+
+    // boot.json is read here; a document handed over for it afterwards is not taken.
+    ASSERT_TRUE(e().scenes().loadNow(0));
+    auto other = readSceneText(R"({"format":1,"name":"other","objects":[{"id":"m","name":"Other"}]})", "other.json",
+                               e().registry(), e().assets(), problems);
+    ASSERT_TRUE(other);
+    e().scenes().adoptChecked(dir / "scenes" / "boot.json", other);
+    ASSERT_TRUE(e().scenes().loadNow(0));
+    EXPECT_TRUE(has("/Scene0"));
+    EXPECT_FALSE(has("/Other"));
+}

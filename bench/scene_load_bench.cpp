@@ -1,0 +1,201 @@
+// Scene load benchmarks: cold loads of the game's own scenes, timed per object.
+//   BM_ShippedSceneCold   each content/scenes/*.json in a fresh engine with the whole game
+//                         registered: the file read, checked, its objects created and the
+//                         first frame run, as loadFileNow and the next frame do it
+//   BM_ShippedScenePhases the same scenes with each step timed on its own (read the file,
+//                         build the tree, check it, create the objects, first frame), to
+//                         show where a load spends its time; full_tree_us is the tree built
+//                         by the full JSON parser instead of the quick reader, and
+//                         full_us_per_object the whole load with it
+//   BM_GeneratedSceneCold a generated scene of 5,000 small objects, read and created from text
+// Counters are microseconds per object of the scene; engines are made and dropped untimed.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/file_read.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/scene_file_check.h"
+#include "platform/core/scene_file_json.h"
+#include "platform/core/scene_manager.h"
+
+#include "app/game/engine_factory.h"
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+std::unique_ptr<Engine> quietEngine() {
+    EngineConfig c;
+    c.echoLog = false;
+    return app::makeEngine(c);
+}
+
+std::vector<fs::path> shippedScenes() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(BUSLINE_CONTENT_DIR) / "scenes", ec))
+        if (entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The number of objects in a scene file, from a checked read of it.
+double objectCount(const fs::path& file) {
+    auto e = quietEngine();
+    std::vector<std::string> problems;
+    auto doc = readSceneFile(file, file.filename().string(), e->registry(), e->assets(), problems);
+    return doc ? static_cast<double>(std::max<std::size_t>(1, doc->objects.size())) : 1.0;
+}
+
+void BM_ShippedSceneCold(benchmark::State& state, fs::path file) {
+    const double objects = objectCount(file);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = quietEngine();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        if (!e->scenes().loadFileNow(file)) {
+            state.SkipWithError("the scene did not load");
+            break;
+        }
+        e->frame(1.0 / 60);
+        total += seconds(Clock::now() - t0);
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["us_per_object"] = total * 1e6 / static_cast<double>(state.iterations()) / objects;
+}
+
+void BM_ShippedScenePhases(benchmark::State& state, fs::path file) {
+    const double objects = objectCount(file);
+    double read = 0, tree = 0, fullTree = 0, check = 0, create = 0, first = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = quietEngine();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        FileRead text = readRegularFile(file);
+        auto t1 = Clock::now();
+        std::vector<std::string> problems;
+        auto doc = std::make_shared<SceneDocument>();
+        doc->file = file.filename().string();
+        if (!readPlainJson(text.text, doc->json)) {
+            state.SkipWithError("the quick reader declined the scene");
+            break;
+        }
+        auto t2 = Clock::now();
+        auto checked = checkSceneDocument(std::move(doc), e->registry(), e->assets(), problems);
+        auto t3 = Clock::now();
+        if (!checked) {
+            state.SkipWithError("the scene has problems");
+            break;
+        }
+        e->setActiveScene(e->newSceneHandle());
+        instantiateDocument(*checked, *e);
+        auto t4 = Clock::now();
+        e->frame(1.0 / 60);
+        auto t5 = Clock::now();
+        read += seconds(t1 - t0);
+        tree += seconds(t2 - t1);
+        check += seconds(t3 - t2);
+        create += seconds(t4 - t3);
+        first += seconds(t5 - t4);
+        auto t6 = Clock::now();
+        Json full = Json::parse(text.text);
+        fullTree += seconds(Clock::now() - t6);
+        benchmark::DoNotOptimize(full);
+        state.PauseTiming();
+        full = Json();
+        e.reset();
+        checked.reset();
+        state.ResumeTiming();
+    }
+    const double per = 1e6 / static_cast<double>(state.iterations()) / objects;
+    state.counters["read_us"] = read * per;
+    state.counters["tree_us"] = tree * per;
+    state.counters["check_us"] = check * per;
+    state.counters["create_us"] = create * per;
+    state.counters["frame_us"] = first * per;
+    state.counters["full_tree_us"] = fullTree * per;
+    state.counters["us_per_object"] = (read + tree + check + create + first) * per;
+    state.counters["full_us_per_object"] = (read + fullTree + check + create + first) * per;
+}
+
+struct Registered {
+    Registered() {
+        for (const fs::path& file : shippedScenes()) {
+            std::string stem = file.stem().string();
+            benchmark::RegisterBenchmark(("BM_ShippedSceneCold/" + stem).c_str(), BM_ShippedSceneCold, file)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+            benchmark::RegisterBenchmark(("BM_ShippedScenePhases/" + stem).c_str(), BM_ShippedScenePhases, file)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
+    }
+} registered;
+
+// Ten-object groups (a root and nine children), each object with one transform-only
+// component type the game registers, so that the case needs no types of its own.
+std::string generatedScene(int objects) {
+    std::string s = R"({"format":1,"name":"generated","objects":[)";
+    for (int i = 0; i < objects; ++i) {
+        int root = i - i % 10;
+        std::string parent = i % 10 ? fmt::format(R"(,"parent":"o{}")", root) : std::string();
+        s += fmt::format(R"({}{{"id":"o{}","name":"Object {}","position":[{},0.5,{}],"rotation":[0,{},0]{},)"
+                         R"("components":[{{"type":"BoxCollider","size":[1,2.5,1]}}]}})",
+                         i ? "," : "", i, i, i % 100, i / 100, i % 360, parent);
+    }
+    return s + "]}";
+}
+
+void BM_GeneratedSceneCold(benchmark::State& state) {
+    const int n = 5000;
+    const std::string text = generatedScene(n);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = quietEngine();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        std::vector<std::string> problems;
+        auto doc = readSceneText(text, "generated.json", e->registry(), e->assets(), problems);
+        if (!doc) {
+            state.SkipWithError("the generated scene has problems");
+            break;
+        }
+        e->setActiveScene(e->newSceneHandle());
+        instantiateDocument(*doc, *e);
+        e->frame(1.0 / 60);
+        total += seconds(Clock::now() - t0);
+        state.PauseTiming();
+        e.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_object"] = total * 1e6 / static_cast<double>(state.iterations()) / n;
+}
+BENCHMARK(BM_GeneratedSceneCold)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
