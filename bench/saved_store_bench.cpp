@@ -153,9 +153,9 @@ void fillMixed(SavedStore& store) {
     }
 }
 
-// Each frame changes `Changes` values (an int, a float and a string in turn, across the
-// store), then runs the end-of-frame write-out; only those are timed. Also reports the
-// slowest iterations (p99_us, max_us), since a frame budget cares about the tail, not the mean.
+// Each frame changes `Changes` values (spread across the store, each keeping its type; a
+// single change is always to the first key), then runs the end-of-frame write-out. Also
+// reports the slowest iterations (p99_us, max_us): a frame budget cares about the tail.
 enum class Pace { BackToBack, Frames60Hz, Durable };
 
 template <Pace P, int Changes = 1>
@@ -179,7 +179,7 @@ void BM_WriteOut(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             for (std::size_t c = 0; c < changes; ++c, next = (next + 37) % kKeys) {
                 const std::string& k = keys()[next];
-                switch (c % 3) {
+                switch (next % 3) {  // each key keeps the type fillMixed gave it
                     case 0:
                         store.setInt(k, ++n);
                         break;
@@ -191,6 +191,8 @@ void BM_WriteOut(benchmark::State& state) {
                         break;
                 }
             }
+            if constexpr (changes == 1)
+                next = 0;  // one change a frame: always the first key, an int
             if constexpr (P == Pace::Durable)
                 store.save();
             else
