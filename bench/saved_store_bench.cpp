@@ -153,11 +153,12 @@ void fillMixed(SavedStore& store) {
     }
 }
 
-// One changed value, then the end-of-frame write-out. Also reports the slowest
-// iterations, since a frame budget cares about the tail, not the mean.
+// Each frame changes `Changes` values (spread across the store, each keeping its type; a
+// single change is always to the first key), then runs the end-of-frame write-out. Also
+// reports the slowest iterations (p99_us, max_us): a frame budget cares about the tail.
 enum class Pace { BackToBack, Frames60Hz, Durable };
 
-template <Pace P>
+template <Pace P, int Changes = 1>
 void BM_WriteOut(benchmark::State& state) {
     BenchDir dir;
     if (dir.path.empty()) {
@@ -171,10 +172,27 @@ void BM_WriteOut(benchmark::State& state) {
         SavedStore store(log, dir.path);
         fillMixed(store);
         store.save();
+        constexpr auto changes = static_cast<std::size_t>(Changes);
         std::int32_t n = 0;
+        std::size_t next = 0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
-            store.setInt(keys()[0], ++n);
+            for (std::size_t c = 0; c < changes; ++c, next = (next + 37) % kKeys) {
+                const std::string& k = keys()[next];
+                switch (next % 3) {  // each key keeps the type fillMixed gave it
+                    case 0:
+                        store.setInt(k, ++n);
+                        break;
+                    case 1:
+                        store.setFloat(k, static_cast<float>(++n) / 3.0f);
+                        break;
+                    default:
+                        store.setString(k, kText[++n % 2]);
+                        break;
+                }
+            }
+            if constexpr (changes == 1)
+                next = 0;  // one change a frame: always the first key, an int
             if constexpr (P == Pace::Durable)
                 store.save();
             else
@@ -208,6 +226,13 @@ BENCHMARK_TEMPLATE(BM_WriteOut, Pace::Frames60Hz)
     ->Name("BM_EndOfFrameWriteOut/200keys/60Hz")
     ->UseManualTime()
     ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+// The slowest 1 % of frames at a game's pace: ten seconds of 60 Hz frames, each changing a
+// few values of different types (the frame budget is 200 us at p99).
+BENCHMARK_TEMPLATE(BM_WriteOut, Pace::Frames60Hz, 4)
+    ->Name("BM_EndOfFrameWriteOut/200keys/60Hz/tail")
+    ->UseManualTime()
+    ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 // For comparison: save(), which flushes to the disk before returning.
 BENCHMARK_TEMPLATE(BM_WriteOut, Pace::Durable)->Name("BM_SaveDurable/200keys")->UseRealTime()->Unit(benchmark::kMicrosecond);

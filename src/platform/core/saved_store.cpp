@@ -49,10 +49,14 @@ const T* lookup(const SavedStore::Values& values, std::string_view key) {
 
 }  // namespace
 
-SavedStore::SavedStore(Log& log) : log_(log) {}
+SavedStore::SavedStore(Log& log) : log_(log), textCache_(std::make_unique<StoreTextCache>()) {}
 
 SavedStore::SavedStore(Log& log, std::filesystem::path dataDir)
-    : log_(log), dir_(std::move(dataDir)), file_(dir_ / kFileName), out_(std::in_place, dir_, kFileName) {
+    : log_(log),
+      dir_(std::move(dataDir)),
+      file_(dir_ / kFileName),
+      textCache_(std::make_unique<StoreTextCache>()),
+      out_(std::in_place, dir_, kFileName) {
     if (const int err = makePrivateDirectories(dir_)) {
         // Not read, so not written either: a store might turn up there later.
         writeBlocked_ = true;
@@ -149,6 +153,7 @@ void SavedStore::setInt(std::string_view key, std::int32_t value) {
     } else {
         values_.emplace_hint(it, std::string(key), value);
     }
+    textCache_->changed(key);
     dirty_ = true;
 }
 
@@ -163,6 +168,7 @@ void SavedStore::setFloat(std::string_view key, float value) {
     } else {
         values_.emplace_hint(it, std::string(key), value);
     }
+    textCache_->changed(key);
     dirty_ = true;
 }
 
@@ -179,6 +185,7 @@ void SavedStore::setString(std::string_view key, std::string_view value) {
     } else {
         values_.emplace_hint(it, std::string(key), std::string(value));
     }
+    textCache_->changed(key);
     dirty_ = true;
 }
 
@@ -189,6 +196,7 @@ bool SavedStore::hasKey(std::string_view key) const {
 void SavedStore::deleteKey(std::string_view key) {
     if (const auto it = values_.find(key); it != values_.end()) {
         values_.erase(it);
+        textCache_->changed(key);
         dirty_ = true;
     }
 }
@@ -197,6 +205,7 @@ void SavedStore::deleteAll() {
     if (values_.empty())
         return;
     values_.clear();
+    textCache_->changedAll();
     dirty_ = true;
 }
 
@@ -242,7 +251,7 @@ void SavedStore::abandon() {
 // Writes the whole store in place of file_ (see DurableFile::write). With durableNow the data
 // and the rename are flushed before returning; otherwise they are flushed in the background.
 void SavedStore::writeOut(bool durableNow) {
-    if (!formatStoreText(values_, text_) && !warnedEncoding_) {
+    if (!textCache_->format(values_, text_) && !warnedEncoding_) {
         warnedEncoding_ = true;
         log_.warning(
             fmt::format("saved store: some keys or strings are not valid UTF-8; {} holds U+FFFD in place of the bad "

@@ -19,6 +19,7 @@
 namespace engine {
 
 class Log;
+class StoreTextCache;
 
 // Saved integers are 32-bit. Raising or lowering one goes through this: the sum is taken
 // modulo 2^32 and read back as signed, so 2147483647 + 1 gives -2147483648 and nothing
@@ -101,6 +102,8 @@ private:
     bool warnedEncoding_ = false;
     std::shared_ptr<DataDirLock> lock_;
     std::string text_;  // serialisation buffer, kept to avoid reallocating every frame
+    // The text of each entry as last written: a write-out formats only the keys changed since.
+    std::unique_ptr<StoreTextCache> textCache_;
     // Write-out failures already logged (what, errno); cleared by the next success.
     std::vector<std::pair<std::string, int>> reportedFailures_;
     std::optional<DurableFile> out_;  // writes file_; none for an in-memory store

@@ -9,6 +9,7 @@
 //                                          then strings, numbers, literals and the skipping
 //                                          of nested values
 //   formatStoreText                        the whole file, one entry per line
+//   StoreTextCache                         the same text, formatting only what changed
 //   shownInMessage                         how file text appears in log lines
 //   readStoreText                          runs the reader
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -613,34 +615,116 @@ private:
 
 }  // namespace
 
-bool formatStoreText(const SavedStore::Values& values, std::string& out) {
-    out.clear();
+namespace {
+
+constexpr std::string_view kFirstEntry = "\n    ", kNextEntry = ",\n    ";
+
+void appendHead(std::string& out) {
     out += "{\n  \"format\": ";
     out += std::to_string(kFormat);
     out += ",\n  \"values\": {";
+}
+
+void appendTail(std::string& out, bool empty) {
+    out += empty ? "}\n}\n" : "\n  }\n}\n";
+}
+
+// One entry as its line holds it, after the indent: "key": {"type": value}.
+bool appendEntry(std::string& out, std::string_view key, const SavedStore::Value& value) {
+    bool valid = appendQuoted(out, key);
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        out += ": {\"int\": ";
+        char buf[16];
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, *i).ptr);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        out += ": {\"float\": ";
+        appendFloat(out, *f);
+    } else {
+        out += ": {\"string\": ";
+        if (!appendQuoted(out, std::get<std::string>(value)))
+            valid = false;
+    }
+    out += '}';
+    return valid;
+}
+
+}  // namespace
+
+bool formatStoreText(const SavedStore::Values& values, std::string& out) {
+    out.clear();
+    appendHead(out);
     bool valid = true;
     bool first = true;
     for (const auto& [key, value] : values) {
-        out += first ? "\n    " : ",\n    ";
+        out += first ? kFirstEntry : kNextEntry;
         first = false;
-        if (!appendQuoted(out, key))
+        if (!appendEntry(out, key, value))
             valid = false;
-        if (const auto* i = std::get_if<std::int32_t>(&value)) {
-            out += ": {\"int\": ";
-            char buf[16];
-            out.append(buf, std::to_chars(buf, buf + sizeof buf, *i).ptr);
-        } else if (const auto* f = std::get_if<float>(&value)) {
-            out += ": {\"float\": ";
-            appendFloat(out, *f);
-        } else {
-            out += ": {\"string\": ";
-            if (!appendQuoted(out, std::get<std::string>(value)))
-                valid = false;
-        }
-        out += '}';
     }
-    out += first ? "}\n}\n" : "\n  }\n}\n";
+    appendTail(out, first);
     return valid;
+}
+
+void StoreTextCache::changed(std::string_view key) {
+    if (all_)
+        return;
+    // A frame that touches more keys than the cache holds is cheaper redone whole.
+    if (changed_.size() > entries_.size() + 16) {
+        changedAll();
+        return;
+    }
+    changed_.emplace_back(key);
+}
+
+void StoreTextCache::changedAll() {
+    all_ = true;
+    changed_.clear();
+}
+
+void StoreTextCache::render(Entry& entry, std::string_view key, const SavedStore::Value& value) {
+    if (!entry.valid)
+        --invalid_;
+    entry.text.clear();  // keeps its capacity
+    entry.valid = appendEntry(entry.text, key, value);
+    if (!entry.valid)
+        ++invalid_;
+}
+
+bool StoreTextCache::format(const SavedStore::Values& values, std::string& out) {
+    if (all_) {
+        entries_.clear();
+        invalid_ = 0;
+        for (const auto& [key, value] : values) render(entries_.emplace_hint(entries_.end(), key, Entry{})->second, key, value);
+    } else {
+        for (const std::string& key : changed_) {
+            const auto value = values.find(key);
+            auto entry = entries_.find(key);
+            if (value == values.end()) {
+                if (entry != entries_.end()) {
+                    if (!entry->second.valid)
+                        --invalid_;
+                    entries_.erase(entry);
+                }
+                continue;
+            }
+            if (entry == entries_.end())
+                entry = entries_.emplace(key, Entry{}).first;
+            render(entry->second, key, value->second);
+        }
+    }
+    all_ = false;
+    changed_.clear();
+
+    out.clear();
+    appendHead(out);
+    bool first = true;
+    for (const auto& [key, entry] : entries_) {
+        out += first ? kFirstEntry : kNextEntry;
+        first = false;
+        out += entry.text;
+    }
+    appendTail(out, first);
+    return invalid_ == 0;
 }
 
 std::string shownInMessage(std::string_view text, bool quoted) {

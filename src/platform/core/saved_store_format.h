@@ -21,6 +21,7 @@
 // Keys and strings are UTF-8; bytes that are not valid UTF-8 are written as U+FFFD.
 // Members other than "format" and "values" are ignored so later versions can add some.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,29 @@ namespace engine {
 // Writes the whole file for `values` into `out` (cleared first, its capacity kept).
 // Answers false if some key or string was not valid UTF-8.
 bool formatStoreText(const SavedStore::Values& values, std::string& out);
+
+// Builds the same text as formatStoreText, formatting only the entries changed since the
+// last call and copying the others' text from then. The store reports each key it sets or
+// deletes (changed) and anything wider (changedAll); nothing is formatted until format().
+class StoreTextCache {
+public:
+    void changed(std::string_view key);
+    void changedAll();
+    // Writes the whole file for `values` into `out`, as formatStoreText does and answering the same.
+    bool format(const SavedStore::Values& values, std::string& out);
+
+private:
+    struct Entry {
+        std::string text;  // "key": {"type": value}
+        bool valid = true;
+    };
+    void render(Entry& entry, std::string_view key, const SavedStore::Value& value);
+
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::vector<std::string> changed_;  // keys set or deleted since the last format
+    bool all_ = true;                   // entries_ is to be built again from the values
+    std::size_t invalid_ = 0;           // entries holding text that is not valid UTF-8
+};
 
 // One entry of a file as read: its value, or why it is skipped.
 struct StoreTextEntry {

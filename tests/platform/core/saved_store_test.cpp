@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/saved_store_format.h"
 
 #include "support/temp_dir.h"
 
@@ -338,6 +339,97 @@ TEST_F(SavedStoreTest, EachWriteOutReplacesTheWholeFile) {
         SavedStore onDisk(other, copy.path());
         expectSameValues(onDisk.values(), store.values());
         EXPECT_EQ(other.errorCount(), 0u);
+    }
+}
+
+// A write-out formats only the entries changed since the last one; the file must still hold,
+// byte for byte, the text of the whole store formatted afresh, whatever the frames did.
+TEST_F(SavedStoreTest, EachWriteOutHoldsTheWholeStoreFormattedAfresh) {
+    SavedStore store(log, dir());
+    const std::string badUtf8 = "bad \xC3 byte";
+    const std::function<void()> frames[] = {
+        [&] {
+            store.setInt("b", 1);
+            store.setFloat("a", 0.25f);
+            store.setString("c", "three");
+        },
+        [&] { store.setInt("b", 2); },                    // changed in place
+        [&] { store.setString("b", "now a string"); },    // another type
+        [&] { store.setInt("0first", 7); },               // a new first entry
+        [&] { store.setString("zlast", "a new last"); },  // a new last entry
+        [&] { store.deleteKey("0first"); },               // the first entry goes
+        [&] {                                             // set, then deleted in one frame
+            store.setInt("gone", 1);
+            store.deleteKey("gone");
+        },
+        [&] {  // deleted, then set again in one frame
+            store.deleteKey("c");
+            store.setFloat("c", -0.0f);
+        },
+        [&] { store.setString("text", badUtf8); },  // not valid UTF-8
+        [&] { store.setString("text", "mended"); },
+        [&] {  // more keys than the store holds
+            for (int i = 0; i < 300; ++i) store.setInt("many" + std::to_string(i % 40), i);
+        },
+        [&] {  // everything at once, then new keys
+            store.deleteAll();
+            store.setInt("after", 1);
+        },
+        [&] { store.deleteAll(); },  // empty
+        [&] { store.setInt("again", 3); },
+    };
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        frames[i]();
+        store.endOfFrame();
+        std::string fresh;
+        formatStoreText(store.values(), fresh);
+        EXPECT_EQ(readText(file()), fresh);
+    }
+    EXPECT_EQ(countLevel(log, LogLevel::Warning), 1u);  // the bad bytes, once
+    EXPECT_EQ(log.errorCount(), 0u);
+}
+
+// The cached text and what it answers about bad UTF-8 follow the values through any run of changes.
+TEST(StoreTextCache, MatchesAFreshFormatAfterRandomChanges) {
+    std::mt19937 rng(7);
+    SavedStore::Values values;
+    StoreTextCache cache;
+    const std::string strings[] = {"", "plain", "caf\xC3\xA9", "bad \xFF", std::string(40, 'q')};
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int changes = static_cast<int>(rng() % 5);
+        for (int c = 0; c < changes; ++c) {
+            const std::string key = "k" + std::to_string(rng() % 30) + (rng() % 9 == 0 ? "\xFE" : "");
+            switch (rng() % 6) {
+                case 0:
+                    values.erase(key);
+                    cache.changed(key);
+                    break;
+                case 1:
+                    if (rng() % 10 == 0) {
+                        values.clear();
+                        cache.changedAll();
+                    }
+                    break;
+                case 2:
+                    values.insert_or_assign(key, static_cast<std::int32_t>(rng()));
+                    cache.changed(key);
+                    break;
+                case 3:
+                    values.insert_or_assign(key, std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+                    cache.changed(key);
+                    break;
+                default:
+                    values.insert_or_assign(key, strings[rng() % std::size(strings)]);
+                    cache.changed(key);
+                    break;
+            }
+        }
+        std::string fresh, cached;
+        const bool freshValid = formatStoreText(values, fresh);
+        EXPECT_EQ(cache.format(values, cached), freshValid);
+        ASSERT_EQ(cached, fresh);
     }
 }
 
