@@ -92,21 +92,31 @@ private:
             skipSpace();
             // The last of repeated keys wins, in the place of the first.
             Json& slot = members[std::move(key)];
-            if (!value(slot, depth))
+            bool closed = false;
+            if (!value(slot, depth) || !separator('}', closed))
                 return false;
-            skipSpace();
-            if (p_ == end_)
-                return false;
-            if (*p_ == '}') {
-                ++p_;
+            if (closed)
                 return true;
-            }
-            if (*p_ != ',')
-                return false;
-            ++p_;
-            skipSpace();
             key.clear();
         }
+    }
+
+    // After a member or an item: at the closing mark `close` (passed, `closed` set) or at a
+    // comma (passed, with the blanks after it); false at anything else.
+    bool separator(char close, bool& closed) {
+        skipSpace();
+        if (p_ == end_)
+            return false;
+        if (*p_ == close) {
+            ++p_;
+            closed = true;
+            return true;
+        }
+        if (*p_ != ',')
+            return false;
+        ++p_;
+        skipSpace();
+        return true;
     }
 
     bool array(Json& out, int depth) {
@@ -122,19 +132,11 @@ private:
         }
         for (;;) {
             items.emplace_back();
-            if (!value(items.back(), depth))
+            bool closed = false;
+            if (!value(items.back(), depth) || !separator(']', closed))
                 return false;
-            skipSpace();
-            if (p_ == end_)
-                return false;
-            if (*p_ == ']') {
-                ++p_;
+            if (closed)
                 return true;
-            }
-            if (*p_ != ',')
-                return false;
-            ++p_;
-            skipSpace();
         }
     }
 
