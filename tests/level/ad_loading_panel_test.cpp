@@ -54,6 +54,18 @@ protected:
         frames(1);
         ASSERT_TRUE(busline::sceneSwitchManager::instance);
     }
+    // The night scene with its panel; the controller sits on an inactive object so that
+    // only its flags take part.
+    busline::GameManager& openLevel() {
+        setScene(4, kPanel);
+        load(4);
+        frames(1);
+        engine::GameObject& holder = object("Level");
+        holder.setActive(false);
+        auto& level = holder.addComponent<busline::GameManager>();
+        busline::GameManager::instance = &level;
+        return level;
+    }
 };
 
 TEST_F(AdLoadingPanel, ShowsThreeDotsHalfASecondEachBeforeTheAd) {
@@ -175,21 +187,7 @@ struct LevelCase {
     bool panelStaysUp;  // when nothing loads
 };
 
-class AdLoadingPanelLevel : public AdLoadingPanel, public ::testing::WithParamInterface<LevelCase> {
-protected:
-    // The night scene with its panel; the controller sits on an inactive object so that
-    // only its flags take part.
-    busline::GameManager& openLevel() {
-        setScene(4, kPanel);
-        load(4);
-        frames(1);
-        engine::GameObject& holder = object("Level");
-        holder.setActive(false);
-        auto& level = holder.addComponent<busline::GameManager>();
-        busline::GameManager::instance = &level;
-        return level;
-    }
-};
+class AdLoadingPanelLevel : public AdLoadingPanel, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(AdLoadingPanelLevel, ActsOnTheFirstReasonFlagSet) {
     const LevelCase& c = GetParam();
@@ -281,13 +279,7 @@ TEST_P(AdLoadingPanelAds, AsksForTheInterstitialAfterTheDotsAndTheBannerWhereThe
     if (c.inMenu) {
         openMenu(c.menuFlags);
     } else {
-        setScene(4, kPanel);
-        load(4);
-        frames(1);
-        engine::GameObject& holder = object("Level");
-        holder.setActive(false);
-        auto& level = holder.addComponent<busline::GameManager>();
-        busline::GameManager::instance = &level;
+        busline::GameManager& level = openLevel();
         level.pausebool = c.pause;
         level.restartbool = c.restart;
         level.homebool = c.home;
