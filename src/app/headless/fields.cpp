@@ -283,6 +283,12 @@ bool FieldAccess::holdsReference() const {
 void FieldAccess::setText(const Token& value) const {
     if (!spec_.field->setText(self_, value.text))
         throw ScenarioError(fmt::format("{} is {}: {} does not fit it", spec_.written, spec_.describeKind(), value.raw));
+    written();
+}
+
+void FieldAccess::written() const {
+    if (self_)
+        static_cast<engine::Component*>(self_)->fieldsChanged();
 }
 
 void FieldAccess::setNumbers(const std::vector<double>& values) const {
@@ -303,12 +309,14 @@ void FieldAccess::setNumbers(const std::vector<double>& values) const {
         writePlacement(*transform_, spec_.placement, all);
     else if (!spec_.field->setNumbers(self_, all))
         throw ScenarioError(fmt::format("{} takes {} numbers", spec_.written, all.size()));
+    written();
 }
 
 void FieldAccess::setObject(engine::Object* o, const std::string& shown) const {
     if (!spec_.field->setObject(self_, o))
         throw ScenarioError(
             fmt::format("{} cannot hold {}: it has no component of the kind the field takes", spec_.written, shown));
+    written();
 }
 
 }  // namespace app::headless

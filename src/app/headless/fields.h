@@ -81,6 +81,8 @@ public:
     void setObject(engine::Object* o, const std::string& shown) const;
 
 private:
+    void written() const;  // tells the component its fields changed
+
     const FieldSpec& spec_;
     void* self_ = nullptr;  // the component as Component*; null for statics
     engine::Transform* transform_ = nullptr;

@@ -66,6 +66,18 @@ void Collider::onEnable() {
             p->track(*this);
 }
 
+void Collider::onDisable() {
+    if (Engine* e = Engine::currentOrNull())
+        if (Physics* p = e->system<Physics>())
+            p->untrack(*this);
+}
+
+void Collider::fieldsChanged() {
+    if (Engine* e = Engine::currentOrNull())
+        if (Physics* p = e->system<Physics>())
+            p->reshaped(*this);
+}
+
 void Collider::describe(TypeBuilder<Collider>& t) {
     t.field("isTrigger", &Collider::isTrigger);
 }

@@ -45,11 +45,17 @@ public:
     std::uint32_t enableCount() const { return enableCount_; }
 
     void onEnable() override;
+    void onDisable() override;
+    // A shape field (size, centre, trigger flag) written from outside: physics takes the
+    // collider's box afresh.
+    void fieldsChanged() override;
 
     static void describe(TypeBuilder<Collider>& t);
 
 private:
+    friend class Physics;
     std::uint32_t enableCount_ = 0;
+    std::int32_t stillSlot_ = -1;  // where physics keeps it among the still colliders; -1: not there
     mutable Rigidbody* body_ = nullptr;
     mutable std::uint64_t bodyArrangement_ = 0;  // the engine's arrangement body_ was found in; 0: never
 };

@@ -1,7 +1,10 @@
 // The physics system, in the order of a fixed step:
 //   testBoxes          the exact test of two oriented boxes (separating axes)
-//   Physics::fixedStep integrate bodies, then buildProxies (world boxes of every live
-//                      collider), findOverlaps (the sweep along x), narrow (exact tests),
+//   Physics::fixedStep integrate bodies, then keepIndex (what moved leaves the still index),
+//                      buildProxies (world boxes of the swept colliders; those that stood
+//                      still long enough go into the index: makeStill / evict / dropStill),
+//                      findOverlaps (sweep along the wider ground axis, then each body's
+//                      query of the index, in sweep order), narrow (exact tests),
 //                      updatePairs (enter / stay / exit against the last step), separate
 //                      (push solid bodies apart), deliver / deliverSide (the events to the
 //                      behaviours of both objects)
@@ -103,7 +106,7 @@ const char* contactKindName(ContactEvent::Kind kind) {
 
 // ---- the system ----
 
-Physics::Physics(Engine& engine) : engine_(engine) {
+Physics::Physics(Engine& engine) : engine_(engine), watch_(engine.openMoveWatch()) {
     // Colliders and bodies that came live before the system was installed.
     engine_.forEachObject([this](GameObject& g) {
         for (const auto& c : g.components()) {
@@ -118,12 +121,35 @@ Physics::Physics(Engine& engine) : engine_(engine) {
 
 void Physics::track(Collider& collider) {
     if (trackedColliders_.insert(detail::serialOf(collider)).second)
-        colliders_.emplace_back(&collider);
+        moving_.push_back({Ref<Collider>(&collider)});
 }
 
 void Physics::track(Rigidbody& body) {
     if (trackedBodies_.insert(detail::serialOf(body)).second)
         bodies_.emplace_back(&body);
+    // Still colliders below a body that has just come live belong to it now.
+    if (index_.size() > 0)
+        newBodies_.emplace_back(&body);
+}
+
+void Physics::untrack(Collider& collider) {
+    // A swept collider leaves at the next step; a still one leaves the index now.
+    if (collider.stillSlot_ >= 0)
+        evict(collider, false);
+}
+
+void Physics::reshaped(Collider& collider) {
+    if (collider.stillSlot_ >= 0)
+        evict(collider, true);
+}
+
+void Physics::setStillIndex(bool on) {
+    stillOn_ = on;
+    if (on)
+        return;
+    for (Still& s : still_)
+        if (Collider* c = s.collider.get(); c && c->stillSlot_ >= 0)
+            evict(*c, true);
 }
 
 Physics::PairKey Physics::keyOf(const Collider& a, const Collider& b) {
@@ -140,6 +166,7 @@ bool Physics::pairLive(const Pair& p) const {
 void Physics::fixedStep(double dt) {
     ++step_;
     integrate(static_cast<float>(dt));
+    keepIndex();
     buildProxies();
     findOverlaps();
     std::vector<Pending> events;
@@ -163,16 +190,76 @@ void Physics::integrate(float dt) {
     bodies_.resize(kept);
 }
 
+// ---- the still index ----
+
+void Physics::keepIndex() {
+    // Whatever moved since the last step (scripts, hooks, the bodies just integrated) goes
+    // back to the sweep; so does anything a new body now carries.
+    engine_.takeMoved(watch_, moved_);
+    for (const Ref<Transform>& t : moved_)
+        if (Transform* tr = t.get())
+            for (Collider* c : tr->gameObject().getComponents<Collider>())
+                if (c->stillSlot_ >= 0)
+                    evict(*c, true);
+    for (const Ref<Rigidbody>& b : newBodies_)
+        if (Rigidbody* body = b.get(); body && index_.size() > 0)
+            for (Collider* c : body->gameObject().getComponentsInChildren<Collider>(true))
+                if (c->stillSlot_ >= 0)
+                    evict(*c, true);
+    newBodies_.clear();
+}
+
+void Physics::makeStill(Collider& c, const Proxy& p) {
+    const StillIndex::Id id = index_.insert(p.min, p.max);
+    if (still_.size() <= id)
+        still_.resize(id + 1);
+    still_[id] = Still{Ref<Collider>(&c), p};
+    c.stillSlot_ = static_cast<std::int32_t>(id);
+    const double x = p.box.center.x, z = p.box.center.z;
+    stillSum_[0] += x;
+    stillSum_[1] += z;
+    stillSum_[2] += x * x;
+    stillSum_[3] += z * z;
+    c.transform().watchMoves(watch_);
+}
+
+void Physics::evict(Collider& c, bool keepTracking) {
+    const auto id = static_cast<StillIndex::Id>(c.stillSlot_);
+    c.stillSlot_ = -1;
+    dropStill(id);
+    if (keepTracking)
+        moving_.push_back({Ref<Collider>(&c), 0, 0, false});
+    else
+        trackedColliders_.erase(detail::serialOf(c));
+}
+
+void Physics::dropStill(StillIndex::Id id) {
+    Still& s = still_.at(id);
+    index_.remove(id);
+    if (index_.size() == 0) {
+        std::fill(std::begin(stillSum_), std::end(stillSum_), 0.0);
+    } else {
+        const double x = s.proxy.box.center.x, z = s.proxy.box.center.z;
+        stillSum_[0] -= x;
+        stillSum_[1] -= z;
+        stillSum_[2] -= x * x;
+        stillSum_[3] -= z * z;
+    }
+    s = Still{};
+}
+
+// ---- finding the pairs ----
+
 void Physics::buildProxies() {
     proxies_.clear();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i].get();
+    for (std::size_t i = 0; i < moving_.size(); ++i) {
+        Moving m = moving_[i];
+        Collider* c = m.collider.get();
         if (!c || !live(*c)) {
-            trackedColliders_.erase(colliders_[i].rawSerial());
+            trackedColliders_.erase(m.collider.rawSerial());
             continue;
         }
-        colliders_[kept++] = colliders_[i];
         Proxy p;
         p.collider = c;
         // Kept on the collider, so this is a comparison unless the hierarchy changed.
@@ -189,22 +276,44 @@ void Physics::buildProxies() {
             if (warnedPlacement_.insert(p.serial).second)
                 engine_.log().warning("physics: collider on " + c->gameObject().path() +
                                       " has no finite placement; it meets nothing until it has one");
+            moving_[kept++] = m;
             continue;
         }
+        if (!p.body && stillOn_) {
+            const std::uint64_t version = c->transform().worldVersion();
+            if (m.fresh)
+                m.stillSteps = kStillSteps;
+            else if (version != m.version)
+                m.stillSteps = 0;
+            else
+                ++m.stillSteps;
+            m.version = version;
+            m.fresh = false;
+            if (m.stillSteps >= kStillSteps) {
+                makeStill(*c, p);
+                continue;
+            }
+        } else {
+            m.fresh = false;
+            m.stillSteps = 0;
+        }
+        moving_[kept++] = m;
         proxies_.push_back(p);
     }
-    colliders_.resize(kept);
+    moving_.resize(kept);
 }
 
 void Physics::findOverlaps() {
     overlaps_.clear();
     narrowTests_ = 0;
     const std::size_t n = proxies_.size();
-    if (n < 2)
+    const std::size_t all = n + index_.size();
+    if (all < 2)
         return;
 
-    // Sweep along whichever ground axis spreads the colliders wider.
-    double sx = 0, sz = 0, sxx = 0, szz = 0;
+    // Sweep along whichever ground axis spreads the colliders wider, still ones included,
+    // so that the order of the pairs is the one a sweep over all of them would give.
+    double sx = stillSum_[0], sz = stillSum_[1], sxx = stillSum_[2], szz = stillSum_[3];
     for (const Proxy& p : proxies_) {
         double x = p.box.center.x, z = p.box.center.z;
         sx += x;
@@ -212,8 +321,63 @@ void Physics::findOverlaps() {
         sxx += x * x;
         szz += z * z;
     }
-    const int axis = (sxx - sx * sx / n) >= (szz - sz * sz / n) ? 0 : 2;
+    const auto count = static_cast<double>(all);
+    const int axis = (sxx - sx * sx / count) >= (szz - sz * sz / count) ? 0 : 2;
+    sweep(axis);
 
+    // Each body meets the still colliders around it.
+    if (index_.size() == 0)
+        return;
+    const std::size_t swept = overlaps_.size();
+    std::vector<StillIndex::Id> gone;
+    for (const Proxy& p : proxies_) {
+        if (!p.body)
+            continue;
+        index_.query(p.min, p.max, [&](StillIndex::Id id) {
+            Still& s = still_[id];
+            Collider* c = s.collider.get();
+            if (!c) {
+                gone.push_back(id);  // destroyed without going offline (the engine shutting down)
+                return;
+            }
+            if (!live(*c))
+                return;  // it leaves the index as it goes offline; nothing to meet meanwhile
+            s.proxy.collider = c;
+            s.proxy.trigger = c->isTrigger;
+            narrow(p, s.proxy);
+        });
+    }
+    for (StillIndex::Id id : gone) {
+        trackedColliders_.erase(still_[id].collider.rawSerial());
+        dropStill(id);
+    }
+    if (overlaps_.size() == swept)
+        return;
+    // In sweep order: by where the later of the two starts, a body met before a still
+    // collider, then by where the earlier one starts.
+    auto before = [axis](const Proxy* l, const Proxy* r) {
+        float a = l->min[axis], b = r->min[axis];
+        return a < b || (a == b && l->serial < r->serial);
+    };
+    auto rank = [&](const Overlap& o) {
+        const bool aFirst = before(o.a, o.b);
+        return std::pair{aFirst ? o.b : o.a, aFirst ? o.a : o.b};
+    };
+    std::sort(overlaps_.begin(), overlaps_.end(), [&](const Overlap& l, const Overlap& r) {
+        auto [lLate, lEarly] = rank(l);
+        auto [rLate, rEarly] = rank(r);
+        if (lLate != rLate)
+            return before(lLate, rLate);
+        if ((lEarly->body != nullptr) != (rEarly->body != nullptr))
+            return lEarly->body != nullptr;
+        return before(lEarly, rEarly);
+    });
+}
+
+void Physics::sweep(int axis) {
+    const std::size_t n = proxies_.size();
+    if (n < 2)
+        return;
     auto before = [&](std::size_t l, std::size_t r) {
         float a = proxies_[l].min[axis], b = proxies_[r].min[axis];
         return a < b || (a == b && proxies_[l].serial < proxies_[r].serial);
@@ -257,7 +421,7 @@ void Physics::findOverlaps() {
             if (p.body && q.body == p.body)
                 continue;  // colliders of one body never meet each other
             if (overlapsOther(p, q))
-                narrow(idx, k);
+                narrow(p, q);
         }
         if (p.body) {
             std::size_t kept = 0;
@@ -267,7 +431,7 @@ void Physics::findOverlaps() {
                     continue;
                 statics[kept++] = k;
                 if (overlapsOther(p, proxies_[k]))
-                    narrow(idx, k);
+                    narrow(p, proxies_[k]);
             }
             statics.resize(kept);
             bodies.push_back(idx);
@@ -277,12 +441,15 @@ void Physics::findOverlaps() {
     }
 }
 
-void Physics::narrow(std::size_t i, std::size_t j) {
-    if (proxies_[i].serial > proxies_[j].serial)
-        std::swap(i, j);
+void Physics::narrow(const Proxy& p, const Proxy& q) {
+    // Kinematic and static solids pass through each other quietly: no test for them.
+    if (!p.trigger && !q.trigger && !(p.body && !p.body->isKinematic) && !(q.body && !q.body->isKinematic))
+        return;
+    const Proxy& a = p.serial < q.serial ? p : q;
+    const Proxy& b = &a == &p ? q : p;
     ++narrowTests_;
-    if (auto c = testBoxes(proxies_[i].box, proxies_[j].box, kContactSkin))
-        overlaps_.push_back({i, j, *c});
+    if (auto c = testBoxes(a.box, b.box, kContactSkin))
+        overlaps_.push_back({&a, &b, *c});
 }
 
 Physics::Pending Physics::pending(ContactEvent::Kind kind, Collider& a, Collider& b) const {
@@ -303,11 +470,9 @@ Physics::Pending Physics::pending(ContactEvent::Kind kind, Collider& a, Collider
 void Physics::updatePairs(std::vector<Pending>& events) {
     std::vector<std::pair<Collider*, Collider*>> solids;
     for (const Overlap& o : overlaps_) {
-        const Proxy& pa = proxies_[o.a];
-        const Proxy& pb = proxies_[o.b];
+        const Proxy& pa = *o.a;
+        const Proxy& pb = *o.b;
         const bool trigger = pa.trigger || pb.trigger;
-        if (!trigger && !(pa.body && !pa.body->isKinematic) && !(pb.body && !pb.body->isKinematic))
-            continue;  // kinematic and static solids pass through each other quietly
         const PairKey key{pa.serial, pb.serial};
         auto it = pairs_.find(key);
         bool continuing = it != pairs_.end() && pairLive(it->second) && it->second.trigger == trigger;

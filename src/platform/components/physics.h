@@ -11,6 +11,7 @@
 #include "platform/components/collider.h"
 #include "platform/components/collision.h"
 #include "platform/components/rigidbody.h"
+#include "platform/components/still_index.h"
 #include "platform/core/engine.h"
 
 namespace engine {
@@ -40,22 +41,39 @@ const char* contactKindName(ContactEvent::Kind kind);
 // Moves bodies and reports contacts, once per physics step.
 //
 // Each step integrates the bodies, then finds the overlapping pairs of live colliders
-// (enabled, on objects active in the hierarchy) where at least one side has a body: a
-// sort-and-sweep along the wider ground axis picks candidates, and only pairs with a
-// body get the exact box test. Trigger pairs get enter, stay and exit; solid pairs with
-// a non-kinematic side get a collision on the step they meet and are pushed apart; each
-// event reaches only the behaviours whose type overrides its hook. A
-// collider that drops out (disabled, deactivated, destroyed) leaves its pairs without an
-// exit, so coming back gives a fresh enter.
+// (enabled, on objects active in the hierarchy) where at least one side has a body. Still
+// colliders (no body, and unmoved since they came live or for kStillSteps steps) wait in a
+// StillIndex and are looked up around each body; the rest (bodies, and colliders moved by
+// scripts) go through a sort-and-sweep along the wider ground axis. So a world of still
+// scenery costs nothing per step until something comes near it. A still collider leaves
+// the index as soon as it or an ancestor moves (the engine's move watch tells), a body
+// appears above it, it drops out, or its shape is written from outside. Only pairs that
+// can give an event get the exact box test, in the order a sweep over every collider
+// would meet them, so results do not depend on which colliders were indexed. Trigger
+// pairs get enter, stay and exit; solid pairs with a non-kinematic side get a collision on
+// the step they meet and are pushed apart; each event reaches only the behaviours whose
+// type overrides its hook. A collider that drops out (disabled, deactivated, destroyed)
+// leaves its pairs without an exit, so coming back gives a fresh enter.
 class Physics : public System {
 public:
     explicit Physics(Engine& engine);
 
     void fixedStep(double dt) override;
 
-    // Colliders and bodies announce themselves when they come live.
+    // Colliders and bodies announce themselves when they come live; a collider going
+    // offline or having its shape written says so too.
     void track(Collider& collider);
     void track(Rigidbody& body);
+    void untrack(Collider& collider);
+    void reshaped(Collider& collider);
+
+    // Off, no collider is kept as still: every one is swept every step (the reference the
+    // index is checked against). On by default.
+    void setStillIndex(bool on);
+    // Colliders waiting in the still index now.
+    std::size_t stillCount() const { return index_.size(); }
+    // Steps a collider that has moved must stay put before it is taken as still again.
+    static constexpr std::uint32_t kStillSteps = 30;
 
     // Deliver events to both sides as if a step had found them (nothing moves). The
     // pair joins the contact set on enter and leaves it on exit; a reported trigger pair
@@ -109,10 +127,28 @@ private:
     static bool live(const Collider& c) { return c.isActiveAndEnabled() && c.gameObject().activeInHierarchy(); }
     bool pairLive(const Pair& p) const;
 
+    // A collider swept every step, and how long it has stood still.
+    struct Moving {
+        Ref<Collider> collider;
+        std::uint64_t version = 0;  // its transform's worldVersion when last seen
+        std::uint32_t stillSteps = 0;
+        bool fresh = true;  // just came live: taken as still at once
+    };
+    // A collider in the still index, by index id.
+    struct Still {
+        Ref<Collider> collider;
+        Proxy proxy;
+    };
+
     void integrate(float dt);
+    void keepIndex();
     void buildProxies();
+    void makeStill(Collider& c, const Proxy& p);
+    void evict(Collider& c, bool keepTracking);
+    void dropStill(StillIndex::Id id);
     void findOverlaps();
-    void narrow(std::size_t i, std::size_t j);
+    void sweep(int axis);
+    void narrow(const Proxy& a, const Proxy& b);
     void updatePairs(std::vector<Pending>& events);
     void separate(Collider& a, Collider& b);
     void deliver(const Pending& event);
@@ -120,8 +156,15 @@ private:
     Pending pending(ContactEvent::Kind kind, Collider& a, Collider& b) const;
 
     Engine& engine_;
-    std::vector<Ref<Collider>> colliders_;
-    std::unordered_set<std::uint64_t> trackedColliders_;
+    std::vector<Moving> moving_;
+    std::unordered_set<std::uint64_t> trackedColliders_;  // moving or still
+    StillIndex index_;
+    std::vector<Still> still_;
+    double stillSum_[4] = {};  // x, z, x², z² of the still boxes' centres (the sweep's axis)
+    bool stillOn_ = true;
+    std::uint8_t watch_ = 0;  // the engine's move watch channel of this system
+    std::vector<Ref<Transform>> moved_;
+    std::vector<Ref<Rigidbody>> newBodies_;
     std::vector<Ref<Rigidbody>> bodies_;
     std::unordered_set<std::uint64_t> trackedBodies_;
 
@@ -131,7 +174,8 @@ private:
 
     // Scratch of one step.
     struct Overlap {
-        std::size_t a, b;  // proxies, a with the lower serial
+        const Proxy* a;  // the lower serial
+        const Proxy* b;
         BoxContact contact;
     };
     std::vector<Proxy> proxies_;

@@ -394,6 +394,30 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
     return g;
 }
 
+std::uint8_t Engine::openMoveWatch() {
+    for (int i = 0; i < 8; ++i)
+        if (const auto bit = static_cast<std::uint8_t>(1u << i); !(moveChannels_ & bit)) {
+            moveChannels_ |= bit;
+            return bit;
+        }
+    throw std::logic_error("every move watch of the engine is taken");
+}
+
+void Engine::takeMoved(std::uint8_t channel, std::vector<Ref<Transform>>& out) {
+    out.clear();
+    for (int i = 0; i < 8; ++i)
+        if (channel == (1u << i)) {
+            out.swap(moved_[i]);
+            return;
+        }
+}
+
+void Engine::noteMoved(Transform& t, std::uint8_t channels) {
+    for (int i = 0; i < 8; ++i)
+        if (channels & (1u << i))
+            moved_[i].emplace_back(&t);
+}
+
 void Engine::reparent(Transform& t, Transform* parent) {
     ++arrangement_;
     GameObject& g = t.gameObject();

@@ -141,6 +141,15 @@ public:
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
+    // ---- watching still things ----
+    // A system that keeps something worked out from where still objects stand (an index of
+    // colliders, batched drawing) opens a channel of its own, a single bit; at most eight.
+    // It arms transforms on it (Transform::watchMoves) and collects, whenever it likes, the
+    // armed transforms whose world placement has gone stale since: each once, in the order
+    // they went stale, and disarmed, so a watcher re-arms what it takes back.
+    std::uint8_t openMoveWatch();
+    void takeMoved(std::uint8_t channel, std::vector<Ref<Transform>>& out);
+
     // ---- per-engine state ----
     // The engine's own T: a list or a count a package keeps for the running game (the
     // lights that are on, the nesting of bound calls, the live event systems), made on first use and destroyed
@@ -234,6 +243,7 @@ private:
     void removeFromList(std::vector<Behaviour*>& list, std::int32_t& index);
     void compactList(std::vector<Behaviour*>& list, bool fixed);
     void reparent(Transform& t, Transform* parent);
+    void noteMoved(Transform& t, std::uint8_t channels);
 
     EngineConfig config_;
     bool abandoned_ = false;
@@ -275,6 +285,8 @@ private:
     std::vector<std::function<void()>> mainThreadQueue_;
 
     std::vector<std::unique_ptr<System>> systems_;
+    std::uint8_t moveChannels_ = 0;         // bits handed out by openMoveWatch
+    std::vector<Ref<Transform>> moved_[8];  // per channel, taken by takeMoved
     std::map<std::type_index, System*> systemIndex_;
     std::map<std::type_index, std::unique_ptr<LocalBase>> locals_;
 };

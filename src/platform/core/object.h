@@ -56,6 +56,11 @@ public:
     // The component's own C++ type, set when it is added to its object.
     const std::type_info* exactType() const { return exactType_; }
 
+    // Told after a field was written from outside the component's own code (the scenario
+    // runner, a tool), so that a component keeping something worked out from its fields
+    // can work it out again.
+    virtual void fieldsChanged() {}
+
 private:
     friend class Engine;
     friend class GameObject;

@@ -30,6 +30,11 @@ void Transform::markStale() {
     if (stale_)
         return;
     stale_ = true;
+    if (watch_) {
+        if (Engine* e = Engine::currentOrNull())
+            e->noteMoved(*this, watch_);
+        watch_ = 0;
+    }
     for (Transform* c : children_) c->markStale();
 }
 

@@ -47,6 +47,15 @@ public:
         return worldVersion_;
     }
 
+    // Arms a one-shot watch on a channel of the engine (Engine::openMoveWatch): the next time
+    // this transform's world placement goes stale (a move, a new scale, a reparent, here or on
+    // an ancestor), the transform goes on that channel's list and the watch ends. Arming reads
+    // the placement first, so the change that follows is always seen.
+    void watchMoves(std::uint8_t channel) const {
+        world();
+        watch_ |= channel;
+    }
+
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
@@ -105,6 +114,7 @@ private:
     mutable World world_{};
     mutable std::uint64_t worldVersion_ = 0;
     mutable bool stale_ = true;
+    mutable std::uint8_t watch_ = 0;  // channels armed by watchMoves
 };
 
 namespace detail {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -454,6 +455,94 @@ TEST_F(PhysicsTest, SceneFilesPlaceBodiesAndCollidersAndNameAnyColliderAsCollide
 
     step(10);
     EXPECT_TRUE(physics().overlapping(*gate->getComponent<Collider>(), *bus->getComponent<Collider>()));
+}
+
+// Still scenery waits in an index instead of being swept every step. That is only a short
+// cut: with the index on or off, a world whose scenery is moved (itself or through a
+// parent), switched off and on, reshaped from outside, deactivated, carried off by a new
+// body, reparented under a body and destroyed, while free bodies push through it and
+// kinematic ones sweep across it, hears the same contacts in the same order and leaves
+// every body in the same place, bit for bit.
+TEST_F(PhysicsTest, StillSceneryGivesExactlyWhatSweepingEveryColliderGives) {
+    struct Outcome {
+        std::vector<std::string> heard;
+        std::size_t mostStill = 0;
+    };
+    auto play = [this](bool indexed) {
+        restart();
+        installPhysics(e());
+        physics().setStillIndex(indexed);
+        Outcome out;
+        Journal journal = std::make_shared<std::vector<std::string>>();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> spread(-60, 60), size(0.5f, 5), yaw(0, 360);
+        GameObject& gate = placed("gate", {0, 0, 0});
+        std::vector<Ref<BoxCollider>> scenery;
+        for (int i = 0; i < 400; ++i) {
+            GameObject& g = placed("s" + std::to_string(i), {spread(rng), 0, spread(rng) * 0.3f}, i % 10 == 0 ? &gate : nullptr);
+            auto& c = box(g, {size(rng), size(rng), size(rng)}, i % 3 == 0);
+            g.transform().setEulerAngles({0, yaw(rng), 0});
+            if (i % 4 == 0)
+                g.addComponent<Recorder>().journal = journal;
+            scenery.emplace_back(&c);
+        }
+        std::vector<Rigidbody*> bodies;
+        for (int i = 0; i < 30; ++i) {
+            Rigidbody& rb = mover("b" + std::to_string(i), {spread(rng), 0, spread(rng) * 0.3f},
+                                  {spread(rng) * 0.1f, 0, spread(rng) * 0.05f});
+            rb.isKinematic = i % 3 == 0;
+            rb.getComponent<BoxCollider>()->size = {size(rng), 2, size(rng)};
+            rb.gameObject().addComponent<Recorder>().journal = journal;
+            bodies.push_back(&rb);
+        }
+        auto pick = [&]() -> BoxCollider* { return scenery[rng() % scenery.size()].get(); };
+        for (int s = 1; s <= 150; ++s) {
+            for (Rigidbody* rb : bodies)
+                if (rb->isKinematic)
+                    rb->movePosition(rb->position() + Vector3{0.7f, 0, -0.2f});
+            if (BoxCollider* c = pick(); c && s % 3 == 0)
+                c->transform().setPosition({spread(rng), 0, spread(rng) * 0.3f});
+            if (s % 7 == 0)
+                gate.transform().translate({1.5f, 0, 0.5f});
+            if (BoxCollider* c = pick(); c && s % 11 == 0)
+                c->setEnabled(!c->enabled());
+            if (BoxCollider* c = pick(); c && s % 13 == 0) {
+                c->size = c->size * 1.5f;
+                c->fieldsChanged();
+            }
+            if (BoxCollider* c = pick(); c && s % 17 == 0)
+                c->gameObject().setActive(!c->gameObject().activeSelf());
+            if (BoxCollider* c = pick(); c && (s == 40 || s == 95))
+                c->gameObject().addComponent<Rigidbody>().velocity = {3, 0, 0};
+            if (BoxCollider* c = pick(); c && (s == 60 || s == 90))
+                e().destroy(c->gameObject());
+            if (BoxCollider* c = pick(); c && s == 70)
+                c->transform().setParent(&bodies[1]->transform());
+            if (s == 100 || s == 140)
+                bodies[2]->setEnabled(!bodies[2]->enabled());  // its box stands still for a while between
+            step();
+            out.mostStill = std::max(out.mostStill, physics().stillCount());
+        }
+        out.heard = *journal;
+        for (Rigidbody* rb : bodies) {
+            const Vector3 p = rb->position();
+            char line[96];
+            std::snprintf(line, sizeof line, "%s at %a %a %a", rb->gameObject().name.c_str(), p.x, p.y, p.z);
+            out.heard.push_back(line);
+        }
+        return out;
+    };
+
+    const Outcome swept = play(false);
+    const Outcome indexed = play(true);
+    EXPECT_EQ(swept.mostStill, 0u);
+    EXPECT_GT(indexed.mostStill, 300u) << "the scenery was indexed";
+    const auto count = [&](const char* kind) {
+        return std::count_if(swept.heard.begin(), swept.heard.end(), [&](const std::string& l) { return l.starts_with(kind); });
+    };
+    EXPECT_GT(count("enter"), 30);
+    EXPECT_GT(count("collision"), 30);
+    EXPECT_EQ(indexed.heard, swept.heard);
 }
 
 // Hears entering only; the other contact hooks are the base's.
