@@ -43,6 +43,14 @@ Vector3 OrientedBox::closestPoint(const Vector3& p) const {
     return out;
 }
 
+bool OrientedBox::holdsWellInside(const Vector3& p) const {
+    const Vector3 d = p - center;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(Vector3::dot(d, axis(i))) < 0.999f * halfExtents[i]))
+            return false;
+    return true;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     const Engine* e = Engine::currentOrNull();
     const std::uint64_t now = e ? e->arrangement() : 0;

@@ -23,6 +23,9 @@ struct OrientedBox {
     Vector3 aabbHalfExtents() const;
     // The point of the box (inside or on it) nearest to `p`.
     Vector3 closestPoint(const Vector3& p) const;
+    // Whether `p` lies inside the box clear of its faces: nearer the centre than 0.999 of
+    // the half extent along each axis, so that rounding cannot make it a point on a face.
+    bool holdsWellInside(const Vector3& p) const;
 };
 
 // A shape the physics system finds contacts for. Scenes reference any collider as

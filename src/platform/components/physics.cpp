@@ -323,6 +323,8 @@ void Physics::findOverlaps() {
     }
     const auto count = static_cast<double>(all);
     const int axis = (sxx - sx * sx / count) >= (szz - sz * sz / count) ? 0 : 2;
+    pairAxis_ = axis;
+    stillMet_ = false;
     sweep(axis);
 
     // Each body meets the still colliders around it.
@@ -351,27 +353,7 @@ void Physics::findOverlaps() {
         trackedColliders_.erase(still_[id].collider.rawSerial());
         dropStill(id);
     }
-    if (overlaps_.size() == swept)
-        return;
-    // In sweep order: by where the later of the two starts, a body met before a still
-    // collider, then by where the earlier one starts.
-    auto before = [axis](const Proxy* l, const Proxy* r) {
-        float a = l->min[axis], b = r->min[axis];
-        return a < b || (a == b && l->serial < r->serial);
-    };
-    auto rank = [&](const Overlap& o) {
-        const bool aFirst = before(o.a, o.b);
-        return std::pair{aFirst ? o.b : o.a, aFirst ? o.a : o.b};
-    };
-    std::sort(overlaps_.begin(), overlaps_.end(), [&](const Overlap& l, const Overlap& r) {
-        auto [lLate, lEarly] = rank(l);
-        auto [rLate, rEarly] = rank(r);
-        if (lLate != rLate)
-            return before(lLate, rLate);
-        if ((lEarly->body != nullptr) != (rEarly->body != nullptr))
-            return lEarly->body != nullptr;
-        return before(lEarly, rEarly);
-    });
+    stillMet_ = overlaps_.size() > swept;
 }
 
 void Physics::sweep(int axis) {
@@ -448,6 +430,13 @@ void Physics::narrow(const Proxy& p, const Proxy& q) {
     const Proxy& a = p.serial < q.serial ? p : q;
     const Proxy& b = &a == &p ? q : p;
     ++narrowTests_;
+    // A trigger pair asks only whether the boxes overlap: when the centre of one lies
+    // inside the other they do (a body driving through a zone), and the full test with
+    // its depth and normal is left to solids.
+    if ((a.trigger || b.trigger) && (a.box.holdsWellInside(b.box.center) || b.box.holdsWellInside(a.box.center))) {
+        overlaps_.push_back({&a, &b, BoxContact{std::numeric_limits<float>::min(), Vector3::up()}});
+        return;
+    }
     if (auto c = testBoxes(a.box, b.box, kContactSkin))
         overlaps_.push_back({&a, &b, *c});
 }
@@ -467,8 +456,33 @@ Physics::Pending Physics::pending(ContactEvent::Kind kind, Collider& a, Collider
     return e;
 }
 
+bool Physics::stayHeard(Pair& p) const {
+    if (onContact)
+        return true;  // the observer hears every event
+    const std::uint64_t now = engine_.arrangement();
+    if (p.heardIn != now) {
+        // Whether a behaviour of either side (its object, or its body's) handles stays;
+        // the answer holds while nothing is added, removed or switched.
+        auto listens = [](const Collider& c) {
+            auto on = [](const GameObject& g) {
+                for (const auto& comp : g.components())
+                    if (comp->hooks() & detail::kHasTriggerStay)
+                        return true;
+                return false;
+            };
+            const Rigidbody* body = c.attachedRigidbody();
+            return on(c.gameObject()) || (body && on(body->gameObject()));
+        };
+        const Collider* a = p.a.get();
+        const Collider* b = p.b.get();
+        p.heard = (a && listens(*a)) || (b && listens(*b));
+        p.heardIn = now;
+    }
+    return p.heard;
+}
+
 void Physics::updatePairs(std::vector<Pending>& events) {
-    std::vector<std::pair<Collider*, Collider*>> solids;
+    std::vector<const Overlap*> solids;
     for (const Overlap& o : overlaps_) {
         const Proxy& pa = *o.a;
         const Proxy& pb = *o.b;
@@ -482,7 +496,7 @@ void Physics::updatePairs(std::vector<Pending>& events) {
         if (continuing) {
             it->second.seenStep = step_;
             it->second.reported = false;
-            if (trigger)
+            if (trigger && stayHeard(it->second))
                 events.push_back(pending(ContactEvent::Kind::Stay, *pa.collider, *pb.collider));
         } else {
             Pair p{Ref<Collider>(pa.collider),
@@ -497,7 +511,7 @@ void Physics::updatePairs(std::vector<Pending>& events) {
                 pending(trigger ? ContactEvent::Kind::Enter : ContactEvent::Kind::Collision, *pa.collider, *pb.collider));
         }
         if (!trigger && o.contact.depth > 0)
-            solids.emplace_back(pa.collider, pb.collider);
+            solids.push_back(&o);
     }
 
     for (auto it = pairs_.begin(); it != pairs_.end();) {
@@ -512,7 +526,8 @@ void Physics::updatePairs(std::vector<Pending>& events) {
         }
         if (p.reported && p.trigger) {
             p.seenStep = step_;
-            events.push_back(pending(ContactEvent::Kind::Stay, *p.a, *p.b));
+            if (stayHeard(p))
+                events.push_back(pending(ContactEvent::Kind::Stay, *p.a, *p.b));
             ++it;
             continue;
         }
@@ -521,7 +536,29 @@ void Physics::updatePairs(std::vector<Pending>& events) {
         it = pairs_.erase(it);
     }
 
-    for (auto& [a, b] : solids) separate(*a, *b);
+    // Pushes apart in the order a sweep over every collider meets the pairs (the order
+    // matters when a body touches several solids): the swept pairs come in it already,
+    // the pairs with still colliders are put in their places.
+    if (stillMet_) {
+        const int axis = pairAxis_;
+        auto before = [axis](const Proxy* l, const Proxy* r) {
+            float a = l->min[axis], b = r->min[axis];
+            return a < b || (a == b && l->serial < r->serial);
+        };
+        auto ranked = [&](const Overlap* o) { return before(o->a, o->b) ? std::pair{o->b, o->a} : std::pair{o->a, o->b}; };
+        // By where the later of the two starts, a body met before a still collider, then
+        // by where the earlier one starts.
+        std::sort(solids.begin(), solids.end(), [&](const Overlap* l, const Overlap* r) {
+            auto [lLate, lEarly] = ranked(l);
+            auto [rLate, rEarly] = ranked(r);
+            if (lLate != rLate)
+                return before(lLate, rLate);
+            if ((lEarly->body != nullptr) != (rEarly->body != nullptr))
+                return lEarly->body != nullptr;
+            return before(lEarly, rEarly);
+        });
+    }
+    for (const Overlap* o : solids) separate(*o->a->collider, *o->b->collider);
     std::stable_sort(events.begin(), events.end(), [](const Pending& l, const Pending& r) { return l.key < r.key; });
 }
 

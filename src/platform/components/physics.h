@@ -104,6 +104,8 @@ private:
         bool trigger = false;
         bool reported = false;
         std::uint64_t seenStep = 0;
+        bool heard = false;         // some behaviour of a side handles stays
+        std::uint64_t heardIn = 0;  // the engine's arrangement `heard` was found in; 0: never
     };
 
     struct Proxy {
@@ -126,6 +128,8 @@ private:
     static PairKey keyOf(const Collider& a, const Collider& b);
     static bool live(const Collider& c) { return c.isActiveAndEnabled() && c.gameObject().activeInHierarchy(); }
     bool pairLive(const Pair& p) const;
+    // Whether a stay of the pair would reach anyone; an unheard stay is not sent.
+    bool stayHeard(Pair& p) const;
 
     // A collider swept every step, and how long it has stood still.
     struct Moving {
@@ -176,11 +180,13 @@ private:
     struct Overlap {
         const Proxy* a;  // the lower serial
         const Proxy* b;
-        BoxContact contact;
+        BoxContact contact;  // for a trigger pair only its depth's sign counts
     };
     std::vector<Proxy> proxies_;
     std::vector<std::size_t> order_;  // proxies by where they start along the sweep axis
     int sweepAxis_ = 0;
+    int pairAxis_ = 0;       // the sweep axis of this step's pairs
+    bool stillMet_ = false;  // whether bodies met still colliders this step
     std::vector<Overlap> overlaps_;
     std::size_t narrowTests_ = 0;
 };

@@ -545,6 +545,20 @@ TEST_F(PhysicsTest, StillSceneryGivesExactlyWhatSweepingEveryColliderGives) {
     EXPECT_EQ(indexed.heard, swept.heard);
 }
 
+// A stay that nobody handles is not sent; one who starts listening while the pair goes on
+// hears the very next step's stay, on the zone's object or on the body's.
+TEST_F(PhysicsTest, AListenerAddedDuringAStayHearsTheNextStay) {
+    auto& zone = volume("zone", {0, 0, 0}, {8, 2, 8});
+    Rigidbody& bus = mover("bus", {0, 0, 0}, {0.5f, 0, 0});
+    step(3);
+    auto& zoneSeen = zone.gameObject().addComponent<Recorder>();
+    step();
+    EXPECT_EQ(*zoneSeen.journal, std::vector<std::string>{"stay zone bus @4"});
+    auto& busSeen = bus.gameObject().addComponent<Recorder>();
+    step();
+    EXPECT_EQ(*busSeen.journal, std::vector<std::string>{"stay bus zone @5"});
+}
+
 // Hears entering only; the other contact hooks are the base's.
 class EnterOnly : public Behaviour {
 public:
