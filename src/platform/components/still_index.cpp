@@ -4,25 +4,6 @@
 
 namespace engine {
 
-namespace {
-// Cells per metre at each size (8, 64, 512 and 4,096 m): powers of two, so exact.
-constexpr float kPerCell[] = {1 / 8.0f, 1 / 64.0f, 1 / 512.0f, 1 / 4096.0f};
-// Cell numbers are held to 31 bits so that two of them and the level make one key; boxes
-// past that (thousands of kilometres out) share the outermost cells, which costs only speed.
-constexpr float kCellLimit = 1073741823.0f;  // 2^30 - 1
-
-std::int32_t cellAt(float v, float perCell) {
-    const float c = std::clamp(v * perCell, -kCellLimit, kCellLimit);
-    const auto i = static_cast<std::int32_t>(c);  // towards zero, then down for negatives
-    return c < static_cast<float>(i) ? i - 1 : i;
-}
-}  // namespace
-
-StillIndex::Cells StillIndex::cellsOf(int level, const Vector3& min, const Vector3& max) {
-    const float s = kPerCell[level];
-    return {cellAt(min.x, s), cellAt(min.z, s), cellAt(max.x, s), cellAt(max.z, s)};
-}
-
 std::uint64_t StillIndex::keyOf(int level, std::int32_t x, std::int32_t z) {
     const auto ux = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) + (1LL << 30));
     const auto uz = static_cast<std::uint64_t>(static_cast<std::int64_t>(z) + (1LL << 30));

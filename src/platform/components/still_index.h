@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,7 @@ namespace engine {
 // The ground is cut into square cells at four sizes (8, 64, 512 and 4,096 m). A box is filed
 // at the smallest size where it covers at most 4 x 4 cells, in every cell it covers; a box too
 // big even for the largest cells waits in a list of its own. A query walks, at each size that
-// holds boxes, the cells its own bounds cover (or the size's whole list when that is shorter)
+// holds boxes, the cells its own bounds cover (or the size's whole list when that is cheaper)
 // and reports each box whose bounds meet its own once. Filing and removing cost a few cell
 // updates; nothing is done per step for a box that stays.
 //
@@ -45,10 +46,15 @@ public:
                 visitAll(members, min, max, f);
                 continue;
             }
+            if (members.size() <= 8) {  // cheaper to test them all than to find a cell
+                visitAll(members, min, max, f);
+                continue;
+            }
             const Cells c = cellsOf(level, min, max);
             const std::uint64_t walked =
                 static_cast<std::uint64_t>(c.x1 - c.x0 + 1) * static_cast<std::uint64_t>(c.z1 - c.z0 + 1);
-            if (walked >= members.size()) {
+            // A cell lookup costs about as much as eight bounds tests.
+            if (walked * 8 >= members.size()) {
                 visitAll(members, min, max, f);
                 continue;
             }
@@ -76,7 +82,21 @@ private:
         std::int8_t level = -1;      // -1: a free id
     };
 
-    static Cells cellsOf(int level, const Vector3& min, const Vector3& max);
+    static Cells cellsOf(int level, const Vector3& min, const Vector3& max) {
+        const float perCell = kPerCell[level];
+        return {cellAt(min.x, perCell), cellAt(min.z, perCell), cellAt(max.x, perCell), cellAt(max.z, perCell)};
+    }
+    // The cell along one ground axis; cell numbers are held to 31 bits so that two of them
+    // and the level make one key (boxes thousands of kilometres out share the outermost
+    // cells, which costs only speed).
+    static std::int32_t cellAt(float v, float perCell) {
+        constexpr float kLimit = 1073741823.0f;  // 2^30 - 1
+        const float c = std::clamp(v * perCell, -kLimit, kLimit);
+        const auto i = static_cast<std::int32_t>(c);  // towards zero, then down for negatives
+        return c < static_cast<float>(i) ? i - 1 : i;
+    }
+    // Cells per metre at each size (8, 64, 512 and 4,096 m): powers of two, so exact.
+    static constexpr float kPerCell[] = {1 / 8.0f, 1 / 64.0f, 1 / 512.0f, 1 / 4096.0f};
     static std::uint64_t keyOf(int level, std::int32_t x, std::int32_t z);
 
     template <class F>
