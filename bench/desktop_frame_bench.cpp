@@ -137,6 +137,8 @@ void measure(benchmark::State& state, engine::Engine& game, app::desktop::Window
     if (engine::GameObject* b = busRef.get()) {
         const double metres = (b->transform().position() - from).magnitude();
         state.counters["kmh"] = metres / (static_cast<double>(state.iterations()) * kFrame) * 3.6;
+        if (metres < 1)  // a parked frame is not what this case is for
+            state.SkipWithError("the bus did not move with the throttle held");
     }
 }
 
