@@ -1,6 +1,8 @@
 // The window under a real (virtual) display: scenes drawn, screenshots written, clicks and
 // keys reaching the game. Run by ctest through xvfb-run.
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +29,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "app/desktop/desktop.h"
+#include "app/desktop/meshes.h"
 #include "app/game/engine_factory.h"
 #include "level/game_manager.h"
 
@@ -208,6 +211,72 @@ TEST_F(WindowTest, EveryTestSceneDrawsAPictureOfItsOwn) {
     // The same level by night is darker than by day, and the snow is the brightest.
     EXPECT_LT(pictures["night"].meanLuminance() + 40, pictures["day"].meanLuminance());
     EXPECT_GT(pictures["snow_parking"].meanLuminance(), pictures["day"].meanLuminance());
+}
+
+TEST_F(WindowTest, FrameStatsCountTheDrawsOfEachPassAndTimeItsPhases) {
+    load(2);
+    // No engine frame between the presents below: what is drawn changes only by the test's hand.
+    auto timed = [this] {
+        const auto start = std::chrono::steady_clock::now();
+        window->present();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    timed();
+    const app::desktop::FrameStats before = window->frameStats();
+    ASSERT_GT(before.sceneDraws, 0);
+    ASSERT_GT(before.uiDraws, 0) << "the HUD is up";
+
+    // One more box in view is one more draw of the box's triangles; the UI is untouched.
+    engine::GameObject& box = game->createObject("CountedBox");
+    box.transform().setPosition({0, 3, 0});
+    box.addComponent<engine::Renderer>().shape = engine::RenderShape::Box;
+    const double wall = timed();
+    const app::desktop::FrameStats withBox = window->frameStats();
+    const auto boxTriangles = static_cast<std::int64_t>(app::desktop::makeMesh(engine::RenderShape::Box).indices.size() / 3);
+    EXPECT_EQ(withBox.sceneDraws, before.sceneDraws + 1);
+    EXPECT_EQ(withBox.sceneTriangles, before.sceneTriangles + boxTriangles);
+    EXPECT_EQ(withBox.uiTriangles, before.uiTriangles);
+    EXPECT_EQ(withBox.drawCalls(), withBox.sceneDraws + withBox.uiDraws);
+    EXPECT_EQ(withBox.triangles(), withBox.sceneTriangles + withBox.uiTriangles);
+
+    // The HUD's widgets are the UI pass's; hiding it leaves the overlays' draws only.
+    game->findByPath("/HUD")->setActive(false);
+    timed();
+    EXPECT_LT(window->frameStats().uiTriangles, before.uiTriangles);
+    EXPECT_EQ(window->frameStats().sceneTriangles, withBox.sceneTriangles);
+    game->findByPath("/HUD")->setActive(true);
+    timed();
+    EXPECT_EQ(window->frameStats().uiTriangles, before.uiTriangles);
+
+    // The phases are disjoint stretches of the present: none is negative and together they
+    // fit in its wall time. Without finishEachPass nothing waits for the GPU.
+    const double phases[] = {withBox.uiBuild, withBox.scene, withBox.ui, withBox.swap};
+    double sum = 0;
+    for (double phase : phases) {
+        EXPECT_GE(phase, 0);
+        sum += phase;
+    }
+    EXPECT_LE(sum, wall);
+    EXPECT_GT(sum, 0);
+    EXPECT_EQ(withBox.sceneWait, 0);
+    EXPECT_EQ(withBox.uiWait, 0);
+    window->pollEvents();
+    EXPECT_GE(window->frameStats().events, 0);
+
+    // With it, each pass's wait is a part of that pass.
+    window.reset();
+    app::desktop::WindowOptions wo;
+    wo.audio = false;
+    wo.finishEachPass = true;
+    window = Window::open(*game, wo);
+    ASSERT_TRUE(window);
+    timed();
+    const app::desktop::FrameStats waited = window->frameStats();
+    EXPECT_EQ(waited.sceneDraws, withBox.sceneDraws);
+    EXPECT_GT(waited.sceneWait, 0);
+    EXPECT_LE(waited.sceneWait, waited.scene);
+    EXPECT_GT(waited.uiWait, 0);
+    EXPECT_LE(waited.uiWait, waited.ui);
 }
 
 // Window points of the menu's widgets (a 1280x720 canvas in a 1280x720 window).

@@ -36,7 +36,30 @@ struct WindowOptions {
     bool fullscreen = false;
     bool hidden = false;  // no window on screen; drawing and screenshots still work
     bool audio = true;    // open the sound device (silently skipped when there is none)
+    // Waits for the GPU (glFinish) at the end of the 3D pass and of the user interface
+    // pass, so that each phase's time in FrameStats includes the drawing it queued and the
+    // swap's is the swap alone. For measuring only: it stops the CPU and the GPU working
+    // side by side, so normal play leaves it off.
+    bool finishEachPass = false;
     std::string title = "busline";
+};
+
+// What the window's latest frame cost: the draws it issued and the wall time of each of
+// its phases (seconds, on a monotonic clock). pollEvents() fills `events`, present() the
+// rest. The engine's own frame (scripts, physics) runs outside the window, so its owner
+// times that.
+struct FrameStats {
+    std::int64_t sceneDraws = 0, sceneTriangles = 0;  // the 3D pass
+    std::int64_t uiDraws = 0, uiTriangles = 0;        // the user interface pass
+    double events = 0;                                // the window's events into the engine's input
+    double uiBuild = 0;                               // the game's canvases and the overlays into draw lists
+    double scene = 0;                                 // the 3D pass
+    double sceneWait = 0;                             // of which waiting for the GPU to draw it (finishEachPass)
+    double ui = 0;                                    // the user interface pass
+    double uiWait = 0;                                // of which waiting for the GPU to draw it (finishEachPass)
+    double swap = 0;                                  // handing the picture to the display
+    std::int64_t drawCalls() const { return sceneDraws + uiDraws; }
+    std::int64_t triangles() const { return sceneTriangles + uiTriangles; }
 };
 
 // A window showing an engine that someone else runs (the scenario runner's `--window`):
@@ -59,6 +82,8 @@ public:
     bool screenshot(const std::filesystem::path& file);
     // Sleeps what is left of the frame by the game's target frame rate.
     void pace();
+    // The latest frame's draws and phase times.
+    const FrameStats& frameStats() const;
 
     int width() const;
     int height() const;

@@ -426,6 +426,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         glUniform4fv(prog->color, 1, it.color);
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += mesh.count / 3;
     };
     // Near to far, so the depth test throws away what is hidden before shading it.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
@@ -498,6 +500,8 @@ void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 6));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<std::int64_t>(count) * 2;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

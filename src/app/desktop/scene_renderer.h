@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct SceneStats {
     int drawn = 0;      // renderers drawn
     int culled = 0;     // renderers skipped by distance or view
     int particles = 0;  // particles drawn
+    std::int64_t drawCalls = 0;
+    std::int64_t triangles = 0;
     bool hasCamera = false;
 };
 

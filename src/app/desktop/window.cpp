@@ -30,6 +30,29 @@ namespace {
 
 bool windowOpen = false;
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point& mark) {
+    const Clock::time_point now = Clock::now();
+    const double s = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+    return s;
+}
+
+// The draws the user interface pass issues for `data`: one per command with triangles in
+// a clip rectangle that is not empty (the others draw nothing and are skipped).
+void countUiDraws(const ImDrawData* data, FrameStats& stats) {
+    if (!data)
+        return;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+        for (const ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0 || cmd.ClipRect.z <= cmd.ClipRect.x || cmd.ClipRect.w <= cmd.ClipRect.y)
+                continue;
+            ++stats.uiDraws;
+            stats.uiTriangles += cmd.ElemCount / 3;
+        }
+}
+
 const char* fontPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                            "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
 
@@ -46,9 +69,11 @@ struct Window::Impl {
     AudioOut audio;
     engine::KeyboardControls keys;
     bool closed = false;
+    bool finishEachPass = false;
+    FrameStats stats;
     int swapInterval = -99;
     std::set<engine::Key> pressedThisPoll, releaseNextPoll;
-    std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
+    Clock::time_point lastFrame = Clock::now();
 
     explicit Impl(engine::Engine& e) : engine(e), keys(e, gameKeyBindings()) {
         keys.onFrontEndAction = [this](engine::KeyAction a) {
@@ -84,6 +109,10 @@ struct Window::Impl {
 };
 
 void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
+    const double events = stats.events;
+    stats = {};
+    stats.events = events;
+    Clock::time_point mark = Clock::now();
     audio.update(engine);
     const int vsync = engine.time().vSyncCount > 0 ? 1 : 0;
     if (vsync != swapInterval) {
@@ -99,8 +128,24 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     ui.draw(engine, ImGui::GetBackgroundDrawList(), w, h);
     overlays.draw(engine, w, h, keys.paused());
     ImGui::Render();
+    stats.uiBuild = secondsSince(mark);
     scene->draw(engine, dw, dh);
+    stats.scene = secondsSince(mark);
+    if (finishEachPass) {
+        glFinish();
+        stats.sceneWait = secondsSince(mark);
+        stats.scene += stats.sceneWait;
+    }
+    stats.sceneDraws = scene->stats().drawCalls;
+    stats.sceneTriangles = scene->stats().triangles;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    stats.ui = secondsSince(mark);
+    if (finishEachPass) {
+        glFinish();
+        stats.uiWait = secondsSince(mark);
+        stats.ui += stats.uiWait;
+    }
+    countUiDraws(ImGui::GetDrawData(), stats);
     if (shot) {
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -120,7 +165,9 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
         else
             engine.log().error("cannot write the screenshot " + shot->string());
     }
+    mark = Clock::now();  // the screenshot's read-back is no phase of the frame
     SDL_GL_SwapWindow(window);
+    stats.swap = secondsSince(mark);
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -142,6 +189,7 @@ std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions
         return fail(std::string("cannot start the video system: ") + SDL_GetError());
     windowOpen = true;
     auto impl = std::make_unique<Impl>(engine);
+    impl->finishEachPass = options.finishEachPass;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -209,6 +257,7 @@ std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions
 
 bool Window::pollEvents() {
     Impl& s = *impl_;
+    Clock::time_point mark = Clock::now();
     engine::Input& input = s.engine.input();
     // Keys tapped between two frames were held for one frame; they come up now.
     for (engine::Key k : s.releaseNextPoll) input.release(k);
@@ -281,6 +330,7 @@ bool Window::pollEvents() {
     if (s.overlays.adCoversScreen())
         s.ui.releaseAll(s.engine);
     s.keys.drive();
+    s.stats.events = secondsSince(mark);
     return !s.closed;
 }
 
@@ -297,16 +347,19 @@ bool Window::screenshot(const std::filesystem::path& file) {
 void Window::pace() {
     Impl& s = *impl_;
     const int target = s.engine.time().targetFrameRate;
-    auto now = std::chrono::steady_clock::now();
+    auto now = Clock::now();
     if (target > 0) {
-        auto next = s.lastFrame +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / target));
+        auto next = s.lastFrame + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
         if (next > now) {
             std::this_thread::sleep_until(next);
             now = next;
         }
     }
     s.lastFrame = now;
+}
+
+const FrameStats& Window::frameStats() const {
+    return impl_->stats;
 }
 
 int Window::width() const {
