@@ -58,9 +58,9 @@ void TimeManager::start() {
     totalTime = static_cast<float>(engine::random().range(180, 240));
 }
 
-std::string TimeManager::formatClock(float totalSeconds) {
+TimeManager::Face TimeManager::faceOf(float totalSeconds) {
     if (!std::isfinite(totalSeconds) || std::fabs(totalSeconds) > 1e12f)
-        return "00:00";
+        return {};
     auto minutes = static_cast<std::int64_t>(std::floor(totalSeconds / 60.0f));
     double rest = static_cast<double>(std::fmod(totalSeconds, 60.0f));
     auto seconds = static_cast<std::int64_t>(roundHalfEven(rest));
@@ -68,14 +68,30 @@ std::string TimeManager::formatClock(float totalSeconds) {
         seconds = 0;
         minutes += 1;
     }
-    return twoDigits(minutes) + ":" + twoDigits(seconds);
+    return {false, minutes, seconds};
+}
+
+std::string TimeManager::text(const Face& face) {
+    if (face.blank)
+        return "00:00";
+    return twoDigits(face.minutes) + ":" + twoDigits(face.seconds);
+}
+
+std::string TimeManager::formatClock(float totalSeconds) {
+    return text(faceOf(totalSeconds));
 }
 
 void TimeManager::UpdateLevelTimer(float totalSeconds) {
     if (!std::isfinite(totalSeconds))
         engine::logWarning("TimeManager: UpdateLevelTimer got a non-finite time; the clock shows 00:00");
-    if (auto* label = timer.get())
-        label->text = formatClock(totalSeconds);
+    if (auto* label = timer.get()) {
+        if (const Face face = faceOf(totalSeconds); !shownKnown_ || face != shown_) {
+            shown_ = face;
+            shownText_ = text(face);
+            shownKnown_ = true;
+        }
+        label->text = shownText_;
+    }
     // A bar standing at 0.4 counts as low: compared at the bar's own precision, where the
     // widened 0.4f would lie just above the double 0.4.
     if (auto* bar = TimeSlider.get(); bar && bar->fillAmount() <= 0.4f)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/components/audio.h"
@@ -41,6 +42,23 @@ public:
     static std::string formatClock(float totalSeconds);
 
     static void describe(engine::TypeBuilder<TimeManager>& t);
+
+private:
+    // What the clock shows: whole minutes and seconds, or a blank face ("00:00").
+    struct Face {
+        bool blank = true;
+        std::int64_t minutes = 0;
+        std::int64_t seconds = 0;
+        friend bool operator==(const Face&, const Face&) = default;
+    };
+    static Face faceOf(float totalSeconds);
+    static std::string text(const Face& face);
+
+    // The label changes once a second: the face last written and its text are kept, and
+    // the text is built again only for a new face.
+    bool shownKnown_ = false;
+    Face shown_;
+    std::string shownText_;
 };
 
 }  // namespace busline

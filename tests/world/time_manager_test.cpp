@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "level/level_fixture.h"
 
 using namespace level_testing;
@@ -27,6 +29,23 @@ TEST_F(TimeManagerTest, SecondsBecomeMinutesAndTwoDigitSecondsWithHalvesToEven) 
     TimeManager& clock = makeClock();
     clock.totalTime = 100;
     for (const Case& c : cases) {
+        clock.UpdateLevelTimer(c.seconds);
+        EXPECT_EQ(clock.timer->text, c.shown) << c.seconds;
+    }
+}
+
+// The label is written on every call: text put there by anything else is replaced even
+// while the clock shows the same second, and a clock gone blank shows zeros.
+TEST_F(TimeManagerTest, EveryCallWritesTheLabelWhateverWasPutThere) {
+    TimeManager& clock = makeClock();
+    clock.totalTime = 100;
+    struct Case {
+        float seconds;
+        const char* shown;
+    };
+    const float nan = std::nanf("");
+    for (Case c : {Case{61, "01:01"}, Case{61.2f, "01:01"}, Case{nan, "00:00"}, Case{0.2f, "00:00"}, Case{61, "01:01"}}) {
+        clock.timer->text = "stale";
         clock.UpdateLevelTimer(c.seconds);
         EXPECT_EQ(clock.timer->text, c.shown) << c.seconds;
     }

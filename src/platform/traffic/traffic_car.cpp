@@ -1,6 +1,8 @@
 #include "platform/traffic/traffic_car.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/components/collider.h"
 #include "platform/components/rigidbody.h"
@@ -21,6 +23,10 @@ float turnYaw(float from, float to, float maxDegrees) {
     if (maxDegrees <= 0 || !std::isfinite(maxDegrees) || std::fabs(delta) <= maxDegrees)
         return to;
     return from + (delta > 0 ? maxDegrees : -maxDegrees);
+}
+
+bool sameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof(Quaternion)) == 0;
 }
 
 }  // namespace
@@ -80,6 +86,25 @@ Rigidbody* TrafficCar::liveBody() {
     return body;
 }
 
+float TrafficCar::currentYaw() {
+    const Quaternion rotation = transform().rotation();
+    if (!yawKnown_ || !sameBits(rotation, yawOf_)) {
+        yawOf_ = rotation;
+        yaw_ = rotation.eulerAngles().y;
+        yawKnown_ = true;
+    }
+    return yaw_;
+}
+
+Quaternion TrafficCar::facing(float yaw) {
+    if (!facingKnown_ || std::bit_cast<std::uint32_t>(yaw) != std::bit_cast<std::uint32_t>(facingYaw_)) {
+        facingYaw_ = yaw;
+        facing_ = Quaternion::euler(0, yaw, 0);
+        facingKnown_ = true;
+    }
+    return facing_;
+}
+
 void TrafficCar::fixedUpdate() {
     Rigidbody* body = liveBody();
     if (!body || !body->isActiveAndEnabled())
@@ -107,9 +132,7 @@ void TrafficCar::fixedUpdate() {
             return true;
         });
 
-    const float yaw = transform().eulerAngles().y;
-    const Quaternion facing = Quaternion::euler(0, turnYaw(yaw, yawTowards(step.heading), turnSpeed * dt), 0);
-    body->moveRotation(facing);
+    body->moveRotation(facing(turnYaw(currentYaw(), yawTowards(step.heading), turnSpeed * dt)));
     if (body->isKinematic) {
         body->movePosition(step.position);
     } else {

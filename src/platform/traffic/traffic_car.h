@@ -52,8 +52,19 @@ public:
 private:
     void warnOnce(int code, const std::string& text);
     Rigidbody* liveBody();
+    float currentYaw();
+    Quaternion facing(float yaw);
     int warned_ = 0;
     Ref<Rigidbody> body_;  // found once; looked up again only when it dies
+    // A car on a straight keeps its rotation step after step: the yaw last read off the
+    // rotation, and the facing last built from a yaw, are kept with what they came from
+    // (compared bit for bit) and built again only when that changes.
+    bool yawKnown_ = false;
+    Quaternion yawOf_;
+    float yaw_ = 0;
+    bool facingKnown_ = false;
+    float facingYaw_ = 0;
+    Quaternion facing_;
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed

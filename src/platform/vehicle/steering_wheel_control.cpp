@@ -1,7 +1,10 @@
 #include "platform/vehicle/steering_wheel_control.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/ui/rect_transform.h"
 
@@ -24,7 +27,16 @@ void SteeringWheelControl::update() {
             input = std::min(0.0f, input + returnSpeed * dt);
     }
     // Screen space: a wheel turned right turns clockwise, which is negative about z.
-    transform().setLocalEulerAngles({0, 0, -input * maxAngle});
+    const float angle = -input * maxAngle;
+    Transform& wheel = transform();
+    const Quaternion now = wheel.localRotation();
+    if (drawn_ && std::bit_cast<std::uint32_t>(angle) == std::bit_cast<std::uint32_t>(drawnAngle_) &&
+        std::memcmp(&now, &drawnRotation_, sizeof(Quaternion)) == 0)
+        return;
+    wheel.setLocalEulerAngles({0, 0, angle});
+    drawn_ = true;
+    drawnAngle_ = angle;
+    drawnRotation_ = wheel.localRotation();
 }
 
 void SteeringWheelControl::onDisable() {

@@ -31,6 +31,10 @@ public:
 private:
     float dragStartX_ = 0;  // screen x where the press began
     float dragStartInput_ = 0;
+    // The turn last drawn and the rotation it gave: a wheel left alone is not turned again.
+    bool drawn_ = false;
+    float drawnAngle_ = 0;
+    Quaternion drawnRotation_;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "platform/vehicle/vehicle_camera.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/vehicle/vehicle_settings.h"
@@ -9,22 +11,30 @@ namespace engine {
 
 namespace {
 
-// The rotation whose forward points along `dir` with no roll.
-Quaternion lookAlong(const Vector3& dir, const Quaternion& fallback) {
-    float flat = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-    if (flat < 1e-6f && std::fabs(dir.y) < 1e-6f)
-        return fallback;
-    float yaw = std::atan2(dir.x, dir.z) * kRad2Deg;
-    float pitch = -std::atan2(dir.y, flat) * kRad2Deg;
-    return Quaternion::euler(pitch, yaw, 0);
-}
-
 float yawOf(const Transform& t) {
     Vector3 f = t.forward();
     return std::atan2(f.x, f.z) * kRad2Deg;
 }
 
 }  // namespace
+
+const Quaternion& VehicleCamera::turned(Turn& memo, float x, float y) {
+    if (!memo.known || std::bit_cast<std::uint32_t>(x) != std::bit_cast<std::uint32_t>(memo.x) ||
+        std::bit_cast<std::uint32_t>(y) != std::bit_cast<std::uint32_t>(memo.y)) {
+        memo = {true, x, y, Quaternion::euler(x, y, 0)};
+    }
+    return memo.rotation;
+}
+
+// The rotation whose forward points along `dir` with no roll.
+Quaternion VehicleCamera::lookAlong(const Vector3& dir, const Quaternion& fallback) {
+    float flat = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+    if (flat < 1e-6f && std::fabs(dir.y) < 1e-6f)
+        return fallback;
+    float yaw = std::atan2(dir.x, dir.z) * kRad2Deg;
+    float pitch = -std::atan2(dir.y, flat) * kRad2Deg;
+    return turned(look_, pitch, yaw);
+}
 
 void VehicleCamera::setPlayerVehicle(Ref<VehicleController> vehicle) {
     playerVehicle = vehicle;
@@ -58,7 +68,6 @@ void VehicleCamera::follow(float dt) {
     const Transform& bus = vehicle->transform();
     const Vector3 at = bus.position();
     const float yaw = yawOf(bus);
-    const Quaternion heading = Quaternion::euler(0, yaw, 0);
     Transform& rig = transform();
 
     Vector3 wantPosition;
@@ -70,7 +79,7 @@ void VehicleCamera::follow(float dt) {
             snap_ = false;
             return;
         case CameraMode::TPS:
-            wantPosition = at - heading * Vector3::forward() * tpsDistance + Vector3::up() * tpsHeight;
+            wantPosition = at - turned(heading_, 0, yaw) * Vector3::forward() * tpsDistance + Vector3::up() * tpsHeight;
             break;
         case CameraMode::Top:
             wantPosition = at + Vector3::up() * topHeight;

@@ -55,8 +55,22 @@ public:
     static void describe(TypeBuilder<VehicleCamera>& t);
 
 private:
+    // A rotation by `x` then `y` degrees (no roll), kept with the angles it was built for:
+    // a bus standing or going straight keeps its yaw frame after frame, and the rotation
+    // is built again only when an angle changes (bit for bit).
+    struct Turn {
+        bool known = false;
+        float x = 0;
+        float y = 0;
+        Quaternion rotation;
+    };
+    static const Quaternion& turned(Turn& memo, float x, float y);
+    Quaternion lookAlong(const Vector3& dir, const Quaternion& fallback);
+
     bool snap_ = true;
     float orbitAngle_ = 0;
+    Turn heading_;
+    Turn look_;
 };
 
 // Moves every live vehicle camera after the update phase. Without it, cameras follow in

@@ -123,6 +123,25 @@ TEST_F(TrafficCarTest, GoesRoundTheLoopInOrderAtItsSpeedFacingTheWayItGoes) {
     EXPECT_EQ(car.currentWaypoint, 1);
 }
 
+// A car turned by anything else turns back from where it was put, at its turn speed:
+// each step starts from the rotation it has now, not the one it last gave itself.
+TEST_F(TrafficCarTest, ACarTurnedFromOutsideTurnsBackFromWhereItWasPut) {
+    TrafficCar& car = makeCar();
+    car.turnSpeed = 90;
+    Transform& t = car.transform();
+    runFor(0.5);  // straight up the first side, facing north
+    ASSERT_NEAR(t.eulerAngles().y, 0, 1e-3f);
+    const float step = 90 * static_cast<float>(e().time().fixedDeltaTime);
+    for (float put : {60.0f, 300.0f}) {
+        t.setRotation(Quaternion::euler(0, put, 0));
+        e().frame(e().time().fixedDeltaTime);  // one physics step
+        const float back = put < 180 ? put - step : put + step;
+        EXPECT_NEAR(t.eulerAngles().y, back, 0.05f) << put;
+        runFor(1);
+        EXPECT_NEAR(t.eulerAngles().y, 0, 1e-3f) << "facing north again";
+    }
+}
+
 TEST_F(TrafficCarTest, AReleasedBodyIsDrivenByVelocityAndStopsAgainstAWall) {
     TrafficCar& car = makeCar();
     car.gameObject().getComponent<Rigidbody>()->isKinematic = false;

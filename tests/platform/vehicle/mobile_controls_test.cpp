@@ -165,6 +165,23 @@ TEST_F(MobileControlsTest, HoldControlsRampInRealTimeAndTheWheelReturnsToStraigh
     EXPECT_EQ(wheel->input, 0);
 }
 
+// The wheel's turn is drawn from its input every frame, so a wheel turned by anything
+// else is set back at once, whether the input stands or moves.
+TEST_F(MobileControlsTest, TheWheelShowsItsInputEvenWhenTurnedFromOutside) {
+    struct Case {
+        float input;
+        float shown;  // degrees about z, in [0, 360)
+    };
+    const float max = wheel->maxAngle;
+    for (Case c : {Case{0, 0}, Case{1, 360 - max}, Case{-0.5f, 0.5f * max}}) {
+        wheel->setInput(c.input);
+        frames(2);
+        wheel->transform().setLocalEulerAngles({0, 0, 33});
+        frames(1);
+        EXPECT_NEAR(wheel->transform().localEulerAngles().z, c.shown, 1e-2) << c.input;
+    }
+}
+
 TEST_F(MobileControlsTest, TheGameAssignsControlsByName) {
     auto problems = loadText(R"({ "format": 1, "name": "t", "objects": [
         { "id": "bus", "name": "Bus", "components": [ { "type": "Rigidbody" },
