@@ -169,11 +169,15 @@ void Physics::fixedStep(double dt) {
     keepIndex();
     buildProxies();
     findOverlaps();
+    // The buffer is kept between steps; it is this step's own while its events go out.
     std::vector<Pending> events;
+    events.swap(events_);
+    events.clear();
     updatePairs(events);
     // Events go out only once the step's pairs are settled, so a hook that switches
     // things off cannot disturb the set being walked.
     for (const Pending& e : events) deliver(e);
+    events.swap(events_);
 }
 
 void Physics::integrate(float dt) {
@@ -559,7 +563,11 @@ void Physics::updatePairs(std::vector<Pending>& events) {
         });
     }
     for (const Overlap* o : solids) separate(*o->a->collider, *o->b->collider);
-    std::stable_sort(events.begin(), events.end(), [](const Pending& l, const Pending& r) { return l.key < r.key; });
+    // One event a pair at most, so ordering by pair is a total order; pairs met in the
+    // same order as the last step often come sorted already.
+    auto byPair = [](const Pending& l, const Pending& r) { return l.key < r.key; };
+    if (!std::is_sorted(events.begin(), events.end(), byPair))
+        std::sort(events.begin(), events.end(), byPair);
 }
 
 void Physics::separate(Collider& a, Collider& b) {

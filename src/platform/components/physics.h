@@ -188,6 +188,7 @@ private:
     int pairAxis_ = 0;       // the sweep axis of this step's pairs
     bool stillMet_ = false;  // whether bodies met still colliders this step
     std::vector<Overlap> overlaps_;
+    std::vector<Pending> events_;
     std::size_t narrowTests_ = 0;
 };
 
