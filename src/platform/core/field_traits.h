@@ -177,12 +177,13 @@ struct FieldTraits<E> {
     static void validate(const Json& j, FieldCheck& c) {
         auto n = names();
         if (j.is_string()) {
+            const std::string& given = j.get_ref<const std::string&>();
             for (auto s : n)
-                if (s == j.get<std::string>())
+                if (s == given)
                     return;
             std::string all;
             for (auto s : n) all += (all.empty() ? "" : ", ") + std::string(s);
-            c.error("unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")");
+            c.error("unknown value \"" + given + "\" (one of: " + all + ")");
         } else if (j.is_number_integer()) {
             if (!detail::integerIn(j, 0, static_cast<std::int64_t>(n.size()) - 1))
                 c.error("value " + j.dump() + " is out of range");
@@ -196,8 +197,9 @@ struct FieldTraits<E> {
             return;
         }
         auto n = names();
+        const std::string& given = j.get_ref<const std::string&>();
         for (std::size_t i = 0; i < n.size(); ++i)
-            if (n[i] == j.get<std::string>())
+            if (n[i] == given)
                 v = static_cast<E>(i);
     }
     static void copy(E& d, const E& s, CopyMap&) { d = s; }
@@ -296,10 +298,10 @@ struct FieldTraits<Ref<T>> {
             return;
         if (!j.is_string())
             return c.error("expected a reference \"#id\" or \"#id:Type\", got " + detail::describeJson(j));
-        c.checkRef(j.get<std::string>(), typeid(T));
+        c.checkRef(j.get_ref<const std::string&>(), typeid(T));
     }
     static void assign(Ref<T>& v, const Json& j, FieldAssign& a) {
-        v = j.is_null() ? Ref<T>() : Ref<T>(dynamic_cast<T*>(a.resolve(j.get<std::string>(), typeid(T))));
+        v = j.is_null() ? Ref<T>() : Ref<T>(dynamic_cast<T*>(a.resolve(j.get_ref<const std::string&>(), typeid(T))));
     }
     static void copy(Ref<T>& d, const Ref<T>& s, CopyMap& m) { d = Ref<T>(dynamic_cast<T*>(m.remap(s.get()))); }
     // An object for a field of components stands for its first component of that type; a
@@ -334,7 +336,7 @@ template <AssetType A>
 struct FieldTraits<std::shared_ptr<A>> {
     static constexpr ScalarKind scalar = ScalarKind::None;
     static void validate(const Json& j, FieldCheck& c) {
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty()))
+        if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty()))
             return;
         if (!j.is_string()) {
             // Built by appending: GCC 12 warns falsely about a chain of + on a temporary.
@@ -342,12 +344,12 @@ struct FieldTraits<std::shared_ptr<A>> {
             message.append(A::kAssetKind).append(", got ").append(detail::describeJson(j));
             return c.error(message);
         }
-        c.checkAsset(typeid(A), j.get<std::string>());
+        c.checkAsset(typeid(A), j.get_ref<const std::string&>());
     }
     static void assign(std::shared_ptr<A>& v, const Json& j, FieldAssign& a) {
-        if (j.is_null() || j.get<std::string>().empty())
+        if (j.is_null() || j.get_ref<const std::string&>().empty())
             return v.reset();
-        v = std::static_pointer_cast<A>(a.asset(typeid(A), j.get<std::string>()));
+        v = std::static_pointer_cast<A>(a.asset(typeid(A), j.get_ref<const std::string&>()));
     }
     static void copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, CopyMap&) { d = s; }
     static std::string assetName(const std::shared_ptr<A>& v) { return v ? v->name : std::string(); }

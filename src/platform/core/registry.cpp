@@ -62,10 +62,22 @@ bool TypeInfo::isA(std::type_index t) const {
     return false;
 }
 
+void TypeInfo::indexFields() {
+    fieldIndex.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) fieldIndex.try_emplace(fields[i].name, i);
+    indexedFields = fields.size();
+}
+
 const FieldInfo* TypeInfo::findField(std::string_view n) const {
-    for (const auto& f : fields)
-        if (f.name == n)
-            return &f;
+    // Fields added after the index was built (none are, by registration) make it a scan.
+    if (indexedFields == fields.size()) {
+        if (auto it = fieldIndex.find(n); it != fieldIndex.end())
+            return &fields[it->second];
+    } else {
+        for (const auto& f : fields)
+            if (f.name == n)
+                return &f;
+    }
     for (const TypeInfo* b : bases)
         if (const FieldInfo* f = b->findField(n))
             return f;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -91,11 +92,21 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<SequenceInfo> sequences;
+    // The own fields by name, for findField: the position of the first field of each name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view n) const { return std::hash<std::string_view>{}(n); }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> fieldIndex;
+    std::size_t indexedFields = 0;  // how many fields the index was built over
 
     bool isA(const std::type_info& t) const { return isA(std::type_index(t)); }
     bool isA(std::type_index t) const;
     // Own entries first, then those of the bases.
     const FieldInfo* findField(std::string_view n) const;
+    // Builds fieldIndex over the fields as they are now; the registry does when it has
+    // described the type.
+    void indexFields();
     const MethodInfo* findMethod(std::string_view n) const;
     const SequenceInfo* findSequence(std::string_view n) const;
     std::vector<const FieldInfo*> allFields() const;
@@ -187,7 +198,7 @@ private:
     Registry();
     TypeInfo& insert(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
-    std::map<std::string, TypeInfo*, std::less<>> byName_;
+    std::unordered_map<std::string, TypeInfo*, TypeInfo::NameHash, std::equal_to<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
     TypeInfo* gameObject_ = nullptr;
 };
@@ -300,6 +311,7 @@ TypeInfo& Registry::add(std::string name) {
         TypeBuilder<T> b(ref);
         T::describe(b);
     }
+    ref.indexFields();
     return ref;
 }
 

@@ -27,8 +27,8 @@ using scene_refs::splitRef;
 
 class Assigner final : public FieldAssign {
 public:
-    Assigner(const std::vector<GameObject*>& objects, const std::unordered_map<std::string, std::size_t>& ids,
-             const Assets& assets, const Registry& registry)
+    Assigner(const std::vector<GameObject*>& objects, const scene_refs::ObjectIds& ids, const Assets& assets,
+             const Registry& registry)
         : objects_(objects), ids_(ids), assets_(assets), registry_(registry) {}
 
     Object* resolve(const std::string& text, const std::type_info& want) override {
@@ -57,13 +57,14 @@ public:
 
     EventCall call(const Json& j) override {
         EventCall c;
+        const std::string& targetText = j["target"].get_ref<const std::string&>();
         RefText r;
-        splitRef(j["target"].get<std::string>(), r);
-        Object* target = r.type.empty() ? static_cast<Object*>(resolve(j["target"], typeid(GameObject)))
-                                        : resolve(j["target"], typeid(Component));
+        splitRef(targetText, r);
+        Object* target = r.type.empty() ? static_cast<Object*>(resolve(targetText, typeid(GameObject)))
+                                        : resolve(targetText, typeid(Component));
         c.target = Ref<Object>(target);
         const TypeInfo* type = r.type.empty() ? &registry_.gameObjectType() : registry_.find(r.type);
-        c.method = type ? type->findMethod(j["method"].get<std::string>()) : nullptr;
+        c.method = type ? type->findMethod(j["method"].get_ref<const std::string&>()) : nullptr;
         if (j.contains("arg") && c.method) {
             const Json& a = j["arg"];
             c.hasArg = true;
@@ -81,9 +82,10 @@ public:
                     c.arg = a.get<std::string>();
                     break;
                 case ArgKind::Object: {
+                    const std::string& argText = a.get_ref<const std::string&>();
                     RefText ar;
-                    splitRef(a.get<std::string>(), ar);
-                    Object* o = ar.type.empty() ? resolve(a, typeid(GameObject)) : resolve(a, typeid(Component));
+                    splitRef(argText, ar);
+                    Object* o = ar.type.empty() ? resolve(argText, typeid(GameObject)) : resolve(argText, typeid(Component));
                     c.arg = Ref<Object>(o);
                     break;
                 }
@@ -114,7 +116,7 @@ private:
     }
 
     const std::vector<GameObject*>& objects_;
-    const std::unordered_map<std::string, std::size_t>& ids_;
+    const scene_refs::ObjectIds& ids_;
     const Assets& assets_;
     const Registry& registry_;
     std::unordered_map<std::size_t, FirstOfKind<Component*>> kinds_;  // by object index
@@ -212,7 +214,7 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path) {
 std::vector<GameObject*> instantiateDocument(const SceneDocument& doc, Engine& engine) {
     std::vector<GameObject*> created;
     created.reserve(doc.objects.size());
-    std::unordered_map<std::string, std::size_t> ids;
+    scene_refs::ObjectIds ids;
     ids.reserve(doc.objects.size());
     int scene = engine.activeSceneHandle();
     for (std::size_t i = 0; i < doc.objects.size(); ++i) {

@@ -32,7 +32,7 @@ namespace {
 using scene_refs::FirstOfKind;
 using scene_refs::RefText;
 using scene_refs::splitRef;
-using Ids = std::unordered_map<std::string, std::size_t>;  // object index by id
+using Ids = scene_refs::ObjectIds;
 
 // Where the next problem is, and the list problems go to: each line names the file, then the
 // object id, the component and the field (with its path inside lists and records) as far as
@@ -106,17 +106,17 @@ public:
         if (!call.is_object())
             return report_.error("a call must be an object {\"target\", \"method\", \"arg\"}");
         for (auto it = call.begin(); it != call.end(); ++it)
-            if (it.key() != "target" && it.key() != "method" && it.key() != "arg")
-                report_.error(fmt::format("unknown key \"{}\" in a call", it.key()));
+            if (const std::string_view k = it.key(); k != "target" && k != "method" && k != "arg")
+                report_.error(fmt::format("unknown key \"{}\" in a call", k));
         if (!call.contains("target") || !call["target"].is_string())
             return report_.error("a call needs a \"target\" reference");
         if (!call.contains("method") || !call["method"].is_string())
             return report_.error("a call needs a \"method\" name");
         const TypeInfo* landed = nullptr;
-        if (!resolve(call["target"].get<std::string>(), nullptr, &landed))
+        if (!resolve(call["target"].get_ref<const std::string&>(), nullptr, &landed))
             return;
         const TypeInfo& type = landed ? *landed : registry_.gameObjectType();
-        std::string method = call["method"];
+        const std::string& method = call["method"].get_ref<const std::string&>();
         const MethodInfo* m = type.findMethod(method);
         if (!m)
             return report_.error(fmt::format("{} has no bound method \"{}\"", type.name, method));
@@ -147,7 +147,7 @@ public:
                     ok = false;
                 } else {
                     const TypeInfo* argLanded = nullptr;
-                    resolve(a.get<std::string>(), m->argObjectType, &argLanded);
+                    resolve(a.get_ref<const std::string&>(), m->argObjectType, &argLanded);
                 }
                 break;
         }
@@ -273,8 +273,8 @@ const Json* checkShape(SceneDocument& doc, Reporter& report) {
         return nullptr;
     }
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "format" && it.key() != "name" && it.key() != "objects")
-            report.top(fmt::format("unknown key \"{}\"", it.key()));
+        if (const std::string_view k = it.key(); k != "format" && k != "name" && k != "objects")
+            report.top(fmt::format("unknown key \"{}\"", k));
     if (!j.contains("format") || j["format"] != 1)
         report.top("\"format\" must be 1");
     if (j.contains("name")) {
@@ -293,17 +293,22 @@ const Json* checkShape(SceneDocument& doc, Reporter& report) {
 // Every object's id, before anything else, so that references may point forwards.
 Ids collectIds(SceneDocument& doc, const Json& objects, Reporter& report) {
     Ids ids;
+    ids.reserve(objects.size());
     doc.objects.resize(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const Json& o = objects[i];
-        if (!o.is_object() || !o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty()) {
+        const std::string* id = nullptr;
+        if (o.is_object())
+            if (auto it = o.find("id"); it != o.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+                id = &it->get_ref<const std::string&>();
+        if (!id) {
             report.top(fmt::format("object {} needs a non-empty string \"id\"", i));
             continue;
         }
-        std::string id = o["id"];
-        doc.objects[i].id = id;
-        if (!ids.emplace(id, i).second)
-            report.top(fmt::format("object '{}': the id is used twice", id));
+        // The list of objects is not resized again, so the map may view the ids it holds.
+        doc.objects[i].id = *id;
+        if (!ids.emplace(doc.objects[i].id, i).second)
+            report.top(fmt::format("object '{}': the id is used twice", *id));
     }
     return ids;
 }
@@ -315,13 +320,15 @@ void declareComponents(const Json& list, SceneDocument::Object& d, const Registr
         report.error("\"components\" must be a list");
         return;
     }
+    d.components.reserve(list.size());
     for (std::size_t c = 0; c < list.size(); ++c) {
         const Json& cj = list[c];
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+        const auto type = cj.find("type");  // the end of a value that is not an object
+        if (type == cj.end() || !type->is_string()) {
             report.error(fmt::format("component {} needs a string \"type\"", c));
             continue;
         }
-        std::string tn = cj["type"];
+        const std::string& tn = type->get_ref<const std::string&>();
         const TypeInfo* t = registry.find(tn);
         report.at(d.id, tn, "");
         if (!t || !t->isComponent) {
@@ -345,18 +352,19 @@ void checkObject(const Json& o, SceneDocument::Object& d, const Ids& ids, const 
     report.at(d.id, "", "");
     d.name = d.id;
     for (auto it = o.begin(); it != o.end(); ++it) {
-        const std::string& k = it.key();
+        // Compared as views: the length first, the letters only when it matches.
+        const std::string_view k = it.key();
         const Json& v = it.value();
         if (k == "id")
             continue;
         if (k == "name") {
             if (v.is_string())
-                d.name = v;
+                d.name = v.get_ref<const std::string&>();
             else
                 report.error("\"name\" must be a string");
         } else if (k == "tag") {
             if (v.is_string())
-                d.tag = v;
+                d.tag = v.get_ref<const std::string&>();
             else
                 report.error("\"tag\" must be a string");
         } else if (k == "layer") {
@@ -370,9 +378,9 @@ void checkObject(const Json& o, SceneDocument::Object& d, const Ids& ids, const 
             else
                 report.error("\"active\" must be true or false");
         } else if (k == "parent") {
-            std::string p = v.is_string() ? v.get<std::string>() : std::string();
+            std::string_view p = v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view();
             if (!p.empty() && p[0] == '#')
-                p.erase(0, 1);
+                p.remove_prefix(1);
             auto pit = ids.find(p);
             if (pit == ids.end())
                 report.error(v.is_string() ? fmt::format("\"parent\": there is no object '{}'", p) : "\"parent\" must be an id");
@@ -428,8 +436,9 @@ void checkFields(SceneDocument& doc, FieldChecker& fields, Reporter& report) {
         for (auto& comp : d.components) {
             const TypeInfo& t = *comp.type;
             bool isBehaviour = t.isA(typeid(Behaviour));
+            comp.values.reserve(comp.fields->size());
             for (auto it = comp.fields->begin(); it != comp.fields->end(); ++it) {
-                const std::string& k = it.key();
+                const std::string_view k = it.key();
                 if (k == "type")
                     continue;
                 report.at(d.id, t.name, k);

@@ -3,6 +3,7 @@
 
 #include "platform/core/scene_file_json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,13 @@ namespace {
 
 // Deeper nesting is left to the full parser, which keeps its own stack off the call stack.
 constexpr int kMaxDepth = 256;
+
+// The bytes a string holds as they are: printable ASCII but the quote and the backslash.
+constexpr auto kStringTextByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 class PlainReader {
 public:
@@ -74,7 +82,7 @@ private:
         if (depth > kMaxDepth)
             return false;
         ++p_;  // '{'
-        out = Json::object();
+        out = Json(Json::value_t::object);
         auto& members = out.get_ref<Json::object_t&>();
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
@@ -123,13 +131,15 @@ private:
         if (depth > kMaxDepth)
             return false;
         ++p_;  // '['
-        out = Json::array();
+        out = Json(Json::value_t::array);
         auto& items = out.get_ref<Json::array_t&>();
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
             return true;
         }
+        // Most lists in a scene are vectors and colours: room for four saves their regrowth.
+        items.reserve(4);
         for (;;) {
             items.emplace_back();
             bool closed = false;
@@ -146,6 +156,7 @@ private:
         ++p_;  // '"'
         const char* run = p_;
         for (;;) {
+            while (p_ != end_ && kStringTextByte[static_cast<unsigned char>(*p_)]) ++p_;
             if (p_ == end_)
                 return false;
             const auto c = static_cast<unsigned char>(*p_);
@@ -154,12 +165,8 @@ private:
                 ++p_;
                 return true;
             }
-            if (c < 0x20 || c >= 0x7F)
-                return false;
-            if (c != '\\') {
-                ++p_;
-                continue;
-            }
+            if (c != '\\')
+                return false;  // a control byte or one outside printable ASCII
             out.append(run, p_);
             if (++p_ == end_)
                 return false;

@@ -7,27 +7,36 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace engine::scene_refs {
 
+// Views into the reference's text, which must outlive them.
 struct RefText {
-    std::string id;
-    std::string type;  // empty: the object itself
+    std::string_view id;
+    std::string_view type;  // empty: the object itself
 };
 
 // Splits "#id" or "#id:Type"; answers false if the text is neither.
 inline bool splitRef(const std::string& text, RefText& out) {
     if (text.size() < 2 || text[0] != '#')
         return false;
-    auto colon = text.find(':', 1);
-    out.id = text.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
-    out.type = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-    return !out.id.empty() && (colon == std::string::npos || !out.type.empty());
+    const std::string_view all(text);
+    auto colon = all.find(':', 1);
+    out.id = all.substr(1, colon == std::string_view::npos ? std::string_view::npos : colon - 1);
+    out.type = colon == std::string_view::npos ? std::string_view() : all.substr(colon + 1);
+    return !out.id.empty() && (colon == std::string_view::npos || !out.type.empty());
 }
+// The views would outlive a temporary text.
+bool splitRef(std::string&& text, RefText& out) = delete;
+
+// Object index by id; the ids are views into the document's objects, which outlive the map.
+using ObjectIds = std::unordered_map<std::string_view, std::size_t>;
 
 // Where the first component of each kind sits on one object, for resolving references. The
 // object's components are reduced once to their distinct types (in order of first

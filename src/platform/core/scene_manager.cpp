@@ -10,8 +10,38 @@
 
 namespace engine {
 
+namespace {
+
+// One key for every spelling of a file's path. A path with no "." or ".." in it is as
+// normal as lexically_normal makes it (paths compare part by part), so only those rebuild.
+std::filesystem::path cacheKey(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(file, ec);
+    if (ec)
+        key = file;
+    for (const auto& part : key)
+        if (part.native() == "." || part.native() == "..")
+            return key.lexically_normal();
+    return key;
+}
+
+// The base problems name files against, as relative() takes it.
+std::optional<std::filesystem::path> canonicalBase(const std::filesystem::path& base) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(base, ec);
+    if (ec)
+        return std::nullopt;
+    return canonical;
+}
+
+}  // namespace
+
 SceneManager::SceneManager(Engine& engine, std::filesystem::path contentDir, std::vector<std::string> buildList)
-    : engine_(engine), contentDir_(std::move(contentDir)), buildList_(std::move(buildList)) {}
+    : engine_(engine), contentDir_(std::move(contentDir)), buildList_(std::move(buildList)) {
+    if (contentDir_.is_absolute())
+        for (int i = 0; i < sceneCount(); ++i) buildKeys_.push_back(cacheKey(scenePath(i)));
+    shownBase_ = canonicalBase(contentDir_.parent_path());
+}
 SceneManager::~SceneManager() = default;
 
 std::filesystem::path SceneManager::scenePath(int buildIndex) const {
@@ -20,7 +50,14 @@ std::filesystem::path SceneManager::scenePath(int buildIndex) const {
     return contentDir_ / "scenes" / buildList_[static_cast<std::size_t>(buildIndex)];
 }
 
-int SceneManager::indexOf(const std::filesystem::path& file) const {
+int SceneManager::indexOf(const std::filesystem::path& file, const std::filesystem::path& key) const {
+    // The same spelling is the same file, found without asking the file system; another
+    // spelling (a link, a path through one) is compared by the files themselves.
+    if (!buildKeys_.empty()) {
+        for (std::size_t i = 0; i < buildKeys_.size(); ++i)
+            if (buildKeys_[i] == key)
+                return static_cast<int>(i);
+    }
     std::error_code ec;
     for (int i = 0; i < sceneCount(); ++i)
         if (std::filesystem::equivalent(file, scenePath(i), ec))
@@ -28,31 +65,32 @@ int SceneManager::indexOf(const std::filesystem::path& file) const {
     return -1;
 }
 
-namespace {
-
-// One key for every spelling of a file's path.
-std::filesystem::path cacheKey(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::path key = std::filesystem::absolute(file, ec);
-    return (ec ? file : key).lexically_normal();
-}
-
-}  // namespace
-
 void SceneManager::adoptChecked(const std::filesystem::path& file, std::shared_ptr<const SceneDocument> doc) {
     if (doc)
         cache_.try_emplace(cacheKey(file), std::move(doc));
 }
 
 std::shared_ptr<const SceneDocument> SceneManager::document(const std::filesystem::path& file) {
+    return document(file, cacheKey(file));
+}
+
+std::shared_ptr<const SceneDocument> SceneManager::document(const std::filesystem::path& file, const std::filesystem::path& key) {
     // Shipped content does not change while the game runs, so each file is read once.
-    const std::filesystem::path key = cacheKey(file);
     auto it = cache_.find(key);
     if (it != cache_.end())
         return it->second;
     std::vector<std::string> problems;
     std::error_code ec;
-    std::string shown = std::filesystem::relative(file, contentDir_.parent_path(), ec).string();
+    // The file as relative(file, content parent) names it, with the parent's canonical
+    // form found once.
+    if (!shownBase_)
+        shownBase_ = canonicalBase(contentDir_.parent_path());
+    std::string shown;
+    if (shownBase_) {
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+        if (!ec)
+            shown = canonical.lexically_relative(*shownBase_).string();
+    }
     if (ec || shown.empty() || shown.rfind("..", 0) == 0)
         shown = file.string();
     auto doc = readSceneFile(file, shown, engine_.registry(), engine_.assets(), problems);
@@ -74,7 +112,7 @@ void SceneManager::loadScene(int buildIndex) {
 
 void SceneManager::loadSceneFile(const std::filesystem::path& file) {
     pendingFile_ = file;
-    pendingIndex_ = indexOf(file);
+    pendingIndex_ = indexOf(file, cacheKey(file));
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
@@ -108,10 +146,11 @@ bool SceneManager::loadNow(int buildIndex) {
 }
 
 bool SceneManager::loadFileNow(const std::filesystem::path& file) {
-    auto doc = document(file);
+    const std::filesystem::path key = cacheKey(file);
+    auto doc = document(file, key);
     if (!doc)
         return false;
-    activate(*doc, indexOf(file));
+    activate(*doc, indexOf(file, key));
     return true;
 }
 

@@ -78,12 +78,19 @@ public:
 
 private:
     std::shared_ptr<const SceneDocument> document(const std::filesystem::path& file);
+    // `key` is the file's cache key, for a caller that has it already.
+    std::shared_ptr<const SceneDocument> document(const std::filesystem::path& file, const std::filesystem::path& key);
     void activate(const SceneDocument& doc, int buildIndex);
-    int indexOf(const std::filesystem::path& file) const;
+    int indexOf(const std::filesystem::path& file, const std::filesystem::path& key) const;
 
     Engine& engine_;
     std::filesystem::path contentDir_;
     std::vector<std::string> buildList_;
+    // The cache key of each build-list file, when the content folder is absolute (a key of
+    // a relative one would change with the working folder).
+    std::vector<std::filesystem::path> buildKeys_;
+    // The content folder's parent as messages name files against it, once it could be had.
+    std::optional<std::filesystem::path> shownBase_;
     std::map<std::filesystem::path, std::shared_ptr<const SceneDocument>> cache_;  // by absolute path
     std::optional<std::filesystem::path> pendingFile_;
     int pendingIndex_ = -1;

@@ -129,6 +129,40 @@ TEST_F(SceneManagerTest, BuildIndicesNameTheFilesOfTheEnginesOwnList) {
     }
 }
 
+// A file of the build list loaded by its path has its build index however the path is
+// spelt (through a link too); a copy of it elsewhere has none. Problems name the file from
+// the content folder's parent, through the link as well.
+TEST_F(SceneManagerTest, AFileLoadedByPathHasItsBuildIndexUnderAnySpelling) {
+    namespace fs = std::filesystem;
+    const fs::path link = dir.parent_path() / (dir.filename().string() + "-link");
+    fs::remove(link);
+    fs::create_directory_symlink(dir / "scenes", link);
+    fs::copy_file(dir / "scenes" / "parking.json", dir / "parking-copy.json");
+    struct Case {
+        fs::path file;
+        int index;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {dir / "scenes" / "night.json", 4, "/Scene4"},
+        {dir / "scenes" / "." / ".." / "scenes" / "beach.json", 6, "/Scene6"},
+        {fs::relative(dir / "scenes" / "boot.json"), 0, "/Scene0"},
+        {link / "menu.json", 1, "/Scene1"},
+        {dir / "parking-copy.json", -1, "/Scene3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        ASSERT_TRUE(e().scenes().loadFileNow(c.file));
+        EXPECT_TRUE(has(c.marker));
+        EXPECT_EQ(e().scenes().activeSceneIndex(), c.index);
+    }
+    std::ofstream(dir / "scenes" / "bad.json") << R"({"format":1,"objects":[{"id":"x","layer":99}]})";
+    EXPECT_FALSE(e().scenes().loadFileNow(link / "bad.json"));
+    EXPECT_TRUE(e().log().contains((dir.filename() / "scenes" / "bad.json").string() +
+                                   ": object 'x': \"layer\" must be an integer from 0 to 31"));
+    fs::remove(link);
+}
+
 TEST_F(SceneManagerTest, BackgroundLoadReportsProgressAndIsDoneOnceActive) {
     e().scenes().loadNow(0);
     auto op = e().scenes().loadSceneAsync(3);
