@@ -185,8 +185,8 @@ struct DurableFile::Syncer {
 private:
     void run() {
         // The lowest priority: woken by a frame's write-out, this thread must not take the core
-        // from the frame that woke it (a flush is seconds early enough); when the game sleeps
-        // between frames it runs at once.
+        // from the frame that woke it (the flush only guards against a power cut, and does so as
+        // well a little later); while the game sleeps between frames it runs at once.
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
         std::vector<int> batch, retired;
         std::unique_lock lock(mutex_);
