@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -123,7 +124,7 @@ int moveAsideAsCorrupt(const std::string& path, std::string& moved) {
 
 // Flushes written files to the disk off the main thread: a frame's write() and rename()
 // already survive the process dying, the fsync only adds survival of a power cut, and
-// it can take milliseconds.
+// it can take milliseconds. While write-outs keep coming it flushes the newest every kDoze.
 struct DurableFile::Syncer {
     explicit Syncer(std::string dir) : dir_(std::move(dir)) {}
     ~Syncer() {
@@ -143,11 +144,14 @@ struct DurableFile::Syncer {
                 return;
             }
         }
+        bool asleep = false;
         {
             std::lock_guard lock(mutex_);
             pending_.push_back(fd);
+            asleep = asleep_;
         }
-        wake_.notify_one();
+        if (asleep)  // else it looks again when it has dozed
+            wake_.notify_one();
     }
 
     // Takes fd, a descriptor of a file no longer in place, to close off the main thread (the
@@ -157,11 +161,14 @@ struct DurableFile::Syncer {
             ::close(fd);
             return;
         }
+        bool asleep = false;
         {
             std::lock_guard lock(mutex_);
             retired_.push_back(fd);
+            asleep = asleep_;
         }
-        wake_.notify_one();
+        if (asleep)  // else it looks again when it has dozed
+            wake_.notify_one();
     }
 
     // Joins the thread; pending files are flushed first if finishPending, else just closed.
@@ -191,30 +198,33 @@ private:
         std::vector<int> batch, retired;
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !pending_.empty() || !retired_.empty(); });
-            retired.swap(retired_);
-            if (pending_.empty() && !retired.empty()) {
-                lock.unlock();
-                for (const int fd : retired) ::close(fd);
-                retired.clear();
-                lock.lock();
-                continue;
+            if (!stopping_ && pending_.empty() && retired_.empty()) {
+                asleep_ = true;
+                wake_.wait(lock, [this] { return stopping_ || !pending_.empty() || !retired_.empty(); });
+                asleep_ = false;
             }
-            if (pending_.empty())
+            if (pending_.empty() && retired_.empty())
                 return;
             batch.swap(pending_);
+            retired.swap(retired_);
             const bool flush = !stopping_ || finish_;
             lock.unlock();
             for (const int fd : retired) ::close(fd);
             retired.clear();
-            // Only the newest is the file in place now; the others need no flush of their own.
-            for (std::size_t i = 0; i + 1 < batch.size(); ++i) ::close(batch[i]);
-            if (flush)
-                sync(batch.back());
-            else
-                ::close(batch.back());
-            batch.clear();
+            if (!batch.empty()) {
+                // Only the newest is the file in place now; the others need no flush of their own.
+                for (std::size_t i = 0; i + 1 < batch.size(); ++i) ::close(batch[i]);
+                if (flush)
+                    sync(batch.back());
+                else
+                    ::close(batch.back());
+                batch.clear();
+            }
             lock.lock();
+            // Dozes before looking again: the write-outs meanwhile queue up without a wake-up
+            // (a system call on the frame's time) and one flush covers them all.
+            if (!stopping_)
+                wake_.wait_for(lock, kDoze, [this] { return stopping_; });
         }
     }
 
@@ -234,12 +244,15 @@ private:
         }
     }
 
+    static constexpr std::chrono::milliseconds kDoze{50};
+
     const std::string dir_;
     std::thread thread_;  // touched by the owning (main) thread only
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<int> pending_;
     std::vector<int> retired_;  // to close, no flush
+    bool asleep_ = false;       // waiting for work with no time set: a submission wakes it
     std::vector<Failure> failures_;
     bool stopping_ = false;
     bool finish_ = true;
