@@ -1,7 +1,7 @@
 // The durable writing of one file, and the lock on its directory.
 //
 // What is where:
-//   writeAll, blankOut, syncDirectory, dirOf   the system calls, answering 0 or an errno
+//   writeAllAt, blankOut, syncDirectory, dirOf the system calls, answering 0 or an errno
 //   makePrivateDirectories, moveAsideAsCorrupt the directory helpers
 //   DurableFile::Syncer                        the background flush
 //   DataDirLock                                the lock, shared by the claims of one process
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,38 +41,34 @@ constexpr std::string_view kTmpPrefix = ".tmp";  // after the file's name
 
 // The helpers below answer 0 or an errno.
 
-int writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+// Writes all of data at the start of the file.
+int writeAllAt(int fd, std::string_view data) {
+    for (std::size_t at = 0; at < data.size();) {
+        const ssize_t n = ::pwrite(fd, data.data() + at, data.size() - at, static_cast<off_t>(at));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        data.remove_prefix(static_cast<std::size_t>(n));
+        at += static_cast<std::size_t>(n);
     }
     return 0;
 }
 
-// Writes zeros over the whole file in place. Freeing its blocks instead (a truncation or a
-// deletion) would make ext4 wait for the journal, milliseconds on the frame's time.
-bool blankOut(const char* path) {
+// Writes zeros over the first `size` bytes of the file, all it holds. Freeing its blocks
+// instead (a truncation or a deletion) would make ext4 wait for the journal, milliseconds on
+// the frame's time.
+int blankOut(int fd, std::size_t size) {
     static constexpr std::array<char, 65536> kZeros{};
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    for (off_t at = 0; ok && at < st.st_size;) {
-        const auto n = static_cast<std::size_t>(std::min<off_t>(st.st_size - at, static_cast<off_t>(kZeros.size())));
-        const ssize_t wrote = ::pwrite(fd, kZeros.data(), n, at);
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t n = std::min(size - at, kZeros.size());
+        const ssize_t wrote = ::pwrite(fd, kZeros.data(), n, static_cast<off_t>(at));
+        if (wrote < 0 && errno != EINTR)
+            return errno;
         if (wrote > 0)
-            at += wrote;
-        else if (wrote < 0 && errno != EINTR)
-            ok = false;
+            at += static_cast<std::size_t>(wrote);
     }
-    ::close(fd);
-    return ok;
+    return 0;
 }
 
 // Makes the rename itself durable.
@@ -126,7 +124,7 @@ int moveAsideAsCorrupt(const std::string& path, std::string& moved) {
 
 // Flushes written files to the disk off the main thread: a frame's write() and rename()
 // already survive the process dying, the fsync only adds survival of a power cut, and
-// it can take milliseconds.
+// it can take milliseconds. While write-outs keep coming it flushes the newest every kDoze.
 struct DurableFile::Syncer {
     explicit Syncer(std::string dir) : dir_(std::move(dir)) {}
     ~Syncer() {
@@ -136,7 +134,7 @@ struct DurableFile::Syncer {
         }
     }
 
-    // Takes fd, the file just renamed into place.
+    // Takes fd, a descriptor of the file just renamed into place.
     void submit(int fd) {
         if (!thread_.joinable()) {
             try {
@@ -146,11 +144,31 @@ struct DurableFile::Syncer {
                 return;
             }
         }
+        bool asleep = false;
         {
             std::lock_guard lock(mutex_);
             pending_.push_back(fd);
+            asleep = asleep_;
         }
-        wake_.notify_one();
+        if (asleep)  // else it looks again when it has dozed
+            wake_.notify_one();
+    }
+
+    // Takes fd, a descriptor of a file no longer in place, to close off the main thread (the
+    // last close of a file renamed over frees it, which waits for the disk's journal).
+    void retire(int fd) {
+        if (!thread_.joinable()) {
+            ::close(fd);
+            return;
+        }
+        bool asleep = false;
+        {
+            std::lock_guard lock(mutex_);
+            retired_.push_back(fd);
+            asleep = asleep_;
+        }
+        if (asleep)  // else it looks again when it has dozed
+            wake_.notify_one();
     }
 
     // Joins the thread; pending files are flushed first if finishPending, else just closed.
@@ -173,23 +191,40 @@ struct DurableFile::Syncer {
 
 private:
     void run() {
-        std::vector<int> batch;
+        // The lowest priority: woken by a frame's write-out, this thread must not take the core
+        // from the frame that woke it (the flush only guards against a power cut, and does so as
+        // well a little later); while the game sleeps between frames it runs at once.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        std::vector<int> batch, retired;
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-            if (pending_.empty())
+            if (!stopping_ && pending_.empty() && retired_.empty()) {
+                asleep_ = true;
+                wake_.wait(lock, [this] { return stopping_ || !pending_.empty() || !retired_.empty(); });
+                asleep_ = false;
+            }
+            if (pending_.empty() && retired_.empty())
                 return;
             batch.swap(pending_);
+            retired.swap(retired_);
             const bool flush = !stopping_ || finish_;
             lock.unlock();
-            // Only the newest is the file in place now; the others need no flush of their own.
-            for (std::size_t i = 0; i + 1 < batch.size(); ++i) ::close(batch[i]);
-            if (flush)
-                sync(batch.back());
-            else
-                ::close(batch.back());
-            batch.clear();
+            for (const int fd : retired) ::close(fd);
+            retired.clear();
+            if (!batch.empty()) {
+                // Only the newest is the file in place now; the others need no flush of their own.
+                for (std::size_t i = 0; i + 1 < batch.size(); ++i) ::close(batch[i]);
+                if (flush)
+                    sync(batch.back());
+                else
+                    ::close(batch.back());
+                batch.clear();
+            }
             lock.lock();
+            // Dozes before looking again: the write-outs meanwhile queue up without a wake-up
+            // (a system call on the frame's time) and one flush covers them all.
+            if (!stopping_)
+                wake_.wait_for(lock, kDoze, [this] { return stopping_; });
         }
     }
 
@@ -209,11 +244,15 @@ private:
         }
     }
 
+    static constexpr std::chrono::milliseconds kDoze{50};
+
     const std::string dir_;
     std::thread thread_;  // touched by the owning (main) thread only
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<int> pending_;
+    std::vector<int> retired_;  // to close, no flush
+    bool asleep_ = false;       // waiting for work with no time set: a submission wakes it
     std::vector<Failure> failures_;
     bool stopping_ = false;
     bool finish_ = true;
@@ -302,9 +341,15 @@ DataDirLock::~DataDirLock() {
     ::close(fd_);  // drops the lock
 }
 
-DurableFile::DurableFile(const fs::path& dir, std::string_view name) : dir_(dir), path_(dir / name), tmp_(temporaryName(path_)) {}
+DurableFile::DurableFile(const fs::path& dir, std::string_view name)
+    : dir_(dir), path_(dir / name), tmp_(temporaryName(path_)), name_(name), tmpName_(fs::path(tmp_).filename().string()) {}
 
-DurableFile::~DurableFile() = default;
+DurableFile::~DurableFile() {
+    syncer_.reset();  // first: it may still be closing retired descriptors
+    for (const int fd : {file_.fd, spare_.fd, dirFd_})
+        if (fd >= 0)
+            ::close(fd);
+}
 
 // Temporary files live only while a write-out runs, and no other process writes here while
 // the directory is claimed: any found now was left by a writer that died. What it holds (a
@@ -328,72 +373,145 @@ std::vector<fs::path> DurableFile::removeStaleTemporaries() {
     return removed;
 }
 
+int DurableFile::createTemporary() {
+    int fd = ::openat(dirFd_, tmpName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {  // ours, left by a write-out that failed half-way
+        ::unlinkat(dirFd_, tmpName_.c_str(), 0);
+        fd = ::openat(dirFd_, tmpName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    return fd;
+}
+
 DurableFile::Outcome DurableFile::write(std::string_view text, bool durableNow) {
+    const bool held = dirFd_ >= 0;
+    const Outcome outcome = writeOnce(text, durableNow);
+    // What this writer holds open may be gone from the directory (the directory removed, say):
+    // a failure with descriptors held is tried once more afresh, which reports what stands now.
+    if (!outcome.inPlace && held)
+        return writeOnce(text, durableNow);
+    return outcome;
+}
+
+DurableFile::Outcome DurableFile::writeOnce(std::string_view text, bool durableNow) {
+    if (dirFd_ < 0) {
+        dirFd_ = ::open(dirOf(dir_), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd_ < 0)
+            return {false, {"creating the temporary file", errno}};
+    }
     // The version the last exchange replaced lies blanked out under tmp_ and is written over:
     // writing into an inode that exists is cheap, while creating and deleting one every frame
     // is not (ext4 scans past recently deleted inodes). Otherwise a fresh file (O_EXCL), so
     // that path_ ends up ours and private whatever was there before.
-    int fd = tmpReusable_ ? ::open(tmp_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
-    const bool reused = fd >= 0;
+    Held next = std::exchange(spare_, Held{});
+    const bool reused = next.fd >= 0;
     if (!reused) {
-        fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) {  // ours, left by a write-out that failed half-way
-            ::unlink(tmp_.c_str());
-            fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        next.fd = createTemporary();
+        if (next.fd < 0) {
+            const int err = errno;
+            dropHeld();
+            return {false, {"creating the temporary file", err}};
         }
     }
-    tmpReusable_ = false;
-    if (fd < 0)
-        return {false, {"creating the temporary file", errno}};
     const auto fail = [&](const char* what, int err) {
-        ::close(fd);
-        ::unlink(tmp_.c_str());
+        ::close(next.fd);
+        ::unlinkat(dirFd_, tmpName_.c_str(), 0);
+        dropHeld();
         return Outcome{false, {what, err}};
     };
-    // The mode given to open() is narrowed by the umask; the file is exactly 0600 whatever it is.
-    if (!reused && ::fchmod(fd, 0600) != 0)
-        return fail("making the temporary file private", errno);
-    if (const int err = writeAll(fd, text))
-        return fail("writing the temporary file", err);
-    if (reused) {
+    if (!reused) {
+        // The mode given to open() is narrowed by the umask; the file is exactly 0600 whatever it is.
         struct stat st {};
-        if (::fstat(fd, &st) != 0)
-            return fail("writing the temporary file", errno);
-        if (static_cast<std::size_t>(st.st_size) != text.size() && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
-            return fail("writing the temporary file", errno);
+        if (::fchmod(next.fd, 0600) != 0)
+            return fail("making the temporary file private", errno);
+        if (::fstat(next.fd, &st) != 0)
+            return fail("creating the temporary file", errno);
+        next.device = static_cast<std::uint64_t>(st.st_dev);
+        next.inode = static_cast<std::uint64_t>(st.st_ino);
     }
-    if (durableNow && ::fsync(fd) != 0)
+    // Only this writer writes the temporary file, so its size is known: the write-out below
+    // either covers it or is followed by cutting off what lies beyond the text.
+    if (const int err = writeAllAt(next.fd, text))
+        return fail("writing the temporary file", err);
+    if (next.size > text.size() && ::ftruncate(next.fd, static_cast<off_t>(text.size())) != 0)
+        return fail("writing the temporary file", errno);
+    next.size = text.size();
+    if (durableNow && ::fsync(next.fd) != 0)
         return fail("flushing the temporary file", errno);
 
     bool renamed = false;
     if (ownsFile_ && exchangeWorks_) {
-        renamed = ::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0;
-        if (renamed) {
-            // The version just replaced may hold text deleted since: it keeps nothing.
-            tmpReusable_ = blankOut(tmp_.c_str());
-            if (!tmpReusable_)
-                ::unlink(tmp_.c_str());
-        } else if (errno == EINVAL || errno == ENOSYS) {
+        renamed = ::renameat2(dirFd_, tmpName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0;
+        if (renamed)
+            keepExchangedOut();
+        else if (errno == EINVAL || errno == ENOSYS)
             exchangeWorks_ = false;
-        } else if (errno != ENOENT) {
+        else if (errno != ENOENT)
             return fail("renaming it into place", errno);
-        }
         // else path_ is gone (removed by hand, say): a plain rename does
     }
-    if (!renamed && ::rename(tmp_.c_str(), path_.c_str()) != 0)
-        return fail("renaming it into place", errno);
+    if (!renamed) {
+        if (::renameat(dirFd_, tmpName_.c_str(), dirFd_, name_.c_str()) != 0)
+            return fail("renaming it into place", errno);
+        retire(file_);  // whatever it held open is no longer in place
+    }
 
     ownsFile_ = true;
+    Failure flushFailure;
     if (durableNow) {
-        ::close(fd);
-        if (const int err = syncDirectory(dirOf(dir_)))
-            return {true, {"flushing the directory", err}};
+        if (::fsync(dirFd_) != 0)
+            flushFailure = {"flushing the directory", errno};
     } else {
         if (!syncer_)
             syncer_ = std::make_unique<Syncer>(dirOf(dir_));
-        syncer_->submit(fd);
+        // The background thread flushes a descriptor of its own, so that this one stays open.
+        const int flushFd = exchangeWorks_ ? ::dup(next.fd) : std::exchange(next.fd, -1);
+        if (flushFd >= 0)
+            syncer_->submit(flushFd);
+        else
+            flushFailure = {"flushing the file", errno};
     }
-    return {true, {}};
+    if (exchangeWorks_)
+        file_ = next;
+    else if (next.fd >= 0)
+        ::close(next.fd);
+    return {true, flushFailure};
+}
+
+// What the exchange put under tmp_ is the version before, which may hold text deleted since:
+// it keeps nothing. Unless someone replaced the file by hand, it is file_, written over next time.
+void DurableFile::keepExchangedOut() {
+    struct stat st {};
+    const bool ours = file_.fd >= 0 && ::fstatat(dirFd_, tmpName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      static_cast<std::uint64_t>(st.st_dev) == file_.device &&
+                      static_cast<std::uint64_t>(st.st_ino) == file_.inode;
+    // Its size as found: it may have been written over in place by hand since.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (ours && blankOut(file_.fd, size) == 0) {
+        spare_ = std::exchange(file_, Held{});
+        spare_.size = size;
+        return;
+    }
+    ::unlinkat(dirFd_, tmpName_.c_str(), 0);
+    retire(file_);
+}
+
+void DurableFile::retire(Held& held) {
+    if (held.fd < 0)
+        return;
+    if (syncer_)
+        syncer_->retire(held.fd);
+    else
+        ::close(held.fd);
+    held = Held{};
+}
+
+void DurableFile::dropHeld() {
+    retire(file_);
+    retire(spare_);
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
+    dirFd_ = -1;
+    ownsFile_ = false;  // the next write-out renames a fresh file into place
 }
 
 std::vector<DurableFile::Failure> DurableFile::takeFlushFailures() {
@@ -402,11 +520,13 @@ std::vector<DurableFile::Failure> DurableFile::takeFlushFailures() {
 
 std::vector<DurableFile::Failure> DurableFile::finish() {
     ::unlink(tmp_.c_str());  // the blanked-out version the last exchange replaced
-    if (!syncer_)
-        return {};
-    syncer_->stop(true);
-    std::vector<Failure> failures = syncer_->takeFailures();
-    syncer_.reset();
+    std::vector<Failure> failures;
+    if (syncer_) {
+        syncer_->stop(true);
+        failures = syncer_->takeFailures();
+        syncer_.reset();
+    }
+    dropHeld();
     return failures;
 }
 
@@ -415,6 +535,7 @@ void DurableFile::abandon() {
         syncer_->stop(false);
         syncer_.reset();
     }
+    dropHeld();
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // so it never holds text the file no longer has; one found on start was left by a writer that
 // died, and is deleted. busline.lock in the directory holds the pid of the process using it.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -61,6 +62,11 @@ int moveAsideAsCorrupt(const std::string& path, std::string& moved);
 // now under the temporary name, is blanked out at once and becomes the next write's temporary
 // file. A rename over an existing file makes ext4 flush the new data right there, on the
 // caller's time, which an exchange does not.
+//
+// The two versions stay open between write-outs, so that a steady write-out is a handful of
+// system calls on descriptors already held: the text written over the blanked-out version,
+// the exchange, one look at what the exchange put under the temporary name (it must be the
+// version this writer put in place, not a file someone put there by hand) and the blanking.
 class DurableFile {
 public:
     // A step that failed ("renaming it into place") and its errno; `what` null when none did.
@@ -99,14 +105,34 @@ public:
     void abandon();
 
 private:
+    // A file this writer holds open: its descriptor, the size of what it holds and its identity.
+    struct Held {
+        int fd = -1;
+        std::size_t size = 0;
+        std::uint64_t device = 0, inode = 0;
+    };
+    Outcome writeOnce(std::string_view text, bool durableNow);
+    // Creates the temporary file afresh (O_EXCL), private; answers its descriptor or -1 (errno set).
+    int createTemporary();
+    // After an exchange: blanks the version now under the temporary name and keeps it as the
+    // next temporary file, or deletes it when it is not the one this writer last put in place.
+    void keepExchangedOut();
+    // Hands a descriptor this writer no longer needs to the background thread to close.
+    void retire(Held& held);
+    // After a failure: closes what is held and starts the next write-out afresh.
+    void dropHeld();
+
     std::filesystem::path dir_;
     std::filesystem::path path_;
-    std::string tmp_;  // the temporary file beside path_; its name is this writer's own
+    std::string tmp_;             // the temporary file beside path_; its name is this writer's own
+    std::string name_, tmpName_;  // the same two within dir_
+    int dirFd_ = -1;              // dir_, which the renames are relative to
     // path_ is an inode this writer wrote, so it may be swapped out by an exchange and written
     // over as the next temporary file.
     bool ownsFile_ = false;
     bool exchangeWorks_ = true;  // the file system supports RENAME_EXCHANGE
-    bool tmpReusable_ = false;   // tmp_ is the blanked-out version the last exchange replaced
+    Held file_;                  // the version in place, while exchanges work
+    Held spare_;                 // the blanked-out version the last exchange replaced, under tmp_
     struct Syncer;
     std::unique_ptr<Syncer> syncer_;
 };

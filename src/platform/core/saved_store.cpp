@@ -258,7 +258,15 @@ void SavedStore::writeOut(bool durableNow) {
                         "bytes, so they will read back changed",
                         file_.string()));
     }
+    // Values set and set back (or set and deleted) within the frame leave the text as it was.
+    if (!durableNow && writtenKnown_ && text_ == written_) {
+        dirty_ = false;
+        return;
+    }
     const DurableFile::Outcome outcome = out_->write(text_, durableNow);
+    writtenKnown_ = outcome.inPlace && !outcome.failure.what;
+    if (writtenKnown_)
+        written_.swap(text_);  // text_ is formatted afresh next time
     if (outcome.inPlace) {
         dirty_ = false;
         reportedFailures_.clear();
@@ -283,6 +291,7 @@ void SavedStore::reportFlushFailures(const std::vector<DurableFile::Failure>& fa
     for (const auto& f : failures) {
         reportFailure(f.what, f.err);
         dirty_ = true;  // the file on disk may not hold what we think: write it again
+        writtenKnown_ = false;
     }
 }
 

@@ -102,6 +102,10 @@ private:
     bool warnedEncoding_ = false;
     std::shared_ptr<DataDirLock> lock_;
     std::string text_;  // serialisation buffer, kept to avoid reallocating every frame
+    // The text the file holds as far as this store knows (its last write-out that went through
+    // whole), or nothing: a frame whose text comes out the same writes nothing.
+    std::string written_;
+    bool writtenKnown_ = false;
     // The text of each entry as last written: a write-out formats only the keys changed since.
     std::unique_ptr<StoreTextCache> textCache_;
     // Write-out failures already logged (what, errno); cleared by the next success.

@@ -390,6 +390,119 @@ TEST_F(SavedStoreTest, EachWriteOutHoldsTheWholeStoreFormattedAfresh) {
     EXPECT_EQ(log.errorCount(), 0u);
 }
 
+// A frame whose changes cancel out leaves the file as it is; the next real change is written.
+TEST_F(SavedStoreTest, AFrameWhoseTextComesOutTheSameWritesNothing) {
+    // Every write-out puts another inode in place, so an unchanged inode means nothing was written.
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    SavedStore store(log, dir());
+    store.setInt("coins", 2);
+    store.setString("driver", "Ana");
+    store.endOfFrame();
+    struct Case {
+        const char* name;
+        std::function<void()> frame;
+    };
+    const Case cancelling[] = {
+        {"set and set back",
+         [&] {
+             store.setInt("coins", 5);
+             store.setInt("coins", 2);
+         }},
+        {"another type and back",
+         [&] {
+             store.setFloat("coins", 2.0f);
+             store.setInt("coins", 2);
+         }},
+        {"a new key, deleted",
+         [&] {
+             store.setInt("new", 1);
+             store.deleteKey("new");
+         }},
+        {"deleted and set again",
+         [&] {
+             store.deleteKey("driver");
+             store.setString("driver", "Ana");
+         }},
+        {"all deleted and set again",
+         [&] {
+             store.deleteAll();
+             store.setInt("coins", 2);
+             store.setString("driver", "Ana");
+         }},
+    };
+    for (const auto& c : cancelling) {
+        SCOPED_TRACE(c.name);
+        const auto before = inode();
+        c.frame();
+        ASSERT_TRUE(store.dirty());
+        store.endOfFrame();
+        EXPECT_FALSE(store.dirty());
+        EXPECT_EQ(inode(), before);
+
+        store.setInt("coins", 3);
+        store.endOfFrame();
+        EXPECT_NE(inode(), before);
+        std::string fresh;
+        formatStoreText(store.values(), fresh);
+        EXPECT_EQ(readText(file()), fresh);
+        store.setInt("coins", 2);  // back for the next case
+        store.endOfFrame();
+    }
+    const auto before = inode();
+    store.save();  // writes whether or not anything changed
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(log.errorCount(), 0u);
+}
+
+// The file changed by hand while the game runs: from the next frame on it holds exactly the
+// store again, and the temporary files nothing but zeros.
+TEST_F(SavedStoreTest, AFileChangedByHandIsReplacedWholeByTheNextFrames) {
+    std::string foreign = R"({"format": 1, "values": {"hand": {"string": ")";
+    foreign.append(5000, 'h').append(R"("}}})");
+    const std::string tmpPrefix = fs::path(file()).filename().string() + ".tmp";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }},
+        {"replaced by another file",
+         [&](const fs::path& f) {
+             writeText(f.string() + ".edit", foreign);
+             fs::rename(f.string() + ".edit", f);
+         }},
+        {"written over in place", [&](const fs::path& f) { writeText(f, foreign); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp("saved_store_test");
+        const fs::path f = tmp.path() / SavedStore::kFileName;
+        SavedStore store(log, tmp.path());
+        for (int frame = 0; frame < 8; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            store.setInt("k" + std::to_string(frame), frame);  // the text grows every frame
+            store.endOfFrame();
+            if (frame == 2) {
+                c.change(f);
+                continue;
+            }
+            std::string fresh;
+            formatStoreText(store.values(), fresh);
+            EXPECT_EQ(readText(f), fresh);
+            for (const auto& e : fs::directory_iterator(tmp.path())) {
+                if (e.path().filename().string().starts_with(tmpPrefix)) {
+                    EXPECT_EQ(readText(e.path()).find_first_not_of('\0'), std::string::npos) << e.path();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(log.errorCount(), 0u);
+}
+
 // The cached text and what it answers about bad UTF-8 follow the values through any run of changes.
 TEST(StoreTextCache, MatchesAFreshFormatAfterRandomChanges) {
     std::mt19937 rng(7);
