@@ -144,14 +144,8 @@ struct DurableFile::Syncer {
                 return;
             }
         }
-        bool asleep = false;
-        {
-            std::lock_guard lock(mutex_);
-            pending_.push_back(fd);
-            asleep = asleep_;
-        }
-        if (asleep)  // else it looks again when it has dozed
-            wake_.notify_one();
+        heldPending_.push_back(fd);
+        handOver();
     }
 
     // Takes fd, a descriptor of a file no longer in place, to close off the main thread (the
@@ -161,14 +155,8 @@ struct DurableFile::Syncer {
             ::close(fd);
             return;
         }
-        bool asleep = false;
-        {
-            std::lock_guard lock(mutex_);
-            retired_.push_back(fd);
-            asleep = asleep_;
-        }
-        if (asleep)  // else it looks again when it has dozed
-            wake_.notify_one();
+        heldRetired_.push_back(fd);
+        handOver();
     }
 
     // Joins the thread; pending files are flushed first if finishPending, else just closed.
@@ -177,6 +165,7 @@ struct DurableFile::Syncer {
             return;
         {
             std::lock_guard lock(mutex_);
+            moveHeld();
             stopping_ = true;
             finish_ = finishPending;
         }
@@ -184,12 +173,37 @@ struct DurableFile::Syncer {
         thread_.join();
     }
 
+    // What flushes failed so far; a failure the thread is adding just now is told next time.
     std::vector<Failure> takeFailures() {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock)
+            return {};
         return std::exchange(failures_, {});
     }
 
 private:
+    // The frame never waits for the flush thread: that thread runs at the lowest priority and
+    // may be held off the core while it holds the lock, so the frame only tries the lock and,
+    // when it is busy, keeps the descriptors for the next write-out to hand over, in order.
+    void handOver() {
+        bool asleep = false;
+        {
+            std::unique_lock lock(mutex_, std::try_to_lock);
+            if (!lock)
+                return;
+            moveHeld();
+            asleep = asleep_;
+        }
+        if (asleep)  // else it looks again when it has dozed
+            wake_.notify_one();
+    }
+    void moveHeld() {  // under the lock
+        pending_.insert(pending_.end(), heldPending_.begin(), heldPending_.end());
+        retired_.insert(retired_.end(), heldRetired_.begin(), heldRetired_.end());
+        heldPending_.clear();
+        heldRetired_.clear();
+    }
+
     void run() {
         // The lowest priority: woken by a frame's write-out, this thread must not take the core
         // from the frame that woke it (the flush only guards against a power cut, and does so as
@@ -251,8 +265,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<int> pending_;
-    std::vector<int> retired_;  // to close, no flush
-    bool asleep_ = false;       // waiting for work with no time set: a submission wakes it
+    std::vector<int> retired_;                    // to close, no flush
+    std::vector<int> heldPending_, heldRetired_;  // the owning thread's, not yet handed over
+    bool asleep_ = false;                         // waiting for work with no time set: a submission wakes it
     std::vector<Failure> failures_;
     bool stopping_ = false;
     bool finish_ = true;
