@@ -63,8 +63,16 @@ double objectCount(const fs::path& file) {
     return doc ? static_cast<double>(std::max<std::size_t>(1, doc->objects.size())) : 1.0;
 }
 
+// One load before the timed ones, so that the process's heap has grown to a scene's size
+// whichever case runs first: each case then measures a cold load of its own file.
+void warmUp(const fs::path& file) {
+    auto e = quietEngine();
+    e->scenes().loadFileNow(file);
+}
+
 void BM_ShippedSceneCold(benchmark::State& state, fs::path file) {
     const double objects = objectCount(file);
+    warmUp(file);
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,6 +95,7 @@ void BM_ShippedSceneCold(benchmark::State& state, fs::path file) {
 
 void BM_ShippedScenePhases(benchmark::State& state, fs::path file) {
     const double objects = objectCount(file);
+    warmUp(file);
     double read = 0, tree = 0, fullTree = 0, check = 0, create = 0, first = 0;
     for (auto _ : state) {
         state.PauseTiming();
