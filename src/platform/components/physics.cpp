@@ -360,14 +360,16 @@ void Physics::findOverlaps() {
     stillMet_ = overlaps_.size() > swept;
 }
 
+bool Physics::sweptBefore(const Proxy& l, const Proxy& r, int axis) {
+    const float a = l.min[axis], b = r.min[axis];
+    return a < b || (a == b && l.serial < r.serial);
+}
+
 void Physics::sweep(int axis) {
     const std::size_t n = proxies_.size();
     if (n < 2)
         return;
-    auto before = [&](std::size_t l, std::size_t r) {
-        float a = proxies_[l].min[axis], b = proxies_[r].min[axis];
-        return a < b || (a == b && proxies_[l].serial < proxies_[r].serial);
-    };
+    auto before = [&](std::size_t l, std::size_t r) { return sweptBefore(proxies_[l], proxies_[r], axis); };
     // Things move little between steps, so last step's order is nearly sorted already;
     // when the set of colliders changed a lot the insertion sort gives up early.
     bool sorted = false;
@@ -545,10 +547,7 @@ void Physics::updatePairs(std::vector<Pending>& events) {
     // the pairs with still colliders are put in their places.
     if (stillMet_) {
         const int axis = pairAxis_;
-        auto before = [axis](const Proxy* l, const Proxy* r) {
-            float a = l->min[axis], b = r->min[axis];
-            return a < b || (a == b && l->serial < r->serial);
-        };
+        auto before = [axis](const Proxy* l, const Proxy* r) { return sweptBefore(*l, *r, axis); };
         auto ranked = [&](const Overlap* o) { return before(o->a, o->b) ? std::pair{o->b, o->a} : std::pair{o->a, o->b}; };
         // By where the later of the two starts, a body met before a still collider, then
         // by where the earlier one starts.

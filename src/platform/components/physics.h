@@ -152,6 +152,8 @@ private:
     void dropStill(StillIndex::Id id);
     void findOverlaps();
     void sweep(int axis);
+    // The sweep's order: by where a proxy starts along the axis, then by serial.
+    static bool sweptBefore(const Proxy& l, const Proxy& r, int axis);
     void narrow(const Proxy& a, const Proxy& b);
     void updatePairs(std::vector<Pending>& events);
     void separate(Collider& a, Collider& b);
