@@ -17,6 +17,7 @@
 #include "platform/components/timeline.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/services_register.h"
+#include "platform/roads/roads_register.h"
 #include "platform/traffic/traffic_register.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -55,6 +56,7 @@ protected:
         engine::registerUiTypes(r);
         engine::registerServiceTypes(r);
         engine::registerVehicleTypes(r);
+        engine::registerRoadTypes(r);
         engine::registerTrafficTypes(r);
         busline::registerStateTypes(r);
         busline::registerLevelTypes(r);

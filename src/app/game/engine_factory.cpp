@@ -4,6 +4,7 @@
 #include "platform/components/physics_register.h"
 #include "platform/services/ads_services_register.h"
 #include "platform/services/services_register.h"
+#include "platform/roads/roads_register.h"
 #include "platform/traffic/traffic_register.h"
 #include "platform/ui/ui_register.h"
 #include "platform/vehicle/vehicle_register.h"
@@ -29,6 +30,7 @@ void registerAllTypes() {
         engine::registerServiceTypes(registry);
         engine::registerAdServiceTypes(registry);
         engine::registerVehicleTypes(registry);
+        engine::registerRoadTypes(registry);
         engine::registerTrafficTypes(registry);
         // The game's own types, one call per layer.
         busline::registerAdsTypes(registry);
