@@ -20,10 +20,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
 #include "platform/components/renderer.h"
+#include "platform/components/scenery_instances.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/transform.h"
 
@@ -156,6 +158,54 @@ void DesktopFrame(benchmark::State& state) {
 }
 // Scene 1 is the test menu (canvas-heavy), 2 the daytime driving level (3D-heavy).
 BENCHMARK(DesktopFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kMeasuredFrames);
+
+// The daytime test level with 10,000 small buildings on a 500 m square around the camera,
+// as objects with a renderer each (arg 0) or as the instances of one scenery component
+// (arg 1): the draw calls and the time one instanced draw per chunk saves.
+void DesktopInstances(benchmark::State& state) {
+    engine::EngineConfig config;
+    config.contentDir = BUSLINE_DESKTOP_BENCH_CONTENT;
+    config.echoLog = false;
+    std::unique_ptr<engine::Engine> game;
+    std::unique_ptr<app::desktop::Window> window;
+    if (!open(state, config, 2, game, window))
+        return;
+    engine::RenderSettings::ambientLight = {0.32f, 0.32f, 0.34f, 1};
+    const bool instanced = state.range(0) != 0;
+    const std::vector<engine::Color> palette{{0.6f, 0.6f, 0.62f, 1}, {0.7f, 0.35f, 0.25f, 1}, {0.85f, 0.8f, 0.7f, 1}};
+    engine::GameObject& root = game->createObject("Town");
+    auto* scenery = instanced ? &root.addComponent<engine::SceneryInstances>() : nullptr;
+    if (scenery)
+        scenery->palette = palette;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const float x = static_cast<float>(i) * 5 - 250, z = static_cast<float>(j) * 5 - 250;
+            const float h = 3.0f + static_cast<float>((i * 7 + j * 3) % 10);
+            const auto colour = static_cast<std::size_t>((i + j) % 3);
+            if (scenery) {
+                scenery->instances.insert(scenery->instances.end(),
+                                          {x, h / 2, z, static_cast<float>((i * j) % 90), 3, h, 3, static_cast<float>(colour)});
+                continue;
+            }
+            engine::GameObject& g = game->createObject("Building", &root.transform());
+            g.transform().setPosition({x, h / 2, z});
+            g.transform().setEulerAngles({0, static_cast<float>((i * j) % 90), 0});
+            auto& r = g.addComponent<engine::Renderer>();
+            r.size = {3, h, 3};
+            r.color = palette[colour];
+        }
+    if (scenery)
+        scenery->fieldsChanged();
+    frames(*game, *window, 10);
+    measure(state, *game, *window);
+}
+BENCHMARK(DesktopInstances)
+    ->ArgName("instanced")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kMeasuredFrames);
 
 // A screen of the shipped game.
 struct Screen {

@@ -8,6 +8,7 @@
 #include "platform/components/physics.h"
 #include "platform/components/physics_register.h"
 #include "platform/components/rigidbody.h"
+#include "platform/components/scenery_instances.h"
 #include "platform/core/engine.h"
 
 using namespace engine;
@@ -23,7 +24,8 @@ public:
 
 // A route's worth of stop and lane triggers (args: count) with buses and cars (count)
 // driving through them for the whole run, and still scenery boxes (count) off the
-// route: the cost of one physics step. Counters: exact box tests and candidate pairs
+// route (as objects of their own, or with `instanced` 1 as the instances of one scenery
+// component): the cost of one physics step. Counters: exact box tests and candidate pairs
 // the broad phase handed over, per step.
 void BM_PhysicsStep(benchmark::State& state) {
     registerPhysicsTypes(Registry::global());
@@ -53,11 +55,25 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     // Houses and fences beside the route, well away from where anything drives.
     std::uniform_real_distribution<float> farZ(300, 3000);
-    for (int i = 0; i < state.range(2); ++i) {
-        GameObject& g = e.createObject("scenery" + std::to_string(i));
-        g.transform().setPosition({x(rng), 0, (i % 2 ? 1 : -1) * farZ(rng)});
-        g.addComponent<BoxCollider>().size = {size(rng), 4, size(rng)};
+    SceneryInstances* instances = nullptr;
+    if (state.range(3) != 0) {
+        instances = &e.createObject("scenery").addComponent<SceneryInstances>();
+        instances->collide = true;
+        instances->palette = {Color::white()};
     }
+    for (int i = 0; i < state.range(2); ++i) {
+        const Vector3 at{x(rng), 0, (i % 2 ? 1 : -1) * farZ(rng)};
+        const Vector3 box{size(rng), 4, size(rng)};
+        if (instances) {
+            instances->instances.insert(instances->instances.end(), {at.x, at.y, at.z, 0, box.x, box.y, box.z, 0});
+            continue;
+        }
+        GameObject& g = e.createObject("scenery" + std::to_string(i));
+        g.transform().setPosition(at);
+        g.addComponent<BoxCollider>().size = box;
+    }
+    if (instances)
+        instances->fieldsChanged();
     Physics& physics = *e.system<Physics>();
     double narrow = 0;
     std::size_t steps = 0;
@@ -74,13 +90,14 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["pairs"] = static_cast<double>(physics.pairCount());
 }
 BENCHMARK(BM_PhysicsStep)
-    ->ArgNames({"triggers", "bodies", "still"})
-    ->Args({1000, 20, 0})
-    ->Args({4000, 20, 0})
-    ->Args({1000, 100, 0})
-    ->Args({1000, 20, 1000})
-    ->Args({1000, 20, 5000})
-    ->Args({1000, 20, 20000});
+    ->ArgNames({"triggers", "bodies", "still", "instanced"})
+    ->Args({1000, 20, 0, 0})
+    ->Args({4000, 20, 0, 0})
+    ->Args({1000, 100, 0, 0})
+    ->Args({1000, 20, 1000, 0})
+    ->Args({1000, 20, 5000, 0})
+    ->Args({1000, 20, 5000, 1})
+    ->Args({1000, 20, 20000, 0});
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 //                         by the full JSON parser instead of the quick reader, and
 //                         full_us_per_object the whole load with it
 //   BM_GeneratedSceneCold a generated scene of 5,000 small objects, read and created from text
+//   BM_InstancedSceneCold a generated scene of one scenery component with that many
+//                         instances (args: count, and 1 when each is a solid box), read and
+//                         created from text: us_per_instance against the per-object figure
 // Counters are microseconds per object of the scene; engines are made and dropped untimed.
 #include <algorithm>
 #include <chrono>
@@ -204,6 +207,51 @@ void BM_GeneratedSceneCold(benchmark::State& state) {
     state.counters["us_per_object"] = total * 1e6 / static_cast<double>(state.iterations()) / n;
 }
 BENCHMARK(BM_GeneratedSceneCold)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The boxes of generatedScene as instances of one component, colliders or not.
+std::string instancedScene(int instances, bool collide) {
+    std::string numbers;
+    for (int i = 0; i < instances; ++i)
+        numbers += fmt::format("{}{},1.25,{},{},1,2.5,1,{}", i ? "," : "", i % 100, i / 100, i % 360, i % 4);
+    return fmt::format(R"({{"format":1,"name":"instanced","objects":[{{"id":"s","name":"Scenery","components":[)"
+                       R"({{"type":"SceneryInstances","palette":[[0.6,0.6,0.6],[0.7,0.3,0.2],[0.3,0.5,0.3],[0.9,0.9,0.8]],)"
+                       R"("collide":{},"tag":"Building","instances":[{}]}}]}}]}})",
+                       collide ? "true" : "false", numbers);
+}
+
+void BM_InstancedSceneCold(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    const std::string text = instancedScene(n, state.range(1) != 0);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = quietEngine();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        std::vector<std::string> problems;
+        auto doc = readSceneText(text, "instanced.json", e->registry(), e->assets(), problems);
+        if (!doc) {
+            state.SkipWithError("the instanced scene has problems");
+            break;
+        }
+        e->setActiveScene(e->newSceneHandle());
+        instantiateDocument(*doc, *e);
+        e->frame(1.0 / 60);
+        total += seconds(Clock::now() - t0);
+        state.PauseTiming();
+        e.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_instance"] = total * 1e6 / static_cast<double>(state.iterations()) / n;
+}
+BENCHMARK(BM_InstancedSceneCold)
+    ->ArgNames({"instances", "collide"})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 }  // namespace
 

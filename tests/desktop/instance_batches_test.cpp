@@ -63,8 +63,8 @@ TEST(InstanceBatchTest, ChunksCoverEveryDrawnInstanceOnceAndHoldThemInTheirSpher
     }
     EXPECT_EQ(next, b.count());
     EXPECT_TRUE(seenTransparent);
-    // 600 m by 90 m of street in 64 m squares: at most 10 x 2 squares of each kind.
-    EXPECT_LE(b.chunks.size(), 40u);
+    // 600 m by 90 m of street in 32 m squares: at most 20 x 4 squares of each kind.
+    EXPECT_LE(b.chunks.size(), 160u);
     // Yaws go to the shader in radians.
     for (const auto& in : s.drawn())
         if (in.position.x == b.data[0] && in.position.z == b.data[2]) {

@@ -28,7 +28,7 @@ Mesh makeMesh(engine::RenderShape shape);
 // of the instances that stand in one square of the ground, opaque and see-through apart, so
 // that a draw can skip a chunk out of sight. Positions are the component's own space.
 inline constexpr std::size_t kInstanceFloats = 11;
-inline constexpr float kInstanceChunkSize = 64;  // metres, a side of a chunk's square
+inline constexpr float kInstanceChunkSize = 32;  // metres, a side of a chunk's square
 struct InstanceChunk {
     std::uint32_t first = 0, count = 0;  // instances of the buffer
     engine::Vector3 centre;              // a sphere that holds every instance of the chunk
