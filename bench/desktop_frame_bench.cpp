@@ -160,8 +160,9 @@ void DesktopFrame(benchmark::State& state) {
 BENCHMARK(DesktopFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kMeasuredFrames);
 
 // The daytime test level with 10,000 small buildings on a 500 m square around the camera,
-// as objects with a renderer each (arg 0) or as the instances of one scenery component
-// (arg 1): the draw calls and the time one instanced draw per chunk saves.
+// as objects with a renderer each (arg 0) or as the instances of one scenery component,
+// each a solid box as the game's scenery is (arg 1): the draw calls and the time one
+// instanced draw per chunk saves.
 void DesktopInstances(benchmark::State& state) {
     engine::EngineConfig config;
     config.contentDir = BUSLINE_DESKTOP_BENCH_CONTENT;
@@ -175,8 +176,10 @@ void DesktopInstances(benchmark::State& state) {
     const std::vector<engine::Color> palette{{0.6f, 0.6f, 0.62f, 1}, {0.7f, 0.35f, 0.25f, 1}, {0.85f, 0.8f, 0.7f, 1}};
     engine::GameObject& root = game->createObject("Town");
     auto* scenery = instanced ? &root.addComponent<engine::SceneryInstances>() : nullptr;
-    if (scenery)
+    if (scenery) {
         scenery->palette = palette;
+        scenery->collide = true;
+    }
     for (int i = 0; i < 100; ++i)
         for (int j = 0; j < 100; ++j) {
             const float x = static_cast<float>(i) * 5 - 250, z = static_cast<float>(j) * 5 - 250;

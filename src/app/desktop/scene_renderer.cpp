@@ -439,12 +439,14 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         if (!g.activeInHierarchy())
             return true;
         for (const auto& c : g.components()) {
-            if (auto* si = dynamic_cast<engine::SceneryInstances*>(c.get())) {
+            // The engine's memo of casts: the walk meets every object (the instances'
+            // colliders too) every frame.
+            if (auto* si = engine::detail::componentAs<engine::SceneryInstances>(c.get())) {
                 if (si->isActiveAndEnabled() && !si->drawn().empty())
                     queueChunks(*si, g);
                 continue;
             }
-            auto* r = dynamic_cast<engine::Renderer*>(c.get());
+            auto* r = engine::detail::componentAs<engine::Renderer>(c.get());
             if (!r || !r->isActiveAndEnabled())
                 continue;
             engine::Transform& t = g.transform();
@@ -620,7 +622,7 @@ void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, 
         if (!g.activeInHierarchy())
             return true;
         for (const auto& c : g.components()) {
-            auto* ps = dynamic_cast<engine::ParticleSystem*>(c.get());
+            auto* ps = engine::detail::componentAs<engine::ParticleSystem>(c.get());
             if (!ps || !ps->isActiveAndEnabled())
                 continue;
             const float size = std::clamp(finiteOr(ps->startSize, 1), 0.01f, 50.0f) * 0.5f;
