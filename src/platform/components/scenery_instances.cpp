@@ -123,6 +123,17 @@ void SceneryInstances::buildColliders() {
     engine.activateCreated(made);
 }
 
+SceneryInstances* SceneryInstances::owning(const GameObject& g) {
+    const Transform* holder = g.transform().parent();
+    const Transform* top = holder ? holder->parent() : nullptr;
+    if (!top)
+        return nullptr;
+    for (SceneryInstances* s : top->gameObject().getComponents<SceneryInstances>())
+        if (s->colliderRoot() == &holder->gameObject())
+            return s;
+    return nullptr;
+}
+
 void SceneryInstances::awake() {
     // A copy of the object brings copies of the colliders along; this component builds its own.
     for (Transform* child : std::vector<Transform*>(transform().children()))

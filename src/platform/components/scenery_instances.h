@@ -59,6 +59,9 @@ public:
     std::uint64_t version() const { return version_; }
     // The object holding the colliders; null without `collide` or before awake.
     GameObject* colliderRoot() const { return colliders_.get(); }
+    // The component whose instance `g` is the collider of (what a contact names), or null
+    // when `g` is no instance's.
+    static SceneryInstances* owning(const GameObject& g);
 
     void awake() override;
     void fieldsChanged() override;

@@ -31,7 +31,11 @@ struct SceneryRegistered {
 class BumpLog : public Behaviour {
 public:
     std::vector<std::string> hits;
-    void onCollisionEnter(const Collision& c) override { hits.push_back(c.gameObject().name + " " + c.gameObject().tag); }
+    std::vector<SceneryInstances*> owners;
+    void onCollisionEnter(const Collision& c) override {
+        hits.push_back(c.gameObject().name + " " + c.gameObject().tag);
+        owners.push_back(SceneryInstances::owning(c.gameObject()));
+    }
 };
 
 class SceneryInstancesTest : public testing_support::EngineTest {
@@ -100,6 +104,9 @@ TEST_F(SceneryInstancesTest, ABodyDrivenIntoAnInstanceCollidesWithATaggedObject)
 
     ASSERT_FALSE(log.hits.empty());
     EXPECT_EQ(log.hits.front(), "Instance 0 Building");
+    EXPECT_EQ(log.owners.front(), &scenery()) << "the contact leads back to the component";
+    EXPECT_EQ(SceneryInstances::owning(bus), nullptr);
+    EXPECT_EQ(SceneryInstances::owning(*scenery().colliderRoot()), nullptr);
     // Pushed back by the solid: the bus's front stops at the box, well short of its centre.
     EXPECT_LT(bus.transform().position().z, 8.5f);
 }
