@@ -10,9 +10,9 @@ USE_INSTANCES is off.
 import math
 
 import network as N
-from scenelib import box_collider, comp, renderer, vec
+from scenelib import box_collider, comp, instances, renderer, vec
 
-USE_INSTANCES = False
+USE_INSTANCES = True
 
 ASPHALT_Y = N.ROAD_Y - 0.05   # boxes 0.1 high: the top is the road surface
 KERB_H = 0.25
@@ -138,7 +138,8 @@ def draw(net):
     kerbs = batch("kerbs", "Kerbs", [KERB_C], collide=True, tag="Kerb")
     paves = batch("paves", "Pavements", [look["pave"]])
     pads = batch("pads", "Forecourts", [(0.5, 0.5, 0.5, 1), (0.7, 0.7, 0.75, 1)])
-    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1), (0.85, 0.85, 0.8, 1)], shape="Cylinder")
+    discs = batch("discs", "Roundabouts", [look["asphalt"]], shape="Cylinder")
+    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1)], shape="Cylinder")
     walls = batch("walls", "World Edge", [(0.5, 0.45, 0.4, 1)], collide=True, tag="Untagged")
     bays = net.merged_bays()
     for road in net.roads:
@@ -159,8 +160,15 @@ def draw(net):
                            overlap=0.3)
             paves.segments(_side_line(road, k0, k1, side, PAVE_OFF, spans), PAVE_W, 0.1, N.ROAD_Y + 0.02, overlap=0.6)
             for b0, b1 in spans:
-                bay = _side_line(road, max(k0, b0 - N.TAPER), min(k1, b1 + N.TAPER), side, N.KERB + N.BAY_W / 2, [])
-                asphalt.segments(bay, N.BAY_W + 0.2, 0.1, ASPHALT_Y, overlap=0.6)
+                # The bay's surface, as wide as the kerb is set back.
+                full = _side_line(road, b0, b1, side, N.KERB + N.BAY_W / 2, [])
+                asphalt.segments(full, N.BAY_W + 0.4, 0.1, ASPHALT_Y, overlap=0.6)
+                for a, b in ((b0 - N.TAPER, b0), (b1, b1 + N.TAPER)):
+                    for i in range(6):
+                        sa, sb = a + (b - a) * i / 6, a + (b - a) * (i + 1) / 6
+                        o = _bay_offset(spans, (sa + sb) / 2)
+                        piece = _side_line(road, sa, sb, side, N.KERB + o / 2, [])
+                        asphalt.segments(piece, o + 0.4, 0.1, ASPHALT_Y, overlap=0.3)
     for node in net.nodes:
         c = (node.x, node.z)
         curves = _corner_curves(net, node)
@@ -169,7 +177,7 @@ def draw(net):
             asphalt.segments(N.offset_line(cv, 2.6), 5.0, 0.1, ASPHALT_Y, overlap=0.6)
             paves.segments(N.offset_line(cv, -(KERB_W / 2 + PAVE_W / 2)), PAVE_W, 0.1, N.ROAD_Y + 0.02, overlap=0.6)
         if node.kind == "Roundabout":
-            asphalt.add(c[0], ASPHALT_Y, c[1], 0, N.RING_OUTER * 2, 0.1, N.RING_OUTER * 2)
+            discs.add(c[0], ASPHALT_Y, c[1], 0, N.RING_OUTER * 2, 0.1, N.RING_OUTER * 2)
             islands.add(c[0], 0.2, c[1], 0, N.ISLAND_R * 2 - 0.6, 0.3, N.ISLAND_R * 2 - 0.6, 0)
             ring = N.arc(c, N.ISLAND_R - KERB_W / 2, 0, 360)
             kerbs.segments(ring, KERB_W, KERB_H, N.ROAD_Y + KERB_H / 2 - 0.05, overlap=0.3)
@@ -215,12 +223,8 @@ def emit(net, scene, parent):
     for b in draw(net):
         oid = "roads_" + b.key
         if USE_INSTANCES:
-            flat = []
-            for it in b.items:
-                flat.extend(_r(v) if isinstance(v, float) else v for v in it)
-            scene.add(oid, name=b.name, parent=root, layer=b.layer, components=[
-                comp("SceneryInstances", shape=b.shape, palette=[vec(*c) for c in b.palette],
-                     collide=True if b.collide else None, tag=b.tag, instances=vec(*flat))])
+            scene.add(oid, name=b.name, parent=root, layer=b.layer,
+                      components=[instances(b.shape, b.palette, b.items, collide=b.collide, tag=b.tag)])
             continue
         scene.add(oid, name=b.name, parent=root)
         for k, (x, y, z, yaw, sx, sy, sz, ci) in enumerate(b.items):
