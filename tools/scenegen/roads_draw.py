@@ -13,6 +13,7 @@ import network as N
 from scenelib import box_collider, comp, instances, renderer, vec
 
 USE_INSTANCES = True
+LAYER = 0  # drawn as far as the camera sees (no cull distance of its own)
 
 ASPHALT_Y = N.ROAD_Y - 0.05   # boxes 0.1 high: the top is the road surface
 KERB_H = 0.25
@@ -34,7 +35,7 @@ WHITE = (0.95, 0.95, 0.95, 1)
 class Batch:
     """Boxes sharing a shape, a collider rule and a tag."""
 
-    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=8, shape="Box"):
+    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=LAYER, shape="Box"):
         self.key, self.name = key, name
         self.palette = [tuple(c) for c in palette]
         self.collide, self.tag, self.layer, self.shape = collide, tag, layer, shape
@@ -150,11 +151,11 @@ def draw(net):
         a1 = c.length - (N.RING_OUTER - 1.0 if nb.kind == "Roundabout" else 0.0)
         asphalt.segments(c.sub(a0, a1), N.ROAD_W, 0.1, ASPHALT_Y, overlap=0.6)
         s0, s1 = road.trim(net)
-        lines.segments(c.sub(s0 + 1, s1 - 1), 0.2, 0.02, N.ROAD_Y + 0.005, colour=0)
+        lines.segments(c.sub(s0 + 1, s1 - 1), 0.2, 0.02, N.ROAD_Y + 0.015, colour=0)
         for side in (1, -1):
             spans = bays.get((road.index, side), [])
             k0, k1 = s0 + N.CORNER_SETBACK, s1 - N.CORNER_SETBACK
-            lines.segments(_side_line(road, s0 + 1, s1 - 1, side, N.KERB - 0.45, []), 0.15, 0.02, N.ROAD_Y + 0.005,
+            lines.segments(_side_line(road, s0 + 1, s1 - 1, side, N.KERB - 0.45, []), 0.15, 0.02, N.ROAD_Y + 0.015,
                            colour=1)
             kerbs.segments(_side_line(road, k0, k1, side, KERB_OFF, spans), KERB_W, KERB_H, N.ROAD_Y + KERB_H / 2 - 0.05,
                            overlap=0.3)
@@ -188,7 +189,7 @@ def draw(net):
                 r = N.right_of(u)
                 for k in range(10):
                     o = -5.4 + 1.2 * k
-                    lines.add(c[0] + u[0] * s + r[0] * o, N.ROAD_Y + 0.006, c[1] + u[1] * s + r[1] * o, h, 0.6, 0.02, 4.0,
+                    lines.add(c[0] + u[0] * s + r[0] * o, N.ROAD_Y + 0.016, c[1] + u[1] * s + r[1] * o, h, 0.6, 0.02, 4.0,
                               1)
     for site in net.sites:
         (x, z), h = site["pos"], site["heading"]
