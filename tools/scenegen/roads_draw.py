@@ -198,7 +198,7 @@ def draw(net):
                               1)
     for site in net.sites:
         (x, z), h = site["pos"], site["heading"]
-        pads.add(x, N.ROAD_Y - 0.03 if site["kind"] == "fuel" else N.ROAD_Y - 0.045, z, h, site["width"], 0.1,
+        pads.add(x, N.ROAD_Y - 0.03 if site["kind"] == "fuel" else N.ROAD_Y - 0.04, z, h, site["width"], 0.1,
                  site["length"], 0 if site["kind"] == "fuel" else 1)
     x0, z0, x1, z1 = net.bounds
     cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
