@@ -123,6 +123,53 @@ class NetworkShape(unittest.TestCase):
                         d += 2.0
                 self.assertGreater(worst, 2.7)
 
+    def test_kerbs_line_every_road_and_walls_close_the_world(self):
+        # Every metre of both edges of every road, between its junctions' corners, lies
+        # inside a kerb box; every lane lies inside the walls.
+        for env in ENVS:
+            with self.subTest(env=env):
+                n = net(env)
+                batches = {b.key: b for b in D.draw(n)}
+                kerbs = batches["kerbs"].items
+                self.assertTrue(batches["kerbs"].collide)
+                grid = {}
+                for it in kerbs:
+                    grid.setdefault((int(it[0] // 50), int(it[2] // 50)), []).append(it)
+
+                def in_kerb(x, z):
+                    for i in range(int(x // 50) - 3, int(x // 50) + 4):
+                        for j in range(int(z // 50) - 3, int(z // 50) + 4):
+                            for bx, by, bz, yaw, sx, sy, sz, c in grid.get((i, j), ()):
+                                u = N.dir_of(yaw)
+                                r = N.right_of(u)
+                                dx, dz = x - bx, z - bz
+                                if abs(dx * u[0] + dz * u[1]) <= sz / 2 and abs(dx * r[0] + dz * r[1]) <= sx / 2 + 0.01:
+                                    return True
+                    return False
+
+                for road in n.roads:
+                    s0, s1 = road.trim(n)
+                    line = road.drawn
+                    s = s0 + N.CORNER_SETBACK + 0.5
+                    while s < s1 - N.CORNER_SETBACK - 0.5:
+                        x, z, u = line.at(s)
+                        r = N.right_of(u)
+                        for side in (1, -1):
+                            o = side * D.KERB_OFF
+                            self.assertTrue(in_kerb(x + r[0] * o, z + r[1] * o), "%s: %s at %.0f" % (env, road.name, s))
+                        s += 1.0
+                x0, z0, x1, z1 = n.bounds
+                walls = batches["walls"].items
+                self.assertTrue(batches["walls"].collide)
+                self.assertGreaterEqual(min(w[0] for w in walls), x0 - 1.5)
+                self.assertLessEqual(max(w[0] for w in walls), x1 + 1.5)
+                for lane in n.lanes:
+                    for x, z in lane.line.pts:
+                        self.assertTrue(x0 + 20 < x < x1 - 20 and z0 + 20 < z < z1 - 20)
+                # The walls run the whole way round.
+                length = sum(w[6] for w in walls)
+                self.assertGreaterEqual(length, 2 * ((x1 - x0) + (z1 - z0)))
+
     def test_roundabouts_keep_the_island_on_the_left(self):
         for env in ENVS:
             with self.subTest(env=env):
