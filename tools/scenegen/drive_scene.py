@@ -5,6 +5,8 @@ check-post cut-scene, then the drawn roads and the scenery around them.
 Order: the network is built first (levels ask it for routes, bays and sites), drawn once
 every level has added its bays and sites, and the scenery keeps clear of what it drew."""
 
+import importlib.util
+
 import network
 import roads_draw
 from gameplay import build_gameplay
@@ -46,11 +48,9 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     if levelbool:
         gp.gm["levelbool"] = True
     net.emit(s, gp.world)
-    try:
+    # The scenery, once its module is there (an error inside it is not hidden).
+    if importlib.util.find_spec("scenery") is not None:
         import scenery
-    except ImportError:
-        scenery = None
-    if scenery is not None:
         scenery.build(s, gp.world, net, env)
     gp.finish()
     assert all(lb.spec["stop"] == STOP for lb in builders)
