@@ -111,16 +111,21 @@ class NetworkShape(unittest.TestCase):
         for env in ENVS:
             with self.subTest(env=env):
                 n = net(env)
-                segs = kerb_segments(n)
+                cell = 40.0
+                grid = {}
+                for a, b, w, m, r in kerb_segments(n):
+                    # Every cell the segment's box (and 10 m round it) touches.
+                    for i in range(int((min(a[0], b[0]) - 10) // cell), int((max(a[0], b[0]) + 10) // cell) + 1):
+                        for j in range(int((min(a[1], b[1]) - 10) // cell), int((max(a[1], b[1]) + 10) // cell) + 1):
+                            grid.setdefault((i, j), []).append((a, b, w))
                 worst = 99.0
                 for lane in n.lanes:
                     d = 0.0
                     while d <= lane.line.length:
                         x, z, _ = lane.line.at(d)
-                        for a, b, w, m, r in segs:
-                            if abs(m[0] - x) < r and abs(m[1] - z) < r:
-                                worst = min(worst, N.seg_dist((x, z), a, b)[0] - w)
-                        d += 2.0
+                        for a, b, w in grid.get((int(x // cell), int(z // cell)), ()):
+                            worst = min(worst, N.seg_dist((x, z), a, b)[0] - w)
+                        d += 1.0
                 self.assertGreater(worst, 2.7)
 
     def test_kerbs_line_every_road_and_walls_close_the_world(self):
