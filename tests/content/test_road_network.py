@@ -2,6 +2,7 @@
 lane data, one connected graph, the size of the world, junctions a bus can take, the
 check post's fixed points in their lanes, and routes, bays and sites along them."""
 
+import json
 import math
 import os
 import sys
@@ -13,6 +14,8 @@ import network as N  # noqa: E402
 import roads_draw as D  # noqa: E402
 
 ENVS = ("day", "night", "beach")
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "scenes")
+SCENES = {"day": "driving.json", "night": "night.json", "beach": "beach.json"}
 NETS = {}
 
 
@@ -201,6 +204,36 @@ class NetworkShape(unittest.TestCase):
                     lane, s, gap = found
                     self.assertLess(gap, 0.05)
                     self.assertEqual(n.lanes[lane].junction, -1)
+
+
+class ShippedScenes(unittest.TestCase):
+    def test_each_driving_scene_carries_its_network_as_built(self):
+        # The component the engine reads: on one object "Road Network", every index in
+        # range, every lane of two points or more whose end is where its nexts start (as
+        # the engine's own check has it, within 0.5 m), all at the road's height.
+        for env in ENVS:
+            with self.subTest(env=env):
+                with open(os.path.join(CONTENT, SCENES[env]), encoding="utf-8") as f:
+                    objects = json.load(f)["objects"]
+                holders = [o for o in objects for c in o.get("components", []) if c["type"] == "RoadNetwork"]
+                self.assertEqual([o.get("name") for o in holders], ["Road Network"])
+                rn = [c for c in holders[0]["components"] if c["type"] == "RoadNetwork"][0]
+                lanes, junctions, roads = rn["lanes"], rn["junctions"], rn["roads"]
+                built = net(env)
+                self.assertEqual((len(lanes), len(junctions), len(roads)),
+                                 (len(built.lanes), len(built.junctions), len(built.roads)))
+                for i, lane in enumerate(lanes):
+                    self.assertGreaterEqual(len(lane["points"]), 2)
+                    self.assertTrue(lane["next"])
+                    self.assertTrue(-1 <= lane["junction"] < len(junctions))
+                    self.assertTrue(-1 <= lane["road"] < len(roads))
+                    self.assertNotEqual(lane["junction"] < 0, lane["road"] < 0)  # one or the other
+                    self.assertTrue(all(p[1] == N.ROAD_Y for p in lane["points"]))
+                    for k in lane["next"]:
+                        self.assertTrue(0 <= k < len(lanes))
+                        a, b = lane["points"][-1], lanes[k]["points"][0]
+                        self.assertLess(math.dist((a[0], a[2]), (b[0], b[2])), 0.5, "lane %d to %d" % (i, k))
+                self.assertEqual({j["kind"] for j in junctions}, {"Tee", "Cross", "Roundabout"})
 
 
 class Routes(unittest.TestCase):
