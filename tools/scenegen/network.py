@@ -39,7 +39,7 @@ RING_R = 15.0          # the ring lane's centre line
 ISLAND_R = 10.0        # the island's kerb
 RING_OUTER = 19.5      # the ring's outer edge
 RING_PORT = 38.0       # degrees either side of an arm where its entry joins / exit leaves the ring
-CORNER_SETBACK = 2.0   # junction corner kerbs start this far beyond the junction's edge
+CORNER_SETBACK = 4.0   # junction corner kerbs start this far beyond the junction's edge
 
 STEP = 3.0             # metres between samples on curves
 ARC_DEG = 5.0          # degrees between samples on curves
@@ -377,7 +377,7 @@ def _layout_night():
     nodes["TB"] = (100, -450)
     _split(nodes, roads, name(1, 0), name(2, 0), "TB", (100, -450))
     # The meadow road joins the west street at its crossing with Owl Street.
-    _trunk(nodes, roads, west_z=zs[1])
+    _trunk(nodes, roads, west_z=zs[1], meadow_z=zs[3])
     return nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TF": name(0, 3)}
 
 
