@@ -1,10 +1,18 @@
 """One driving scene (day/snow, night or beach) from its level table: the shared gameplay
-parts, ten levels with their routes, the openings and the check-post cut-scene."""
+parts, the scene's road network, ten levels with their routes, the openings, the
+check-post cut-scene, then the drawn roads and the scenery around them.
 
+Order: the network is built first (levels ask it for routes, bays and sites), drawn once
+every level has added its bays and sites, and the scenery keeps clear of what it drew."""
+
+import importlib.util
+
+import network
+import roads_draw
 from gameplay import build_gameplay
 from levels_drive import STOP
 from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
-from scenelib import Scene, comp, ref, renderer
+from scenelib import Scene, ref
 
 
 def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="driving", levelbool=False):
@@ -12,14 +20,14 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     # Seven buses: one per bus number the garage keeps a purchase key for (0 to 6).
     gp = build_gameplay(s, kind="driving", env=env, buses=7, scene_index=scene_index)
     gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
-    # One ground for the whole map.
+    net = network.build(env)
+    gp.net = net
+    # The ground under the whole map, in tiles (the window culls each by its centre).
     ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
-    s.add("ground", name="Ground", parent=gp.world, pos=(-600, -0.06, -400), layer=8,
-          components=[renderer("Box", (2800, 0.1, 2800), ground)])
+    s.add("ground", name="Ground", parent=gp.world, components=[roads_draw.ground(net, ground)])
     builders = []
     for i, spec in enumerate(table):
         lb = LevelBuilder(gp, i, spec, mode_kind)
-        lb.build_map()
         lb.build_level()
         builders.append(lb)
     if openings:
@@ -39,6 +47,11 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
         build_post_cutscene(gp, posts[0][0], posts[0][1])
     if levelbool:
         gp.gm["levelbool"] = True
+    net.emit(s, gp.world)
+    # The scenery, once its module is there (an error inside it is not hidden).
+    if importlib.util.find_spec("scenery") is not None:
+        import scenery
+        scenery.build(s, gp.world, net, env)
     gp.finish()
     assert all(lb.spec["stop"] == STOP for lb in builders)
     return s
