@@ -185,6 +185,20 @@ class StandInSceneryTest(unittest.TestCase):
         near = [[c for c in centres if math.hypot(c[0] - b["pos"][0], c[1] - b["pos"][2]) < 15] for b in net.bays]
         self.assertEqual([len(n) for n in near], [0, 3])
 
+    def test_level_things_beside_the_road_keep_their_room(self):
+        net = StandInNetwork()
+        spot = (-150.0, -236.0)  # behind the pavement of the first street, where a row of buildings stands
+        bare = build_on(net, "day")
+        self.assertTrue(any(math.hypot(r.cx - spot[0], r.cz - spot[1]) < 5 for _, r in solid_instances(bare)))
+        s = Scene("test")
+        s.add("world", name="World")
+        net.emit(s, "world")
+        s.add("L0", name="Level 1", active=False)
+        s.add("L0_stop", name="Stop", parent="L0", pos=(spot[0], 0, spot[1] + 10))
+        s.add("L0_rider", name="Rider", parent="L0_stop", pos=(0, 0, -10))
+        scenery.build(s, "world", net, "day")
+        self.assertEqual([n for n, r in solid_instances(s) if math.hypot(r.cx - spot[0], r.cz - spot[1]) < 5], [])
+
     def test_same_network_same_scenery(self):
         net = StandInNetwork()
         self.assertEqual(build_on(net, "night").to_json(), build_on(net, "night").to_json())

@@ -20,6 +20,7 @@ gives the same file.
 """
 
 import math
+import re
 
 import scenery_land
 from scenelib import instances
@@ -154,7 +155,7 @@ class Kit:
         # kind: (name, shape, layer, collide, group)
         "buildings": ("Buildings", "Box", L_BUILDING, True, None),
         "roofs": ("Roofs", "Box", L_BUILDING, False, None),
-        "windows": ("Lit Windows", "Box", L_BUILDING, False, None),
+        "windows": ("Lit Windows", "Box", L_BUILDING, False, "NightEnv"),
         "farms": ("Farm Buildings", "Box", L_BUILDING, True, None),
         "trunks": ("Tree Trunks", "Cylinder", L_TREE, True, None),
         "crowns": ("Tree Crowns", "Sphere", L_TREE, False, None),
@@ -469,9 +470,27 @@ def _snow_banks(kit, site):
             d += 8.0
 
 
+LEVEL_ROOT = re.compile(r"^(L\d+|Cutscenes|Poses)$")
+
+
+def _reserve_level_things(site):
+    """Room round what the levels and their cut-scenes stand beside the road (shelters,
+    waiting riders, drivers, props): scenery keeps 5 m away from each."""
+    scene = site.scene
+    roots = {}
+    for o in scene.objects:
+        parent = o.get("parent")
+        roots[o["id"]] = roots.get(parent) if parent else (o["id"] if LEVEL_ROOT.match(o["id"]) else None)
+        if roots[o["id"]] and parent and "position" in o:
+            x, z = _world_xz(scene, o["id"])
+            if not site.keep.hits(Circle(x, z, 0.1)):
+                site.take(Circle(x, z, 5.0))
+
+
 def build(scene, parent_id, net, env):
     """Places the scenery of a driving scene ("day", "night" or "beach") under parent_id."""
     site = Site(scene, net, env)
+    _reserve_level_things(site)
     kit = Kit(palettes(env))
     counts = {"buildings": 0, "cars": 0, "shelters": 0}
     # The kerbside things first (shelters, lamps), then what stands behind them.
