@@ -68,8 +68,7 @@ class StandInNetwork:
         scene.add("road_network", name="Road Network", parent=parent, components=[comp("RoadNetwork", lanes=lanes)])
 
 
-def keep_shapes(net):
-    return [scenery._shape(k) for k in net.keep_clear()]
+keep_shapes = scenery.keep_shapes
 
 
 def solid_instances(scene):

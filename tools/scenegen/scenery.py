@@ -86,6 +86,34 @@ def _shape(item):
     return Poly([(p[0], p[-1]) for p in pts])
 
 
+def keep_shapes(net):
+    """The network's keep-clear areas as shapes: its rectangles (centre, heading, length
+    along, width across) and circles, or a plain list of shapes."""
+    kc = net.keep_clear()
+    if hasattr(kc, "rects"):
+        return ([Rect(cx, cz, h, w / 2, l / 2) for cx, cz, h, l, w in kc.rects] +
+                [Circle(cx, cz, r) for cx, cz, r in kc.circles])
+    return [_shape(item) for item in kc]
+
+
+def bay_poses(net):
+    """(x, z, heading) of each bus bay: on its road's centre line beside the bay, facing so
+    that the bay is on the right."""
+    out = []
+    if hasattr(net, "merged_bays"):
+        for (road, side), spans in sorted(net.merged_bays().items()):
+            centre = net.roads[road].centre
+            for s0, s1 in spans:
+                x, z, u = centre.at((s0 + s1) / 2)
+                h = math.degrees(math.atan2(u[0], u[1]))
+                out.append((x, z, h if side > 0 else h + 180.0))
+        return out
+    for bay in getattr(net, "bays", ()):
+        pos, h = (bay["pos"], bay["heading"]) if isinstance(bay, dict) else (bay.pos, bay.heading)
+        out.append((float(pos[0]), float(pos[-1]), float(h)))
+    return out
+
+
 def _road_network(scene):
     for o in scene.objects:
         for c in o.get("components", ()):
@@ -102,12 +130,12 @@ class Site:
         self.lanes = [Lane(i, ln["points"]) for i, ln in enumerate(rn["lanes"])
                       if ln.get("junction", -1) < 0 and len(ln["points"]) >= 2]
         self.keep = Grid(24.0)
-        for item in net.keep_clear():
-            self.keep.add(_shape(item))
+        for shape in keep_shapes(net):
+            self.keep.add(shape)
         self.taken = Grid(16.0)
         self.areas = [(name, kind, [(p[0], p[-1]) for p in poly]) for name, kind, poly in net.areas]
         self.bounds = tuple(net.bounds)
-        self.bays = list(getattr(net, "bays", ()))
+        self.bays = bay_poses(net)
 
     def area(self, x, z):
         for _, kind, poly in self.areas:
@@ -408,12 +436,6 @@ def _level_shelters(scene):
     return out
 
 
-def _bay_pose(bay):
-    pos = bay["pos"] if isinstance(bay, dict) else bay.pos
-    h = bay["heading"] if isinstance(bay, dict) else bay.heading
-    return float(pos[0]), float(pos[-1]), float(h)
-
-
 def _shelter(kit, site, x, z, h, key):
     edge = site.edge(x, z, h, start=1.0)
     if edge is None:
@@ -438,10 +460,8 @@ def _shelter(kit, site, x, z, h, key):
 def _shelters(kit, site, counts):
     """Shelters at the bays no level uses (a level's own stop brings its shelter)."""
     used = _level_shelters(site.scene)
-    for n, bay in enumerate(site.bays):
-        x, z, h = _bay_pose(bay)
-        taken = bay.get("used") if isinstance(bay, dict) else getattr(bay, "used", False)
-        if taken or any(math.hypot(x - ux, z - uz) < 20 for ux, uz in used):
+    for n, (x, z, h) in enumerate(site.bays):
+        if any(math.hypot(x - ux, z - uz) < 20 for ux, uz in used):
             continue
         if _shelter(kit, site, x, z, h, n):
             counts["shelters"] += 1
@@ -458,7 +478,7 @@ def _shelters(kit, site, counts):
 
 def _snow_banks(kit, site):
     """Low banks of snow on the pavement along the kerbs (no colliders: the bus may brush them)."""
-    bays = [_bay_pose(b) for b in site.bays]
+    bays = site.bays
     for lane in site.lanes:
         d = 6.0
         while d < lane.length - 10.0:
