@@ -16,7 +16,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "platform/components/camera.h"
 #include "platform/components/renderer.h"
+#include "platform/components/scenery_instances.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_sdk.h"
@@ -277,6 +279,92 @@ TEST_F(WindowTest, FrameStatsCountTheDrawsOfEachPassAndTimeItsPhases) {
     EXPECT_LE(waited.sceneWait, waited.scene);
     EXPECT_GT(waited.uiWait, 0);
     EXPECT_LE(waited.uiWait, waited.ui);
+}
+
+TEST_F(WindowTest, TenThousandSceneryInstancesAreAFewDrawsWhereObjectsAreOneEach) {
+    load(2);
+    window->present();
+    const app::desktop::FrameStats before = window->frameStats();
+    const Picture plain = shot("instances_before");
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const engine::Transform& ct = cam->transform();
+    // A wall of 100 x 100 small red boxes 15 m ahead of the camera, all of it in view.
+    const engine::Vector3 eye = ct.position(), ahead = ct.forward(), right = ct.right(), up = ct.up();
+    std::vector<engine::Vector3> places;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j)
+            places.push_back(eye + ahead * 15 + right * (static_cast<float>(i - 50) * 0.1f) +
+                             up * (static_cast<float>(j - 50) * 0.06f));
+    const auto boxTriangles = static_cast<std::int64_t>(app::desktop::makeMesh(engine::RenderShape::Box).indices.size() / 3);
+    const engine::Color red{0.9f, 0.05f, 0.05f, 1};
+
+    // As one object each: one draw each.
+    engine::GameObject& many = game->createObject("AsObjects");
+    for (const engine::Vector3& p : places) {
+        engine::GameObject& g = game->createObject("Box", &many.transform());
+        g.transform().setPosition(p);
+        auto& r = g.addComponent<engine::Renderer>();
+        r.size = {0.08f, 0.05f, 0.08f};
+        r.color = red;
+    }
+    window->present();
+    const app::desktop::FrameStats asObjects = window->frameStats();
+    EXPECT_EQ(asObjects.sceneDraws, before.sceneDraws + 10000);
+    many.setActive(false);
+
+    // As instances of one component: the same triangles in a draw per chunk of ground.
+    engine::GameObject& scenery = game->createObject("AsInstances");
+    auto& s = scenery.addComponent<engine::SceneryInstances>();
+    s.palette = {red};
+    for (const engine::Vector3& p : places) s.instances.insert(s.instances.end(), {p.x, p.y, p.z, 0, 0.08f, 0.05f, 0.08f, 0});
+    s.fieldsChanged();
+    window->present();
+    const app::desktop::FrameStats asInstances = window->frameStats();
+    EXPECT_GT(asInstances.sceneDraws, before.sceneDraws);
+    EXPECT_LE(asInstances.sceneDraws, before.sceneDraws + 4) << "the wall spans at most four squares of ground";
+    EXPECT_EQ(asInstances.sceneTriangles, before.sceneTriangles + 10000 * boxTriangles);
+    const Picture drawn = shot("instances");
+    ASSERT_TRUE(drawn.ok());
+    EXPECT_GT(difference(plain, drawn), 2.0f);
+    int reddish = 0;
+    for (std::size_t i = 0; i < drawn.rgb.size(); i += 3)
+        reddish += drawn.rgb[i] > drawn.rgb[i + 1] + 80 && drawn.rgb[i] > drawn.rgb[i + 2] + 80;
+    EXPECT_GT(reddish, drawn.width * drawn.height / 50) << "the palette's red shows";
+
+    // The object's state and layer rule them all: a cull distance short of the wall hides it.
+    std::vector<float> cull = cam->layerCullDistances();
+    cull.resize(32, 0.0f);
+    cull[29] = 5;
+    cam->setLayerCullDistances(cull);
+    scenery.layer = 29;
+    window->present();
+    EXPECT_EQ(window->frameStats().sceneDraws, before.sceneDraws);
+    EXPECT_LT(difference(plain, shot("instances_culled")), 1.0f);
+    scenery.setActive(false);
+    window->present();
+    EXPECT_EQ(window->frameStats().sceneDraws, before.sceneDraws);
+
+    // One turned, stretched instance looks as an object with a renderer of that place, yaw,
+    // size and colour does: the same pixels.
+    const engine::Vector3 at = eye + ahead * 12 + right * 2;
+    const engine::Color teal{0.1f, 0.6f, 0.6f, 1};
+    engine::GameObject& single = game->createObject("Single");
+    single.transform().setPosition(at);
+    single.transform().setEulerAngles({0, 35, 0});
+    auto& r = single.addComponent<engine::Renderer>();
+    r.size = {4, 1.5f, 0.6f};
+    r.color = teal;
+    const Picture asObject = shot("turned_object");
+    single.setActive(false);
+    engine::GameObject& one = game->createObject("OneInstance");
+    auto& si = one.addComponent<engine::SceneryInstances>();
+    si.palette = {teal};
+    si.instances = {at.x, at.y, at.z, 35, 4, 1.5f, 0.6f, 0};
+    si.fieldsChanged();
+    const Picture asInstance = shot("turned_instance");
+    EXPECT_GT(difference(plain, asObject), 0.5f);
+    EXPECT_LT(difference(asObject, asInstance), 0.05f);
 }
 
 // Window points of the menu's widgets (a 1280x720 canvas in a 1280x720 window).

@@ -1,6 +1,8 @@
 #include "app/desktop/meshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace app::desktop {
 
@@ -119,6 +121,65 @@ Mesh makeMesh(RenderShape shape) {
         }
     }
     return box();
+}
+
+InstanceBuffer packInstances(const engine::SceneryInstances& scenery) {
+    struct Placed {
+        std::int64_t cell;
+        bool transparent;
+        const engine::SceneryInstances::Instance* in;
+        float colour[4];
+    };
+    const auto& palette = scenery.palette;
+    std::vector<Placed> placed;
+    placed.reserve(scenery.drawn().size());
+    auto cellOf = [](float v) { return static_cast<std::int64_t>(std::floor(v / kInstanceChunkSize)); };
+    for (const auto& in : scenery.drawn()) {
+        if (in.colour >= palette.size())
+            continue;
+        const engine::Color& c = palette[in.colour];
+        // As a renderer's colour is drawn: a number that is not finite counts as 1.
+        auto channel = [](float v, float most) { return std::isfinite(v) ? std::clamp(v, 0.0f, most) : 1.0f; };
+        Placed p{0, false, &in, {channel(c.r, 4), channel(c.g, 4), channel(c.b, 4), channel(c.a, 1)}};
+        if (!(p.colour[3] > 0.001f))
+            continue;
+        p.transparent = p.colour[3] < 0.999f;
+        // Two 31-bit cell numbers in one key; scenery lies within a few kilometres.
+        p.cell = (cellOf(in.position.x) & 0x7fffffff) << 31 | (cellOf(in.position.z) & 0x7fffffff);
+        placed.push_back(p);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.transparent != b.transparent ? !a.transparent : a.cell < b.cell;
+    });
+
+    InstanceBuffer out;
+    out.data.reserve(placed.size() * kInstanceFloats);
+    for (std::size_t begin = 0; begin < placed.size();) {
+        std::size_t end = begin;
+        Vector3 lo = placed[begin].in->position, hi = lo;
+        while (end < placed.size() && placed[end].cell == placed[begin].cell &&
+               placed[end].transparent == placed[begin].transparent) {
+            const Vector3& p = placed[end].in->position;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            ++end;
+        }
+        InstanceChunk chunk;
+        chunk.first = static_cast<std::uint32_t>(begin);
+        chunk.count = static_cast<std::uint32_t>(end - begin);
+        chunk.centre = (lo + hi) * 0.5f;
+        chunk.transparent = placed[begin].transparent;
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto& in = *placed[i].in;
+            chunk.radius = std::max(chunk.radius, (in.position - chunk.centre).magnitude() + 0.5f * in.size.magnitude());
+            out.data.insert(out.data.end(),
+                            {in.position.x, in.position.y, in.position.z, in.yaw * engine::kDeg2Rad, in.size.x, in.size.y,
+                             in.size.z, placed[i].colour[0], placed[i].colour[1], placed[i].colour[2], placed[i].colour[3]});
+        }
+        out.chunks.push_back(chunk);
+        begin = end;
+    }
+    return out;
 }
 
 }  // namespace app::desktop

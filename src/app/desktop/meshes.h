@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/components/renderer.h"
+#include "platform/components/scenery_instances.h"
 
 // The primitives a renderer can be, as triangle lists. Every shape fills a unit cube
 // centred on the origin (a plane lies flat in it at y = 0, a quad stands in it facing -z),
@@ -21,5 +22,25 @@ struct Mesh {
 };
 
 Mesh makeMesh(engine::RenderShape shape);
+
+// A component's scenery instances as the window uploads them once: per instance its centre
+// and yaw in radians, its size and its colour (kInstanceFloats numbers), in runs (chunks)
+// of the instances that stand in one square of the ground, opaque and see-through apart, so
+// that a draw can skip a chunk out of sight. Positions are the component's own space.
+inline constexpr std::size_t kInstanceFloats = 11;
+inline constexpr float kInstanceChunkSize = 64;  // metres, a side of a chunk's square
+struct InstanceChunk {
+    std::uint32_t first = 0, count = 0;  // instances of the buffer
+    engine::Vector3 centre;              // a sphere that holds every instance of the chunk
+    float radius = 0;
+    bool transparent = false;
+};
+struct InstanceBuffer {
+    std::vector<float> data;
+    std::vector<InstanceChunk> chunks;
+    std::uint32_t count() const { return static_cast<std::uint32_t>(data.size() / kInstanceFloats); }
+};
+// Instances whose colour is fully transparent are left out.
+InstanceBuffer packInstances(const engine::SceneryInstances& scenery);
 
 }  // namespace app::desktop

@@ -1,7 +1,8 @@
 // The window's 3D view: the shaders (lit per vertex, the headlamp per pixel, sprites for
 // particles) and their compiling; small colour and matrix helpers; SceneRenderer::init
-// (programs and meshes) and draw (camera, sun and ambient, fog, then every renderer of the
-// active scene, opaque front to back, transparent back to front, then particles).
+// (programs and meshes), batchFor (a scenery component's instances uploaded once) and draw
+// (camera, sun and ambient, fog, then every renderer of the active scene and the scenery
+// chunks in view, opaque front to back, transparent back to front, then particles).
 #include "app/desktop/scene_renderer.h"
 
 #include <algorithm>
@@ -35,31 +36,58 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormal;
-uniform vec4 uColor;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uEye;
+#ifdef INSTANCED
+// One scenery instance: its centre and yaw (radians) and its size in the object's space.
+layout(location = 2) in vec4 iPlace;
+layout(location = 3) in vec3 iSize;
+layout(location = 4) in vec4 iColor;
+uniform float uCull;  // an instance whose centre is farther from the eye is not drawn
+#else
+uniform vec4 uColor;
+#endif
 out vec4 vColor;
 out vec3 vToEye;
 #ifdef LAMP
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vSurface;
 #endif
 void main() {
-    vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
-    vec3 n = normalize(uNormal * aNormal);
+#ifdef INSTANCED
+    // The yaw turns +z towards +x, as the engine's rotations do.
+    float c = cos(iPlace.w), s = sin(iPlace.w);
+    vec3 p = aPos * iSize;
+    vec3 local = vec3(c * p.x + s * p.z, p.y, c * p.z - s * p.x) + iPlace.xyz;
+    vec3 q = aNormal / iSize;
+    vec3 localNormal = vec3(c * q.x + s * q.z, q.y, c * q.z - s * q.x);
+    vec4 base = iColor;
+#else
+    vec3 local = aPos;
+    vec3 localNormal = aNormal;
+    vec4 base = uColor;
+#endif
+    vec3 world = (uModel * vec4(local, 1.0)).xyz;
+    vec3 n = normalize(uNormal * localNormal);
     vec3 toEye = uEye - world;
     // Two-sided: a plane is lit from whichever side it is seen.
     if (dot(n, toEye) < 0.0) n = -n;
     float sun = max(dot(n, -uSunDir), 0.0);
-    vColor = vec4(uColor.rgb * (uAmbient + uSunColor * sun), uColor.a);
+    vColor = vec4(base.rgb * (uAmbient + uSunColor * sun), base.a);
     vToEye = toEye;  // fog is per pixel: a large plane's corners are far when its middle is not
 #ifdef LAMP
     vNormal = n;
     vWorld = world;
+    vSurface = base.rgb;
 #endif
-    gl_Position = uMvp * vec4(aPos, 1.0);
+    gl_Position = uMvp * vec4(local, 1.0);
+#ifdef INSTANCED
+    // Beyond the cull distance every corner goes to one point outside the view.
+    if (length((uModel * vec4(iPlace.xyz, 1.0)).xyz - uEye) > uCull) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+#endif
 }
 )";
 
@@ -71,7 +99,7 @@ uniform vec2 uFog;
 #ifdef LAMP
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec3 vSurface;
 uniform vec4 uLamp;      // headlamp position and reach
 uniform vec3 uLampDir;
 uniform vec3 uLampColor;
@@ -85,7 +113,7 @@ void main() {
     vec3 l = toFrag / max(dist, 0.001);
     float cone = smoothstep(0.80, 0.95, dot(l, uLampDir));
     float fall = clamp(1.0 - dist / uLamp.w, 0.0, 1.0);
-    c += uColor.rgb * uLampColor * cone * fall * (0.35 + 0.65 * max(dot(normalize(vNormal), -l), 0.0));
+    c += vSurface * uLampColor * cone * fall * (0.35 + 0.65 * max(dot(normalize(vNormal), -l), 0.0));
 #endif
     float f = clamp((length(vToEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, f * f), vColor.a);
@@ -207,7 +235,8 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &spriteVao_);
     if (spriteVbo_)
         glDeleteBuffers(1, &spriteVbo_);
-    for (GLuint p : {plain_.id, lamp_.id})
+    for (auto& [serial, batch] : batches_) releaseBatch(batch);
+    for (GLuint p : {plain_.id, lamp_.id, instancedPlain_.id, instancedLamp_.id})
         if (p)
             glDeleteProgram(p);
     if (spriteProgram_)
@@ -231,11 +260,14 @@ bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
     lamp = glGetUniformLocation(id, "uLamp");
     lampDir = glGetUniformLocation(id, "uLampDir");
     lampColor = glGetUniformLocation(id, "uLampColor");
+    cull = glGetUniformLocation(id, "uCull");
     return true;
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!plain_.load("", error) || !lamp_.load("#define LAMP 1\n", error))
+    if (!plain_.load("", error) || !lamp_.load("#define LAMP 1\n", error) ||
+        !instancedPlain_.load("#define INSTANCED 1\n", error) ||
+        !instancedLamp_.load("#define INSTANCED 1\n#define LAMP 1\n", error))
         return false;
     spriteProgram_ = link(kSpriteVertex, kSpriteFragment, error);
     if (!spriteProgram_)
@@ -276,8 +308,52 @@ bool SceneRenderer::init(std::string* error) {
     return true;
 }
 
+void SceneRenderer::releaseBatch(InstanceBatch& b) {
+    if (b.vao)
+        glDeleteVertexArrays(1, &b.vao);
+    if (b.vbo)
+        glDeleteBuffers(1, &b.vbo);
+    b.vao = b.vbo = 0;
+}
+
+SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& s) {
+    InstanceBatch& b = batches_[engine::detail::serialOf(s)];
+    b.frame = frame_;
+    const int shape = std::clamp(static_cast<int>(s.shape), 0, 5);
+    if (b.vao && b.version == s.version() && b.shape == shape)
+        return b;
+    releaseBatch(b);
+    const InstanceBuffer packed = packInstances(s);
+    b.version = s.version();
+    b.shape = shape;
+    b.chunks = packed.chunks;
+    const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(shape));
+    glGenVertexArrays(1, &b.vao);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    glGenBuffers(1, &b.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.data.size() * sizeof(float)), packed.data.data(),
+                 GL_STATIC_DRAW);
+    // Where each attribute starts is set per chunk as it is drawn.
+    for (GLuint a : {2u, 3u, 4u}) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return b;
+}
+
 void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     stats_ = {};
+    ++frame_;
+    opaqueChunks_.clear();
+    transparentChunks_.clear();
     glViewport(0, 0, width, height);
     engine::Camera* cam = engine::Camera::main();
     const Color ambient = engine::RenderSettings::ambientLight;
@@ -327,12 +403,47 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     const float tanY = std::tan(halfFovY), tanX = tanY * aspect;
 
+    const Vector3 camRight = rot * Vector3::right(), camUp = rot * Vector3::up();
+    // Whether a sphere may reach into the picture, and how far ahead of the eye it is.
+    auto inView = [&](const Vector3& centre, float radius, float& depth) {
+        const Vector3 rel = centre - eye;
+        depth = Vector3::dot(rel, camFwd);
+        const float x = Vector3::dot(rel, camRight);
+        const float y = Vector3::dot(rel, camUp);
+        return !(depth < -radius || std::fabs(x) > depth * tanX + radius * 1.5f || std::fabs(y) > depth * tanY + radius * 1.5f);
+    };
+    // The chunks of a component's instances that may be seen; the rest cost nothing.
+    auto queueChunks = [&](engine::SceneryInstances& si, engine::GameObject& g) {
+        engine::Transform& t = g.transform();
+        const Vector3 pos = t.position(), scale = t.lossyScale();
+        if (!std::isfinite(pos.x + pos.y + pos.z + scale.x + scale.y + scale.z))
+            return;
+        const InstanceBatch& batch = batchFor(si);
+        const float grow = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        const float cull = cullDistance(layerCull, g.layer, farPlane);
+        const Mat4 model = modelMatrix(pos, t.rotation(), scale);
+        const std::array<float, 9> normal = normalMatrix(model);
+        for (const InstanceChunk& chunk : batch.chunks) {
+            const Vector3 centre = t.transformPoint(chunk.centre);
+            const float radius = chunk.radius * grow;
+            float depth = 0;
+            if ((centre - eye).magnitude() - radius > cull || !inView(centre, radius, depth))
+                continue;
+            (chunk.transparent ? transparentChunks_ : opaqueChunks_).push_back({&batch, &chunk, model, normal, cull, depth});
+        }
+    };
+
     opaque_.clear();
     transparent_.clear();
     engine.forEachObject([&](engine::GameObject& g) {
         if (!g.activeInHierarchy())
             return true;
         for (const auto& c : g.components()) {
+            if (auto* si = dynamic_cast<engine::SceneryInstances*>(c.get())) {
+                if (si->isActiveAndEnabled() && !si->drawn().empty())
+                    queueChunks(*si, g);
+                continue;
+            }
             auto* r = dynamic_cast<engine::Renderer*>(c.get());
             if (!r || !r->isActiveAndEnabled())
                 continue;
@@ -352,10 +463,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
                 ++stats_.culled;
                 continue;
             }
-            const float z = Vector3::dot(rel, camFwd);
-            const float x = Vector3::dot(rel, rot * Vector3::right());
-            const float y = Vector3::dot(rel, rot * Vector3::up());
-            if (z < -radius || std::fabs(x) > z * tanX + radius * 1.5f || std::fabs(y) > z * tanY + radius * 1.5f) {
+            float z = 0;
+            if (!inView(pos, radius, z)) {
                 ++stats_.culled;
                 continue;
             }
@@ -380,6 +489,14 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         }
         return true;
     });
+    // Components gone from the scene (or out of it this frame) give their buffers back.
+    for (auto it = batches_.begin(); it != batches_.end();)
+        if (it->second.frame != frame_) {
+            releaseBatch(it->second);
+            it = batches_.erase(it);
+        } else {
+            ++it;
+        }
 
     const Vector3 sunDir = Vector3{0.35f, -0.8f, 0.45f}.normalized();
     // Without a light of the scene's own, the plain sun fades with the daylight.
@@ -391,6 +508,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     const LitProgram* prog = &plain_;
+    const LitProgram* instanced = &instancedPlain_;
     Vector3 lampPos, lampDir;
     float lampReach = 0;
 #ifdef BUSLINE_DESKTOP_HAS_VEHICLE
@@ -403,20 +521,27 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             lampDir = (f + Vector3{0, -0.12f, 0}).normalized();
             lampReach = bus->highBeamHeadlightsOn ? 70.0f : 40.0f;
             prog = &lamp_;
+            instanced = &instancedLamp_;
         }
 #endif
-    glUseProgram(prog->id);
-    glUniform3f(prog->ambient, ambient.r, ambient.g, ambient.b);
-    glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(prog->sunColor, sunColor.r * sunScale, sunColor.g * sunScale, sunColor.b * sunScale);
-    glUniform3f(prog->eye, eye.x, eye.y, eye.z);
-    glUniform3f(prog->fogColor, sky.r, sky.g, sky.b);
-    glUniform2f(prog->fog, fogStart, farPlane);
-    if (lampReach > 0) {
-        glUniform4f(prog->lamp, lampPos.x, lampPos.y, lampPos.z, lampReach);
-        glUniform3f(prog->lampDir, lampDir.x, lampDir.y, lampDir.z);
-        glUniform3f(prog->lampColor, 1.0f, 0.95f, 0.8f);
-    }
+    // The light, the eye and the fog, the same for every program of the frame.
+    auto setLighting = [&](const LitProgram& p) {
+        glUseProgram(p.id);
+        glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+        glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(p.sunColor, sunColor.r * sunScale, sunColor.g * sunScale, sunColor.b * sunScale);
+        glUniform3f(p.eye, eye.x, eye.y, eye.z);
+        glUniform3f(p.fogColor, sky.r, sky.g, sky.b);
+        glUniform2f(p.fog, fogStart, farPlane);
+        if (lampReach > 0) {
+            glUniform4f(p.lamp, lampPos.x, lampPos.y, lampPos.z, lampReach);
+            glUniform3f(p.lampDir, lampDir.x, lampDir.y, lampDir.z);
+            glUniform3f(p.lampColor, 1.0f, 0.95f, 0.8f);
+        }
+    };
+    if (!opaqueChunks_.empty() || !transparentChunks_.empty())
+        setLighting(*instanced);
+    setLighting(*prog);
     auto drawItem = [&](const Item& it) {
         const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
         Mat4 mvp = viewProj * it.model;
@@ -429,15 +554,50 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         ++stats_.drawCalls;
         stats_.triangles += mesh.count / 3;
     };
+    // One instanced draw per chunk, its instances' attributes starting at the chunk's first.
+    auto drawChunks = [&](const std::vector<ChunkDraw>& chunks) {
+        if (chunks.empty())
+            return;
+        glUseProgram(instanced->id);
+        const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+        for (const ChunkDraw& d : chunks) {
+            const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(d.batch->shape));
+            const Mat4 mvp = viewProj * d.model;
+            glUniformMatrix4fv(instanced->mvp, 1, GL_FALSE, mvp.m.data());
+            glUniformMatrix4fv(instanced->model, 1, GL_FALSE, d.model.m.data());
+            glUniformMatrix3fv(instanced->normal, 1, GL_FALSE, d.normal.data());
+            glUniform1f(instanced->cull, d.cull);
+            glBindVertexArray(d.batch->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
+            auto at = [&](std::size_t k) {
+                return reinterpret_cast<void*>((d.chunk->first * kInstanceFloats + k) * sizeof(float));
+            };
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(0));
+            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(4));
+            glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(7));
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.chunk->count));
+            ++stats_.drawCalls;
+            stats_.triangles += static_cast<std::int64_t>(mesh.count / 3) * d.chunk->count;
+            stats_.instances += static_cast<int>(d.chunk->count);
+        }
+        glUseProgram(prog->id);
+    };
     // Near to far, so the depth test throws away what is hidden before shading it.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
     for (const Item& it : opaque_) drawItem(it);
-    if (!transparent_.empty()) {
+    std::sort(opaqueChunks_.begin(), opaqueChunks_.end(),
+              [](const ChunkDraw& a, const ChunkDraw& b) { return a.depth < b.depth; });
+    drawChunks(opaqueChunks_);
+    if (!transparent_.empty() || !transparentChunks_.empty()) {
         std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+        std::sort(transparentChunks_.begin(), transparentChunks_.end(),
+                  [](const ChunkDraw& a, const ChunkDraw& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const Item& it : transparent_) drawItem(it);
+        // See-through instances after the see-through renderers, far chunks first.
+        drawChunks(transparentChunks_);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -3,22 +3,28 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/components/scenery_instances.h"
 #include "platform/core/engine.h"
 
 #include "app/desktop/gl.h"
+#include "app/desktop/meshes.h"
 #include "app/desktop/view_math.h"
 
 // Draws the 3D scene from the main camera: every live renderer as its primitive shape, lit
 // by the scene's ambient light and a sun that fades with it, culled by the far plane and
-// the per-layer distances, and the particles as soft round sprites.
+// the per-layer distances, and the particles as soft round sprites. Scenery instances are
+// uploaded once per component (again only when they change) and drawn by chunks of ground,
+// one instanced draw each; an instance is culled by the distance of its own centre.
 namespace app::desktop {
 
 struct SceneStats {
     int drawn = 0;      // renderers drawn
     int culled = 0;     // renderers skipped by distance or view
     int particles = 0;  // particles drawn
+    int instances = 0;  // scenery instances sent to be drawn (the chunks in view)
     std::int64_t drawCalls = 0;
     std::int64_t triangles = 0;
     bool hasCamera = false;
@@ -49,22 +55,45 @@ private:
         float color[4];
         float depth = 0;
     };
+    // One component's instances on the GPU.
+    struct InstanceBatch {
+        std::uint64_t version = 0;
+        int shape = -1;
+        GLuint vao = 0, vbo = 0;
+        std::vector<InstanceChunk> chunks;
+        std::uint64_t frame = 0;  // the last frame it was drawn in
+    };
+    // A chunk to draw this frame.
+    struct ChunkDraw {
+        const InstanceBatch* batch;
+        const InstanceChunk* chunk;
+        Mat4 model;
+        std::array<float, 9> normal;
+        float cull;
+        float depth;
+    };
+    InstanceBatch& batchFor(engine::SceneryInstances& s);
+    void releaseBatch(InstanceBatch& b);
     void drawParticles(engine::Engine& engine, const Mat4& viewProj, const engine::Vector3& right, const engine::Vector3& up,
                        const engine::Vector3& eye, float farPlane);
 
     struct LitProgram {
         GLuint id = 0;
         GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1, fogColor = -1,
-              fog = -1, lamp = -1, lampDir = -1, lampColor = -1;
+              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1;
         bool load(const char* defines, std::string* error);
     };
-    LitProgram plain_, lamp_;  // without and with the headlamp
+    LitProgram plain_, lamp_;                    // without and with the headlamp
+    LitProgram instancedPlain_, instancedLamp_;  // the same for scenery instances
     GLuint spriteProgram_ = 0;
     GLint uSpriteViewProj_ = -1;
     std::array<GpuMesh, 6> meshes_{};
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     std::vector<float> spriteData_;
     std::vector<Item> opaque_, transparent_;
+    std::unordered_map<std::uint64_t, InstanceBatch> batches_;  // by the component's serial
+    std::vector<ChunkDraw> opaqueChunks_, transparentChunks_;
+    std::uint64_t frame_ = 0;
     SceneStats stats_;
 };
 
