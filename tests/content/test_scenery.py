@@ -4,13 +4,16 @@ On a small town-and-country network of the test's own, and on the network of eac
 driving scene: no solid scenery instance overlaps a keep-clear shape of the network, each
 town has at least 150 buildings, and every kind of scenery of the scene's look is there."""
 
+import importlib.util
 import math
 import os
 import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "scenegen"))
+GEN = os.path.join(HERE, "..", "..", "tools", "scenegen")
+SCENES = os.path.join(GEN, "scenes")
+sys.path.insert(0, GEN)
 
 import scenery  # noqa: E402
 from scenelib import Scene, comp  # noqa: E402
@@ -201,6 +204,47 @@ class StandInSceneryTest(unittest.TestCase):
     def test_same_network_same_scenery(self):
         net = StandInNetwork()
         self.assertEqual(build_on(net, "night").to_json(), build_on(net, "night").to_json())
+
+
+class ShippedScenesTest(unittest.TestCase):
+    """Each driving scene as the generator builds it, with the network its levels filled in."""
+
+    SCENES = [("driving", "day"), ("night", "night"), ("beach", "beach")]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.built = {}
+        seen = []
+        real = scenery.build
+
+        def spy(scene, parent, net, env):
+            seen.append(net)
+            return real(scene, parent, net, env)
+
+        scenery.build = spy
+        try:
+            for name, env in cls.SCENES:
+                spec = importlib.util.spec_from_file_location("scene_" + name, os.path.join(SCENES, name + ".py"))
+                mod = importlib.util.module_from_spec(spec)
+                spec.loader.exec_module(mod)
+                scene = mod.build()
+                cls.built[name] = (scene, seen[-1], env)
+        finally:
+            scenery.build = real
+
+    def test_no_solid_scenery_on_the_network(self):
+        for name, (scene, net, _) in self.built.items():
+            with self.subTest(scene=name):
+                self.assertEqual(overlapping(scene, keep_shapes(net)), [])
+
+    def test_towns_are_built_up_and_every_kind_is_there(self):
+        for name, (scene, net, env) in self.built.items():
+            with self.subTest(scene=name):
+                towns = [(n, buildings_in(scene, poly)) for n, kind, poly in net.areas if kind == "town"]
+                self.assertTrue(towns)
+                for town, count in towns:
+                    self.assertGreaterEqual(count, 150, town)
+                self.assertEqual(sorted(LOOK_KINDS[env] - set(instance_counts(scene))), [])
 
 
 if __name__ == "__main__":

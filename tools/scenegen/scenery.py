@@ -329,7 +329,7 @@ def _building(kit, site, x, z, h, front, width, depth, height, colour, key, env)
 def _windows(kit, x, z, h, front, width, height, key):
     """Lit windows on the street face: a few per floor, some left dark."""
     floors = max(1, int((height - 1.5) // 3.2))
-    per = max(1, int(width // 3.5))
+    per = max(1, int(width // 5.0))
     for f in range(floors):
         for n in range(per):
             v = _hash("win", key, f, n)
@@ -481,13 +481,13 @@ def _snow_banks(kit, site):
     bays = site.bays
     for lane in site.lanes:
         d = 6.0
-        while d < lane.length - 10.0:
-            x, z, h = lane.at(d + 4.0)
+        while d < lane.length - 14.0:
+            x, z, h = lane.at(d + 6.0)
             if not any(math.hypot(x - bx, z - bz) < 30 for bx, bz, _ in bays):
                 v = _hash("bank", lane.index, d)
                 bx, bz = offset(x, z, h, 4.1)
-                kit.add("snow_banks", bx, 0.15, bz, h, 0.9, 0.3 + (v % 3) * 0.05, 7.6)
-            d += 8.0
+                kit.add("snow_banks", bx, 0.15, bz, h, 0.9, 0.3 + (v % 3) * 0.05, 11.6)
+            d += 12.0
 
 
 LEVEL_ROOT = re.compile(r"^(L\d+|Cutscenes|Poses)$")
