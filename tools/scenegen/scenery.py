@@ -97,8 +97,9 @@ def keep_shapes(net):
 
 
 def bay_poses(net):
-    """(x, z, heading) of each bus bay: on its road's centre line beside the bay, facing so
-    that the bay is on the right."""
+    """(x, z, heading, reach) of each bus bay: its middle on its road's centre line, facing
+    so that the bay is on the right, and how far along the road either way it and its
+    tapers reach."""
     out = []
     if hasattr(net, "merged_bays"):
         for (road, side), spans in sorted(net.merged_bays().items()):
@@ -106,11 +107,11 @@ def bay_poses(net):
             for s0, s1 in spans:
                 x, z, u = centre.at((s0 + s1) / 2)
                 h = math.degrees(math.atan2(u[0], u[1]))
-                out.append((x, z, h if side > 0 else h + 180.0))
+                out.append((x, z, h if side > 0 else h + 180.0, (s1 - s0) / 2 + 12.0))
         return out
     for bay in getattr(net, "bays", ()):
-        pos, h = (bay["pos"], bay["heading"]) if isinstance(bay, dict) else (bay.pos, bay.heading)
-        out.append((float(pos[0]), float(pos[-1]), float(h)))
+        pos = bay["pos"]
+        out.append((float(pos[0]), float(pos[-1]), float(bay["heading"]), float(bay.get("length", 30.0)) / 2 + 12.0))
     return out
 
 
@@ -203,7 +204,7 @@ class Kit:
         "fields": ("Fields", "Box", L_GROUND, False, None),
         "hills": ("Hills", "Sphere", L_GROUND, False, None),
         "sea": ("Sea", "Box", L_GROUND, False, None),
-        "sand": ("Sand", "Box", L_GROUND, False, None),
+        "sand": ("Wet Sand", "Box", L_GROUND, False, None),
         "promenade": ("Promenade", "Box", L_GROUND, False, None),
         "huts": ("Beach Huts", "Box", L_SMALL, True, None),
         "umbrella_poles": ("Umbrella Poles", "Cylinder", L_SMALL, True, None),
@@ -263,9 +264,12 @@ def palettes(env):
     p["car_tops"] = [(0.25, 0.3, 0.38, 1)]
     p["fields"] = [(0.55, 0.7, 0.25, 1), (0.82, 0.72, 0.35, 1), (0.45, 0.6, 0.22, 1), (0.5, 0.38, 0.25, 1),
                    (0.7, 0.78, 0.3, 1)]
+    if env == "beach":
+        # Dune grass and scrub on the sand.
+        p["fields"] = [(0.78, 0.8, 0.5, 1), (0.66, 0.72, 0.42, 1), (0.85, 0.78, 0.52, 1)]
     p["hills"] = [(0.3, 0.5, 0.27, 1), (0.36, 0.55, 0.3, 1), (0.42, 0.5, 0.32, 1)]
     p["sea"] = [(0.15, 0.45, 0.75, 1)]
-    p["sand"] = [(0.96, 0.88, 0.66, 1)]
+    p["sand"] = [(0.8, 0.7, 0.5, 1)]
     p["promenade"] = [(0.78, 0.74, 0.68, 1)]
     p["huts"] = [(0.95, 0.35, 0.35, 1), (0.3, 0.6, 0.9, 1), (0.98, 0.85, 0.3, 1), (0.4, 0.8, 0.5, 1),
                  (1, 1, 1, 1)]
@@ -460,7 +464,7 @@ def _shelter(kit, site, x, z, h, key):
 def _shelters(kit, site, counts):
     """Shelters at the bays no level uses (a level's own stop brings its shelter)."""
     used = _level_shelters(site.scene)
-    for n, (x, z, h) in enumerate(site.bays):
+    for n, (x, z, h, _) in enumerate(site.bays):
         if any(math.hypot(x - ux, z - uz) < 20 for ux, uz in used):
             continue
         if _shelter(kit, site, x, z, h, n):
@@ -483,7 +487,7 @@ def _snow_banks(kit, site):
         d = 6.0
         while d < lane.length - 14.0:
             x, z, h = lane.at(d + 6.0)
-            if not any(math.hypot(x - bx, z - bz) < 30 for bx, bz, _ in bays):
+            if not any(math.hypot(x - bx, z - bz) < reach + 8.0 for bx, bz, _, reach in bays):
                 v = _hash("bank", lane.index, d)
                 bx, bz = offset(x, z, h, 4.1)
                 kit.add("snow_banks", bx, 0.15, bz, h, 0.9, 0.3 + (v % 3) * 0.05, 11.6)

@@ -96,7 +96,7 @@ def country(kit, site, env):
                     yaw = (v >> 10) % 4 * 22.5
                     field = Rect(gx, gz, yaw, w / 2, l / 2)
                     if site.place(field, margin=4.0):
-                        kit.add("fields", gx, 0.01, gz, yaw, w, 0.04, l, v >> 13)
+                        kit.add("fields", gx, 0.025, gz, yaw, w, 0.05, l, v >> 13)
                 gz += step
             gx += step
     return farms
@@ -110,7 +110,7 @@ def _sea_side(site, box):
 
 
 def beach(kit, site):
-    """Each beach area: sand, the sea beyond it, a promenade on its landward side with
+    """Each beach area: the sea beyond it, wet sand along the water line, a promenade on its landward side with
     railings, benches, lamps and palms, and beach huts and umbrellas on the sand."""
     for name, kind, poly in site.areas:
         if kind != "beach":
@@ -118,20 +118,21 @@ def beach(kit, site):
         box = _bbox(poly)
         x0, z0, x1, z1 = box
         cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-        kit.add("sand", cx, -0.005, cz, 0, x1 - x0, 0.02, z1 - z0)
         side = _sea_side(site, box)
         # The sea: 1.5 km out from the beach's seaward edge, wide enough to fill the view.
         axis, sign = side[1], (1 if side[0] == "+" else -1)
         span = 3000.0
         if axis == "x":
             edge = x1 if sign > 0 else x0
-            kit.add("sea", edge + sign * 750, 0.0, cz, 0, 1500, 0.04, span)
+            kit.add("sea", edge + sign * 750, 0.0, cz, 0, 1500, 0.1, span)
+            kit.add("sand", edge - sign * 7, 0.0, cz, 0, 14, 0.09, z1 - z0)
             # Along the beach: +z; landward is -sign in x.
             h, land = 0.0, -sign
             length, along0 = z1 - z0, z0
         else:
             edge = z1 if sign > 0 else z0
-            kit.add("sea", cx, 0.0, edge + sign * 750, 0, span, 0.04, 1500)
+            kit.add("sea", cx, 0.0, edge + sign * 750, 0, span, 0.1, 1500)
+            kit.add("sand", cx, 0.0, edge - sign * 7, 0, x1 - x0, 0.09, 14)
             h, land = 90.0, -sign
             length, along0 = x1 - x0, x0
         depth = (x1 - x0) if axis == "x" else (z1 - z0)
@@ -140,13 +141,33 @@ def beach(kit, site):
             if axis == "x":
                 return edge + land * inland, along0 + along
             return along0 + along, edge + land * inland
-        prom = depth - 6.0  # the promenade's centre line, 6 m in from the landward edge
+        shores = {}
+
+        def shore(along):
+            if along not in shores:
+                shores[along] = _shore(along)
+            return shores[along]
+
+        def _shore(along):
+            """How far in from the sea the sand reaches at `along`: up to the first road or
+            pavement (the coast road), or the area's landward edge."""
+            inland = 2.0
+            while inland < depth:
+                px, pz = spot(along, inland)
+                if site.keep.hits(Rect(px, pz, h, 0.5, 0.5)):
+                    return inland - 2.0
+                inland += 2.0
+            return depth
+
+        # The promenade runs along the landward side of the sand, railed on the sea side,
+        # with lamps and palms on its land side and benches facing the water.
         a = 4.0
         n = 0
         while a < length - 4.0:
+            top = shore(a)
+            prom = top - 5.5
             px, pz = spot(a, prom)
-            strip = Rect(px, pz, h, 5.0, 4.0)
-            if site.clear(strip, margin=0.2):
+            if top >= 30.0 and site.clear(Rect(px, pz, h, 5.0, 4.0), margin=0.2):
                 kit.add("promenade", px, 0.02, pz, h, 10.0, 0.06, 8.0)
                 rx, rz = spot(a, prom - 5.4)
                 if site.place(Rect(rx, rz, h, 0.08, 4.0), margin=0.1):
@@ -164,7 +185,7 @@ def beach(kit, site):
                     if site.place(Rect(bx, bz, h, 0.3, 0.9), margin=0.1):
                         kit.add("benches", bx, 0.45, bz, h, 0.6, 0.9, 1.8, v)
                 if n % 2 == 1:
-                    palm_x, palm_z = spot(a, prom + 6.5)
+                    palm_x, palm_z = spot(a, prom + 3.6)
                     _palm(kit, site, palm_x, palm_z, (name, n))
             a += 8.0
             n += 1
@@ -172,17 +193,20 @@ def beach(kit, site):
         a = 10.0
         k = 0
         while a < length - 10.0:
+            top = shore(a)
             v = scenery._hash("hut", name, k)
-            hx, hz = spot(a, prom - 12.0)
-            if v % 3 != 0 and site.place(Rect(hx, hz, h, 1.5, 1.5), margin=0.3):
+            hx, hz = spot(a, top - 18.0)
+            if top >= 30.0 and v % 3 != 0 and site.place(Rect(hx, hz, h, 1.5, 1.5), margin=0.3):
                 kit.add("huts", hx, 1.4, hz, h, 3.0, 2.8, 3.0, v >> 3)
                 kit.add("roofs", hx, 2.95, hz, h, 3.5, 0.3, 3.5, v >> 6)
-            for row in range(2):
+            row = 0
+            while row < 3 and top - 28.0 - row * 12.0 > 6.0:
                 u = scenery._hash("umb", name, k, row)
-                ux, uz = spot(a + (u % 6) - 3, prom - 22.0 - row * 12.0 - (u >> 4) % 5)
-                if row * 12.0 + 22.0 < depth and site.place(Circle(ux, uz, 0.2)):
+                ux, uz = spot(a + (u % 6) - 3, top - 28.0 - row * 12.0 - (u >> 4) % 5)
+                if site.place(Circle(ux, uz, 0.2)):
                     kit.add("umbrella_poles", ux, 1.2, uz, 0, 0.12, 2.4, 0.12)
                     kit.add("umbrellas", ux, 2.4, uz, 0, 3.0, 0.12, 3.0, u >> 8)
+                row += 1
             a += 9.0
             k += 1
     # Palms along the beach scene's roads too.
