@@ -116,7 +116,7 @@ def buildings_in(scene, poly):
 TOWN_KINDS = {"buildings", "roofs", "trunks", "crowns", "lamps", "lamp_heads", "benches", "shelters", "signs",
               "fences", "cars"}
 LOOK_KINDS = {
-    "day": TOWN_KINDS | {"snow_roofs", "snow_banks", "snow_crowns", "fields", "hills", "farms"},
+    "day": TOWN_KINDS | {"snow_roofs", "snow_banks", "snow_crowns", "snow_hills", "fields", "hills", "farms"},
     "night": TOWN_KINDS | {"windows"},
     "beach": TOWN_KINDS | {"sand", "sea", "palms", "fronds", "promenade", "huts", "umbrellas"},
 }
@@ -150,6 +150,8 @@ class GeometryTest(unittest.TestCase):
 def build_on(net, env):
     s = Scene("test")
     s.add("world", name="World")
+    if env in ("day", "beach"):
+        s.add("DayEnv", name="Day Environment", active=False)
     if env == "day":
         s.add("SnowEnv", name="Snow Environment", active=False)
     net.emit(s, "world")
@@ -171,7 +173,9 @@ class StandInSceneryTest(unittest.TestCase):
                 if env == "day":
                     snow = [o for o in s.objects if o.get("parent") == "SnowEnv"]
                     self.assertEqual(sorted(o["id"] for o in snow),
-                                     ["scenery_snow_banks", "scenery_snow_crowns", "scenery_snow_roofs"])
+                                     ["scenery_snow_banks", "scenery_snow_crowns", "scenery_snow_hills",
+                                      "scenery_snow_roofs"])
+                    self.assertEqual([o.get("parent") for o in s.objects if o["id"] == "scenery_fields"], ["DayEnv"])
 
     def test_shelters_at_free_bays_only(self):
         net = StandInNetwork()

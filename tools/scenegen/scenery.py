@@ -13,6 +13,9 @@ Index:
   _snow, _night  the snow mode's roofs, kerb banks and crowns; the night's lit windows
   scenery_land   the country (fields, farms, tree lines), the beach and the far hills
 
+Fields lie under DayEnv (the snow mode's white ground covers the land instead); hills and
+crowns get white caps under SnowEnv.
+
 Everything the bus can hit is a solid instance (`collide`) that stands outside every
 keep-clear shape of the network; ground plates, roofs, crowns, lamp heads and far hills
 have no collider. Variation comes from hashes of the place, so the same network always
@@ -201,7 +204,7 @@ class Kit:
         "fences": ("Fences", "Box", L_SMALL, True, None),
         "cars": ("Parked Cars", "Box", L_SMALL, True, None),
         "car_tops": ("Parked Car Cabins", "Box", L_SMALL, False, None),
-        "fields": ("Fields", "Box", L_GROUND, False, None),
+        "fields": ("Fields", "Box", L_GROUND, False, "DayEnv"),
         "hills": ("Hills", "Sphere", L_GROUND, False, None),
         "sea": ("Sea", "Box", L_GROUND, False, None),
         "sand": ("Wet Sand", "Box", L_GROUND, False, None),
@@ -212,6 +215,7 @@ class Kit:
         "snow_roofs": ("Snow on Roofs", "Box", L_BUILDING, False, "SnowEnv"),
         "snow_banks": ("Snow Banks", "Box", L_SMALL, False, "SnowEnv"),
         "snow_crowns": ("Snow on Crowns", "Sphere", L_TREE, False, "SnowEnv"),
+        "snow_hills": ("Snow on Hills", "Sphere", L_GROUND, False, "SnowEnv"),
     }
 
     def __init__(self, palettes):
@@ -278,6 +282,7 @@ def palettes(env):
     p["snow_roofs"] = [(0.95, 0.97, 1, 1)]
     p["snow_banks"] = [(0.92, 0.95, 1, 1)]
     p["snow_crowns"] = [(0.95, 0.97, 1, 1)]
+    p["snow_hills"] = [(0.9, 0.93, 0.97, 1)]
     return p
 
 

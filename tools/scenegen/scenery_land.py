@@ -2,6 +2,8 @@
 sea, promenade, huts, umbrellas, palms) and the hills beyond the world's edge.
 Placed through scenery.Site like the towns, so nothing solid stands on the network."""
 
+import math
+
 import scenery
 from scenery_geom import Circle, Rect, inside_polygon
 
@@ -102,6 +104,16 @@ def country(kit, site, env):
     return farms
 
 
+def _tiles(kit, kind, cx, cz, w, l, thick, tile=150.0):
+    """A flat plate of w x l about (cx, cz) in tiles, so that the camera's distance cut,
+    which goes by each instance's centre, leaves the near part of a large plate standing."""
+    nx, nz = max(1, math.ceil(w / tile)), max(1, math.ceil(l / tile))
+    for i in range(nx):
+        for j in range(nz):
+            kit.add(kind, cx - w / 2 + (i + 0.5) * w / nx, 0.0, cz - l / 2 + (j + 0.5) * l / nz, 0,
+                    w / nx, thick, l / nz)
+
+
 def _sea_side(site, box):
     """Which side of a beach area faces away from the network: the edge nearest the bounds."""
     bx0, bz0, bx1, bz1 = site.bounds
@@ -124,15 +136,15 @@ def beach(kit, site):
         span = 3000.0
         if axis == "x":
             edge = x1 if sign > 0 else x0
-            kit.add("sea", edge + sign * 750, 0.0, cz, 0, 1500, 0.1, span)
-            kit.add("sand", edge - sign * 7, 0.0, cz, 0, 14, 0.09, z1 - z0)
+            _tiles(kit, "sea", edge + sign * 750, cz, 1500, span, 0.1)
+            _tiles(kit, "sand", edge - sign * 7, cz, 14, z1 - z0, 0.09)
             # Along the beach: +z; landward is -sign in x.
             h, land = 0.0, -sign
             length, along0 = z1 - z0, z0
         else:
             edge = z1 if sign > 0 else z0
-            kit.add("sea", cx, 0.0, edge + sign * 750, 0, span, 0.1, 1500)
-            kit.add("sand", cx, 0.0, edge - sign * 7, 0, x1 - x0, 0.09, 14)
+            _tiles(kit, "sea", cx, edge + sign * 750, span, 1500, 0.1)
+            _tiles(kit, "sand", cx, edge - sign * 7, x1 - x0, 14, 0.09)
             h, land = 90.0, -sign
             length, along0 = x1 - x0, x0
         depth = (x1 - x0) if axis == "x" else (z1 - z0)
@@ -234,7 +246,7 @@ def _palm(kit, site, x, z, key):
 def hills(kit, site, env):
     """Low green hills in a ring beyond the world's edge (no colliders: nobody gets there)."""
     bx0, bz0, bx1, bz1 = site.bounds
-    sea = [it for it in kit.items["sea"]]
+    sea = kit.items["sea"]
     n = 0
     for side in range(4):
         length = (bx1 - bx0) if side % 2 == 0 else (bz1 - bz0)
@@ -252,7 +264,10 @@ def hills(kit, site, env):
                 x, z = bx0 - out, bz1 - a
             if not any(abs(x - s[0]) < s[4] / 2 + 100 and abs(z - s[2]) < s[6] / 2 + 100 for s in sea):
                 w = 180.0 + (v >> 8) % 160
-                kit.add("hills", x, 0.0, z, (v >> 4) % 180, w, 30.0 + (v >> 16) % 40, w * 0.7, n)
+                tall = 30.0 + (v >> 16) % 40
+                kit.add("hills", x, 0.0, z, (v >> 4) % 180, w, tall, w * 0.7, n)
+                if env == "day":
+                    kit.add("snow_hills", x, 0.6, z, (v >> 4) % 180, w * 1.02, tall * 1.02, w * 0.714)
                 n += 1
             a += 220.0
     return n
