@@ -116,7 +116,8 @@ def buildings_in(scene, poly):
 TOWN_KINDS = {"buildings", "roofs", "trunks", "crowns", "lamps", "lamp_heads", "benches", "shelters", "signs",
               "fences", "cars"}
 LOOK_KINDS = {
-    "day": TOWN_KINDS | {"snow_roofs", "snow_banks", "snow_crowns", "snow_hills", "fields", "hills", "farms"},
+    "day": TOWN_KINDS | {"snow_roofs", "snow_banks", "snow_crowns", "snow_hills", "snow_fields", "fields", "hills",
+                         "farms"},
     "night": TOWN_KINDS | {"windows"},
     "beach": TOWN_KINDS | {"sand", "sea", "palms", "fronds", "promenade", "huts", "umbrellas"},
 }
@@ -150,8 +151,6 @@ class GeometryTest(unittest.TestCase):
 def build_on(net, env):
     s = Scene("test")
     s.add("world", name="World")
-    if env in ("day", "beach"):
-        s.add("DayEnv", name="Day Environment", active=False)
     if env == "day":
         s.add("SnowEnv", name="Snow Environment", active=False)
     net.emit(s, "world")
@@ -173,9 +172,8 @@ class StandInSceneryTest(unittest.TestCase):
                 if env == "day":
                     snow = [o for o in s.objects if o.get("parent") == "SnowEnv"]
                     self.assertEqual(sorted(o["id"] for o in snow),
-                                     ["scenery_snow_banks", "scenery_snow_crowns", "scenery_snow_hills",
-                                      "scenery_snow_roofs"])
-                    self.assertEqual([o.get("parent") for o in s.objects if o["id"] == "scenery_fields"], ["DayEnv"])
+                                     ["scenery_snow_banks", "scenery_snow_crowns", "scenery_snow_fields",
+                                      "scenery_snow_hills", "scenery_snow_roofs"])
 
     def test_shelters_at_free_bays_only(self):
         net = StandInNetwork()

@@ -9,12 +9,13 @@ Index:
   Kit            the instance lists of every kind, written as SceneryInstances objects
   _town_street   buildings set back behind the pavement, facing the street, with lamps,
                  benches, trees, front fences and parked cars in the drives between them
+  _back_gardens  trees over the middle of the blocks
   _shelters      shelters and stop signs at the bays no level uses
   _snow, _night  the snow mode's roofs, kerb banks and crowns; the night's lit windows
   scenery_land   the country (fields, farms, tree lines), the beach and the far hills
 
-Fields lie under DayEnv (the snow mode's white ground covers the land instead); hills and
-crowns get white caps under SnowEnv.
+The snow mode (SnowEnv) adds white caps on roofs, crowns and hills, a layer of snow on
+each field and banks along the kerbs.
 
 Everything the bus can hit is a solid instance (`collide`) that stands outside every
 keep-clear shape of the network; ground plates, roofs, crowns, lamp heads and far hills
@@ -204,7 +205,7 @@ class Kit:
         "fences": ("Fences", "Box", L_SMALL, True, None),
         "cars": ("Parked Cars", "Box", L_SMALL, True, None),
         "car_tops": ("Parked Car Cabins", "Box", L_SMALL, False, None),
-        "fields": ("Fields", "Box", L_GROUND, False, "DayEnv"),
+        "fields": ("Fields", "Box", L_GROUND, False, None),
         "hills": ("Hills", "Sphere", L_GROUND, False, None),
         "sea": ("Sea", "Box", L_GROUND, False, None),
         "sand": ("Wet Sand", "Box", L_GROUND, False, None),
@@ -216,6 +217,7 @@ class Kit:
         "snow_banks": ("Snow Banks", "Box", L_SMALL, False, "SnowEnv"),
         "snow_crowns": ("Snow on Crowns", "Sphere", L_TREE, False, "SnowEnv"),
         "snow_hills": ("Snow on Hills", "Sphere", L_GROUND, False, "SnowEnv"),
+        "snow_fields": ("Snow on Fields", "Box", L_GROUND, False, "SnowEnv"),
     }
 
     def __init__(self, palettes):
@@ -283,6 +285,7 @@ def palettes(env):
     p["snow_banks"] = [(0.92, 0.95, 1, 1)]
     p["snow_crowns"] = [(0.95, 0.97, 1, 1)]
     p["snow_hills"] = [(0.9, 0.93, 0.97, 1)]
+    p["snow_fields"] = [(0.93, 0.95, 1.0, 1)]
     return p
 
 
@@ -421,6 +424,26 @@ def _town_street(kit, site, lane, env, counts):
         d += width + 1.0 + (v >> 26) % 4
 
 
+def _back_gardens(kit, site, env):
+    """Trees scattered over the middle of the town's blocks, behind the buildings."""
+    snowy = env == "day"
+    for name, kind, poly in site.areas:
+        if kind != "town":
+            continue
+        xs, zs = [p[0] for p in poly], [p[1] for p in poly]
+        step = 28.0
+        gx = min(xs) + step / 2
+        while gx < max(xs):
+            gz = min(zs) + step / 2
+            while gz < max(zs):
+                v = _hash("garden", name, int(gx), int(gz))
+                x, z = gx + (v >> 4) % 11 - 5, gz + (v >> 8) % 11 - 5
+                if v % 4 == 0 and inside_polygon(x, z, poly) and site.clear(Circle(x, z, 4.0)):
+                    _tree(kit, site, x, z, 0.0, (name, int(gx), int(gz)), snowy)
+                gz += step
+            gx += step
+
+
 def _world_xz(scene, oid):
     """The ground position of an object, through its parents' places and yaws."""
     chain = []
@@ -526,6 +549,7 @@ def build(scene, parent_id, net, env):
     _shelters(kit, site, counts)
     for lane in site.lanes:
         _town_street(kit, site, lane, env, counts)
+    _back_gardens(kit, site, env)
     scenery_land.country(kit, site, env)
     if env == "beach":
         scenery_land.beach(kit, site)

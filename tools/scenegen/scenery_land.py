@@ -99,6 +99,8 @@ def country(kit, site, env):
                     field = Rect(gx, gz, yaw, w / 2, l / 2)
                     if site.place(field, margin=4.0):
                         kit.add("fields", gx, 0.025, gz, yaw, w, 0.05, l, v >> 13)
+                        if env == "day":
+                            kit.add("snow_fields", gx, 0.15, gz, yaw, w + 0.6, 0.3, l + 0.6)
                 gz += step
             gx += step
     return farms
