@@ -113,7 +113,7 @@ def buildings_in(scene, poly):
     return 0
 
 
-TOWN_KINDS = {"buildings", "roofs", "trunks", "crowns", "lamps", "lamp_heads", "benches", "shelters", "signs",
+TOWN_KINDS = {"buildings", "roofs", "doors", "trunks", "crowns", "lamps", "lamp_heads", "benches", "shelters", "signs",
               "fences", "cars"}
 LOOK_KINDS = {
     "day": TOWN_KINDS | {"snow_roofs", "snow_banks", "snow_crowns", "snow_hills", "snow_fields", "fields", "hills",

@@ -188,6 +188,7 @@ class Kit:
         # kind: (name, shape, layer, collide, group)
         "buildings": ("Buildings", "Box", L_BUILDING, True, None),
         "roofs": ("Roofs", "Box", L_BUILDING, False, None),
+        "doors": ("Doors", "Box", L_BUILDING, False, None),
         "windows": ("Lit Windows", "Box", L_BUILDING, False, "NightEnv"),
         "farms": ("Farm Buildings", "Box", L_BUILDING, True, None),
         "trunks": ("Tree Trunks", "Cylinder", L_TREE, True, None),
@@ -250,6 +251,7 @@ def palettes(env):
     }[env]
     p["buildings"] = walls
     p["roofs"] = [(0.45, 0.25, 0.2, 1), (0.35, 0.35, 0.38, 1), (0.5, 0.3, 0.22, 1)]
+    p["doors"] = [(0.35, 0.22, 0.14, 1), (0.2, 0.3, 0.45, 1), (0.55, 0.15, 0.12, 1), (0.25, 0.35, 0.25, 1)]
     p["windows"] = [(1, 0.9, 0.55, 1), (1, 0.97, 0.8, 1), (0.85, 0.93, 1, 1)]
     p["farms"] = [(0.92, 0.88, 0.78, 1), (0.66, 0.18, 0.14, 1), (0.55, 0.4, 0.28, 1)]
     p["trunks"] = [(0.42, 0.3, 0.2, 1), (0.36, 0.26, 0.18, 1)]
@@ -414,6 +416,9 @@ def _town_street(kit, site, lane, env, counts):
             d += 3.0
             continue
         counts["buildings"] += 1
+        # The front door, on the face towards the street.
+        dx, dz = offset(mx, mz, mh, front - 0.05, ((v >> 5) % 5 - 2) * width / 6)
+        kit.add("doors", dx, 1.1, dz, mh, 0.12, 2.2, 1.3 if house else 2.4, v >> 9)
         if env == "night":
             _windows(kit, *offset(mx, mz, mh, front), mh, 0.0, width, height, (lane.index, slot))
         if house:
