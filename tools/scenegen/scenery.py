@@ -341,8 +341,8 @@ def _building(kit, site, x, z, h, front, width, depth, height, colour, key, env)
 
 
 def _windows(kit, x, z, h, front, width, height, key):
-    """Lit windows on the street face: a few per floor, some left dark."""
-    floors = max(1, int((height - 1.5) // 3.2))
+    """Lit windows on the street face above the door: a few per floor, some left dark."""
+    floors = max(1, int((height - 2.6) // 3.2))
     per = max(1, int(width // 5.0))
     for f in range(floors):
         for n in range(per):
@@ -351,7 +351,7 @@ def _windows(kit, x, z, h, front, width, height, key):
                 continue
             ahead = -width / 2 + (n + 0.5) * width / per
             wx, wz = offset(x, z, h, front - 0.06, ahead)
-            kit.add("windows", wx, 1.9 + f * 3.2, wz, h, 0.12, 1.4, min(1.8, width / per - 0.8), v >> 4)
+            kit.add("windows", wx, 3.2 + f * 3.2, wz, h, 0.12, 1.4, min(1.8, width / per - 0.8), v >> 4)
 
 
 def _town_street(kit, site, lane, env, counts):
