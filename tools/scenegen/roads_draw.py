@@ -276,7 +276,7 @@ class KeepClear:
                         dx, dz = x - cx, z - cz
                         a = abs(dx * u[0] + dz * u[1]) - L / 2
                         b = abs(dx * r[0] + dz * r[1]) - W / 2
-                        if math.hypot(max(a, 0.0), max(b, 0.0)) < radius and (a < radius and b < radius):
+                        if (a <= 0 and b <= 0) or math.hypot(max(a, 0.0), max(b, 0.0)) < radius:
                             return False
         return True
 
