@@ -38,7 +38,9 @@ def check_post_level(name, extra=(), opening=False):
 
 
 def level(name, start, heading, turns, index, along, **more):
-    return dict(name=name, start=start, heading=heading, turns=turns, length=length_of(index), stop=STOP,
+    """One level's description; `length=` overrides the level's driving length."""
+    return dict(name=name, start=start, heading=heading, turns=turns, length=more.pop("length", length_of(index)),
+                stop=STOP,
                 riders=more.pop("riders", 2), leavers=more.pop("leavers", 2), along=along, **more)
 
 
