@@ -172,8 +172,8 @@ class StandInSceneryTest(unittest.TestCase):
                 if env == "day":
                     snow = [o for o in s.objects if o.get("parent") == "SnowEnv"]
                     self.assertEqual(sorted(o["id"] for o in snow),
-                                     ["scenery_snow_banks", "scenery_snow_crowns", "scenery_snow_fields",
-                                      "scenery_snow_hills", "scenery_snow_roofs"])
+                                     ["scenery_snow_banks", "scenery_snow_crowns", "scenery_snow_far_ground",
+                                      "scenery_snow_fields", "scenery_snow_hills", "scenery_snow_roofs"])
 
     def test_shelters_at_free_bays_only(self):
         net = StandInNetwork()

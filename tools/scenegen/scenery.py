@@ -208,6 +208,7 @@ class Kit:
         "car_tops": ("Parked Car Cabins", "Box", L_SMALL, False, None),
         "fields": ("Fields", "Box", L_GROUND, False, None),
         "hills": ("Hills", "Sphere", L_GROUND, False, None),
+        "far_ground": ("Land Beyond the Edge", "Box", L_GROUND, False, None),
         "sea": ("Sea", "Box", L_GROUND, False, None),
         "sand": ("Wet Sand", "Box", L_GROUND, False, None),
         "promenade": ("Promenade", "Box", L_GROUND, False, None),
@@ -219,6 +220,7 @@ class Kit:
         "snow_crowns": ("Snow on Crowns", "Sphere", L_TREE, False, "SnowEnv"),
         "snow_hills": ("Snow on Hills", "Sphere", L_GROUND, False, "SnowEnv"),
         "snow_fields": ("Snow on Fields", "Box", L_GROUND, False, "SnowEnv"),
+        "snow_far_ground": ("Snow Beyond the Edge", "Box", L_GROUND, False, "SnowEnv"),
     }
 
     def __init__(self, palettes):
@@ -288,6 +290,8 @@ def palettes(env):
     p["snow_crowns"] = [(0.95, 0.97, 1, 1)]
     p["snow_hills"] = [(0.9, 0.93, 0.97, 1)]
     p["snow_fields"] = [(0.93, 0.95, 1.0, 1)]
+    p["snow_far_ground"] = [(0.93, 0.95, 1.0, 1)]
+    p["far_ground"] = [{"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]]
     return p
 
 

@@ -106,13 +106,13 @@ def country(kit, site, env):
     return farms
 
 
-def _tiles(kit, kind, cx, cz, w, l, thick, tile=150.0):
+def _tiles(kit, kind, cx, cz, w, l, thick, tile=150.0, y=0.0):
     """A flat plate of w x l about (cx, cz) in tiles, so that the camera's distance cut,
     which goes by each instance's centre, leaves the near part of a large plate standing."""
     nx, nz = max(1, math.ceil(w / tile)), max(1, math.ceil(l / tile))
     for i in range(nx):
         for j in range(nz):
-            kit.add(kind, cx - w / 2 + (i + 0.5) * w / nx, 0.0, cz - l / 2 + (j + 0.5) * l / nz, 0,
+            kit.add(kind, cx - w / 2 + (i + 0.5) * w / nx, y, cz - l / 2 + (j + 0.5) * l / nz, 0,
                     w / nx, thick, l / nz)
 
 
@@ -249,6 +249,19 @@ def hills(kit, site, env):
     """Low green hills in a ring beyond the world's edge (no colliders: nobody gets there)."""
     bx0, bz0, bx1, bz1 = site.bounds
     sea = kit.items["sea"]
+    # Land out to the hills, round the scene's ground (which reaches 100 m past the bounds);
+    # in the snow mode a layer of snow over it.
+    near, far = 100.0, 480.0
+    ring = [((bx0 + bx1) / 2, bz0 - (near + far) / 2, bx1 - bx0 + 2 * far, far - near),
+            ((bx0 + bx1) / 2, bz1 + (near + far) / 2, bx1 - bx0 + 2 * far, far - near),
+            (bx0 - (near + far) / 2, (bz0 + bz1) / 2, far - near, bz1 - bz0 + 2 * near),
+            (bx1 + (near + far) / 2, (bz0 + bz1) / 2, far - near, bz1 - bz0 + 2 * near)]
+    for cx, cz, w, l in ring:
+        if any(abs(cx - t[0]) < (w + t[4]) / 2 and abs(cz - t[2]) < (l + t[6]) / 2 for t in sea):
+            continue
+        _tiles(kit, "far_ground", cx, cz, w, l, 0.1, y=-0.07)
+        if env == "day":
+            _tiles(kit, "snow_far_ground", cx, cz, w, l, 0.3, y=0.15)
     n = 0
     for side in range(4):
         length = (bx1 - bx0) if side % 2 == 0 else (bz1 - bz0)
