@@ -11,7 +11,9 @@ Index:
                  benches, trees, front fences and parked cars in the drives between them
   _back_gardens  trees over the middle of the blocks
   _shelters      shelters and stop signs at the bays no level uses
-  _snow, _night  the snow mode's roofs, kerb banks and crowns; the night's lit windows
+  _windows       the night's lit windows on the street faces
+  _snow_banks    the snow mode's banks along the kerbs
+  _reserve_level_things  room round what the levels stand beside the road
   scenery_land   the country (fields, farms, tree lines), the beach and the far hills
 
 The snow mode (SnowEnv) adds white caps on roofs, crowns and hills, a layer of snow on
