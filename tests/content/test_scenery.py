@@ -238,6 +238,17 @@ class ShippedScenesTest(unittest.TestCase):
         for name, (scene, net, _) in self.built.items():
             with self.subTest(scene=name):
                 self.assertEqual(overlapping(scene, keep_shapes(net)), [])
+                # The same asked of the network's own test, at the corners, edge middles and
+                # centre of every solid footprint (a check that shares no code with ours).
+                kc = net.keep_clear()
+                inside = []
+                for name, r in solid_instances(scene):
+                    pts = [(r.cx, r.cz)] + [((x + r.cx) / 2, (z + r.cz) / 2) for x, z in r.corners]
+                    pts += [(x + (r.cx - x) * 0.01, z + (r.cz - z) * 0.01) for x, z in r.corners]
+                    pts += [((x0 + x1) / 2, (z0 + z1) / 2) for (x0, z0), (x1, z1) in zip(r.corners, r.corners[1:] + r.corners[:1])]
+                    if not all(kc.is_clear(x, z, 0.0) for x, z in pts):
+                        inside.append((name, round(r.cx, 1), round(r.cz, 1)))
+                self.assertEqual(inside, [])
 
     def test_towns_are_built_up_and_every_kind_is_there(self):
         for name, (scene, net, env) in self.built.items():
