@@ -43,7 +43,7 @@ def level(name, start, heading, turns, length, along, **more):
 
 
 DRIVING = [
-    level("Market Street", (-197, -69), 0, ["straight", "left"], 1340,
+    level("Market Street", (-197, -69), 0, ["straight", "left"], 1460,
           [("pick", 0.26), ("traffic", 0.54, 2), ("walker", 0.77)]),
     level("River Road", (3, -69), 0, ["left", "left"], 1190,
           [("accident", 0.23), ("fuel", 0.66), ("traffic", 0.83, 2, "Mixed")]),
@@ -54,7 +54,7 @@ DRIVING = [
     check_post_level("Check Post Highway", 1040),
     level("Hill Pass", (-1497, 235), 0, ["right", "left"], 1190,
           [("toll", 0.25, 50), ("accident", 0.43), ("tunnel", 0.64, 60)], pick="lvl3trig"),
-    level("Suburbs", (-1460, -203), 90, ["left", "left"], 1480,
+    level("Suburbs", (-1460, -203), 90, ["left", "left"], 1375,
           [("anim", 0.23), ("walker", 0.79), ("traffic", 0.87, 2), ("barrier", 0.96)], drop=0.49, depot=0.85),
     level("Ring Road", (-1503, -1140), 180, ["left", "left"], 1080,
           [("fuel", 0.17), ("traffic", 0.38, 2), ("toll", 0.51, 40), ("spikes", 0.69), ("tyre", 0.77)]),
@@ -66,7 +66,7 @@ DRIVING = [
 ]
 
 NIGHT = [
-    level("Neon Avenue", (-197, -149), 0, ["straight", "left"], 1400,
+    level("Neon Avenue", (-197, -149), 0, ["straight", "left"], 1470,
           [("pick", 0.23), ("traffic", 0.44, 2), ("accident", 0.64)]),
     level("Moonlit Bridge", (3, -149), 0, ["left", "right"], 1050,
           [("toll", 0.27, 25), ("fuel", 0.71), ("traffic", 0.84, 2)]),
@@ -77,7 +77,7 @@ NIGHT = [
     check_post_level("Midnight Check Post", 1020),
     level("Tunnel Express", (-1497, 235), 0, ["right", "left"], 1170,
           [("tunnel", 0.19, 80), ("toll", 0.71, 45), ("accident", 0.86)], pick="lvl3trig"),
-    level("Sleeping Suburb", (-1460, -203), 90, ["left", "left"], 1480,
+    level("Sleeping Suburb", (-1460, -203), 90, ["left", "left"], 1375,
           [("walker", 0.28), ("pick", 0.74), ("barrier", 0.96)], drop=0.49, depot=0.85),
     level("Orbital", (-1503, -1140), 180, ["left", "left"], 1110,
           [("fuel", 0.14), ("toll", 0.52, 40), ("tyre", 0.7), ("traffic", 0.82, 2)]),
@@ -100,7 +100,7 @@ BEACH = [
     check_post_level("Coast Guard Post", 1020, opening=True),
     level("Dune Road", (-1503, 116), 180, ["left", "right"], 1110,
           [("toll", 0.25, 50), ("pumpkin", 0.43), ("tunnel", 0.64, 50)], pick="lvl3trig"),
-    level("Pier Shuttle", (-1460, -203), 90, ["left", "right"], 1430,
+    level("Pier Shuttle", (-1460, -203), 90, ["left", "right"], 1380,
           [("mover", 0.23), ("walker", 0.79), ("barrier", 0.96)], drop=0.49, depot=0.85),
     level("Sunset Ring", (-1503, -1140), 180, ["left", "left"], 1080,
           [("fuel", 0.17), ("traffic", 0.38, 2), ("toll", 0.51, 40), ("gate", 0.71)]),
