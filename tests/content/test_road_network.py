@@ -203,6 +203,8 @@ class Routes(unittest.TestCase):
             ((-600, -610), -90, [], 100),                 # not on a lane
             ((-600, -623), 90, [], 100),                  # against the lane's direction
             ((253, -200), 0, [("roundabout", 1)], 300),   # a cross is not a roundabout
+            ((253, -200), 0, ["straight", ("roundabout", 0)], 400),  # exits count from 1
+            ((253, -200), 0, ["sideways"], 300),
             ((-600, -623), -90, ["right", "left", "left", "left", "left"], 300),  # turns never reached
             ((-600, -623), -90, ["right"], 527.4 + 5),    # ends inside a junction
         ]
