@@ -213,6 +213,33 @@ TEST_F(VehicleControllerTest, SteeringTurnsTheWayOfTheWheelOnlyWhileMoving) {
     }
 }
 
+TEST_F(VehicleControllerTest, FullThrottlePullsEvenlyUpToFullPullSpeedThenWithTheEnginesPower) {
+    // One physics step of full throttle at a set speed, with a single gear (so no change
+    // takes the power away): the speed gained plus what resistance and drag took is the pull.
+    struct Case {
+        float kmh, fullPull, pull;  // pull in m/s²
+    };
+    for (const Case& c :
+         {Case{10, 21, 1.15f}, Case{21, 21, 1.15f}, Case{42, 21, 0.575f}, Case{63, 21, 1.15f / 3}, Case{63, 0, 1.15f}}) {
+        SCOPED_TRACE(testing::Message() << c.kmh << " km/h, full pull to " << c.fullPull);
+        restart();
+        install();
+        bus = &makeBus("bus");
+        body().useGravity = false;
+        const double dt = e().time().fixedDeltaTime;
+        e().runFrames(1, dt);  // the controller starts
+        bus->totalGears = 1;
+        bus->acceleration = 1.15f;
+        bus->fullPullSpeed = c.fullPull;
+        const float v = c.kmh / 3.6f;
+        body().velocity = {0, 0, v};
+        bus->holdInputs(1);
+        e().runFrames(1, dt);
+        const float resisted = bus->rollingResistance + bus->airDrag * v * v;
+        EXPECT_NEAR((bus->forwardSpeed() - v) / dt + resisted, c.pull, 1e-3);
+    }
+}
+
 TEST_F(VehicleControllerTest, ATighterWheelTurnsFaster) {
     float yaws[2];
     const float steers[2] = {0.3f, 1.0f};
