@@ -52,7 +52,8 @@ BACK_WALL = 18.9     # depth of the back wall's centre (its face at 18.6)
 NEIGHBOUR = 5.4      # centre-to-centre distance of the neighbouring bays
 
 ROW_BAYS = 2         # bays of the row either side of the level's bay
-KERB_DEPTH = 0.5     # the row's back kerb, just past the bays' far ends
+KERB_FROM = 18.3     # depth where the row's back kerb starts (1.3 m past a parked bus's end)
+KERB_DEPTH = 0.3     # up to the back wall's face
 ISLAND_W = 1.2       # the islands at the row's ends
 
 FLOOR_MATERIALS = ["ParkingConcrete", "ParkingAsphalt", "ParkingPavers", "ParkingSealed"]

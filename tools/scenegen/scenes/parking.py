@@ -6,8 +6,8 @@ start poses, the floor looks, the five drivers and the parking HUD bits.
 """
 
 from gameplay import BUS_Y, build_gameplay, offset
-from levels_parking import (BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, ISLAND_W, KERB_DEPTH, NEIGHBOUR, PARKING,
-                            ROW_BAYS, STOP, row_buses)
+from levels_parking import (BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, ISLAND_W, KERB_DEPTH, KERB_FROM, NEIGHBOUR,
+                            PARKING, ROW_BAYS, STOP, row_buses)
 from scenelib import Scene, at, box, box_collider, call, comp, label, ref, renderer, vec
 
 OUTPUT = "scenes/parking.json"
@@ -227,7 +227,7 @@ def _bay_paint(gp, root, bay, spec):
     for n, right in enumerate(row_buses(spec)):
         _obstacle(gp, root, bay, "%s_row%d" % (root, n), ("bus", 1, right))
     width = (2 * ROW_BAYS + 1) * NEIGHBOUR
-    kx, ky, kz = bay.at(BAY_LEN + KERB_DEPTH / 2, up=0.1)
+    kx, ky, kz = bay.at(KERB_FROM + KERB_DEPTH / 2, up=0.1)
     box(s, root + "_backkerb", root, pos=(kx, ky, kz), rot=bay.rot(), size=(width + 2 * ISLAND_W, 0.2, KERB_DEPTH),
         color=(0.72, 0.72, 0.7, 1), name="Back Kerb", tag=OBSTACLE, solid=True)
     for side in (-1, 1):
