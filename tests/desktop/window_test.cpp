@@ -484,14 +484,15 @@ TEST_F(WindowTest, TheBusIsDrivenAndSwitchedFromTheKeyboard) {
     auto* rig = game->findByPath("/CameraRig")->getComponent<engine::VehicleCamera>();
     ASSERT_EQ(engine::VehicleController::activePlayerVehicle(), bus);
     const engine::Vector3 start = bus->transform().position();
-    key(SDL_SCANCODE_UP, 45);
+    // A loaded bus gathers speed slowly: a long press takes it a few metres.
+    key(SDL_SCANCODE_UP, 120);
     const engine::Vector3 ahead = bus->transform().position();
     EXPECT_GT(ahead.z - start.z, 1.0f) << "the throttle drives the bus forward";
     EXPECT_GT(bus->speed(), 1.0f);
     key(SDL_SCANCODE_S, 60);
     EXPECT_LT(bus->speed(), 1.0f) << "the brake stops it";
-    key(SDL_SCANCODE_W, 20);
-    key(SDL_SCANCODE_D, 30);
+    key(SDL_SCANCODE_W, 90);
+    key(SDL_SCANCODE_D, 60);
     EXPECT_GT(bus->transform().eulerAngles().y, 1.0f) << "steering right turns it right";
 
     struct Case {
@@ -530,7 +531,7 @@ TEST_F(WindowTest, TheOnScreenPedalDrivesWhileTheMouseHoldsIt) {
     ev.button.x = x;
     ev.button.y = y;
     push(ev);
-    frames(40);
+    frames(100);
     const float z1 = bus->transform().position().z;
     EXPECT_GT(z1 - z0, 1.0f) << "held down, the pedal drives the bus";
     ev.type = SDL_MOUSEBUTTONUP;
@@ -681,7 +682,7 @@ TEST_F(ShippedGameTest, TheKeyboardAloneTakesTheStartObjectiveAndDrives) {
     EXPECT_FALSE(objective->activeInHierarchy());
     engine::Transform& bus = gm->CurrentBus->transform();
     const engine::Vector3 from = bus.position();
-    key(SDL_SCANCODE_UP, 90);  // three seconds on the throttle
+    key(SDL_SCANCODE_UP, 150);  // five seconds on the throttle
     EXPECT_GT((bus.position() - from).magnitude(), 5.0f);
 }
 

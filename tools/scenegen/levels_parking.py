@@ -32,6 +32,11 @@ A level is a dict:
                Every level also gets the bay's back wall, its neighbour lines and the
                yard's fence.
 
+Each level's bay is the middle one of a row of ROW_BAYS bays either side, NEIGHBOUR apart,
+all painted with their lines; the row's back is a kerb (with a collider) and each end an
+island with a kerb. Every other bay of the row that none of the level's obstacles reaches
+into holds a parked bus (row_buses).
+
 The bay is BAY_W wide and BAY_LEN deep. Its "Parked" marker stands at STOP metres in: a
 bus driven (or backed) in touches it with its leading end only once its trailing end is
 inside the bay's open end, and a bus set down on the marker's centre stands clear of the
@@ -45,6 +50,11 @@ BAY_LEN = 18.0
 STOP = 11.5          # depth of the "Parked" marker's centre
 BACK_WALL = 18.9     # depth of the back wall's centre (its face at 18.6)
 NEIGHBOUR = 5.4      # centre-to-centre distance of the neighbouring bays
+
+ROW_BAYS = 2         # bays of the row either side of the level's bay
+KERB_FROM = 18.3     # depth where the row's back kerb starts (1.3 m past a parked bus's end)
+KERB_DEPTH = 0.3     # up to the back wall's face
+ISLAND_W = 1.2       # the islands at the row's ends
 
 FLOOR_MATERIALS = ["ParkingConcrete", "ParkingAsphalt", "ParkingPavers", "ParkingSealed"]
 
@@ -82,3 +92,44 @@ PARKING = [
                     ("start", "cones", 6, 5.0, 4, 4), ("start", "gate", -3, -4.2), ("pillar", 4, -9.5),
                     ("pillar", 14, -9.5)]),
 ]
+
+
+def _extent(ob):
+    """(forward from, forward to, right from, right to) of an obstacle in the bay's frame;
+    None for those placed in the start pose's frame (they stand on the approach)."""
+    kind = ob[0]
+    if kind == "start":
+        return None
+    fwd, right = float(ob[1]), float(ob[2])
+    if kind == "cones":
+        count, step = ob[3], ob[4]
+        return fwd - (count - 1) * step - 0.3, fwd + 0.3, right - 0.3, right + 0.3
+    if kind in ("bus", "car"):
+        length, half = (11.0, 1.3) if kind == "bus" else (4.4, 0.95)
+        return fwd, fwd + length, right - half, right + half
+    if kind == "railing":
+        return fwd, fwd + float(ob[3]), right - 0.1, right + 0.1
+    if kind == "barrier":
+        return fwd - 0.2, fwd + 0.2, right - 1.5, right + 1.5
+    if kind == "kerb":
+        return fwd - 3.2, fwd + 3.2, right - 3.2, right + 3.2
+    return fwd - 0.5, fwd + 0.5, right - 0.5, right + 0.5  # pillar, gate
+
+
+def row_buses(spec, margin=0.3):
+    """`right` offsets (bay frame) of the row's other bays that get a parked bus: those no
+    obstacle of the level reaches into."""
+    free = []
+    for k in range(-ROW_BAYS, ROW_BAYS + 1):
+        if k == 0:
+            continue
+        centre = k * NEIGHBOUR
+        lo, hi = centre - BAY_W / 2 - margin, centre + BAY_W / 2 + margin
+        taken = False
+        for ob in spec["obstacles"]:
+            e = _extent(ob)
+            if e and e[1] > -margin and e[0] < BAY_LEN + margin and e[3] > lo and e[2] < hi:
+                taken = True
+        if not taken:
+            free.append(centre)
+    return free

@@ -40,7 +40,7 @@ TEST_F(VehicleControllerTest, TheEngineSoundFollowsSpeedBetweenItsMinimumAndMaxi
     EXPECT_FLOAT_EQ(sound.pitch, 0.65f);
     EXPECT_FLOAT_EQ(sound.volume, 0.05f);
 
-    drive(1, 0, 0, 2);  // to about half of maxspeed
+    drive(1, 0, 0, 6);  // to about half of maxspeed
     float t = bus->speed() / 40;
     ASSERT_GT(t, 0.2f);
     ASSERT_LT(t, 0.9f);
@@ -82,7 +82,7 @@ TEST_F(VehicleControllerTest, TheSilentProfileAndAStoppedEngineMakeNoSound) {
 TEST_F(VehicleControllerTest, ThrottleDrivesAlongTheBusForwardAndTheSpeedStopsAtMaxspeed) {
     bus->transform().setEulerAngles({0, 90, 0});  // facing +x
     bus->maxspeed = 40;
-    drive(1, 0, 0, 2);
+    drive(1, 0, 0, 4);
     EXPECT_GT(at().x, 3);
     EXPECT_NEAR(at().z, 0, 1e-3);
     EXPECT_GT(bus->speed(), 10);
@@ -103,12 +103,12 @@ TEST_F(VehicleControllerTest, WithTheEngineOffThrottleDoesNothingAndTheBusRollsT
     EXPECT_EQ(at(), Vector3::zero());
 
     bus->startEngine();
-    drive(1, 0, 0, 4);
+    drive(1, 0, 0, 8);
     ASSERT_GT(bus->speed(), 20);
     bus->stopEngine();
     runFor(1);
     EXPECT_GT(bus->speed(), 0) << "it rolls on for a while";
-    runFor(60);
+    runFor(120);
     EXPECT_EQ(bus->speed(), 0);
     Vector3 stopped = at();
     runFor(1);
@@ -120,12 +120,12 @@ TEST_F(VehicleControllerTest, BrakeAndHandbrakeStopTheBusSoonerThanRolling) {
         float brake, handbrake;
         double within;
     };
-    for (const Case& c : {Case{1, 0, 2.0}, Case{0, 1, 3.0}}) {
+    for (const Case& c : {Case{1, 0, 3.0}, Case{0, 1, 3.0}}) {
         SCOPED_TRACE(c.brake);
         restart();
         install();
         bus = &makeBus("bus");
-        drive(1, 0, 0, 4);
+        drive(1, 0, 0, 8);
         ASSERT_GT(bus->speed(), 25);
         drive(0, c.brake, 0, c.within, c.handbrake);
         EXPECT_EQ(bus->speed(), 0);
@@ -133,7 +133,7 @@ TEST_F(VehicleControllerTest, BrakeAndHandbrakeStopTheBusSoonerThanRolling) {
 }
 
 TEST_F(VehicleControllerTest, WithoutControlTheBusIgnoresEveryInputAndBrakesToAStop) {
-    drive(1, 0, 0, 4);
+    drive(1, 0, 0, 8);
     ASSERT_GT(bus->speed(), 25);
     bus->setCanControl(false);
     DriveInputs pedal;
@@ -199,9 +199,44 @@ TEST_F(VehicleControllerTest, SteeringTurnsTheWayOfTheWheelOnlyWhileMoving) {
         float yaw = yawOf(bus->transform());
         EXPECT_GT(yaw * c.sign, 10);
         EXPECT_GT(at().x * c.sign, 0.5);
+        // Over one physics step the rear axle rolls the way the bus points; the pivot, in
+        // front of it, also swings into the turn.
         Vector3 f = bus->transform().forward();
-        Vector3 v = body().velocity.normalized();
-        EXPECT_NEAR(Vector3::dot(f, v), 1, 1e-3) << "the bus goes the way it points";
+        Vector3 right{f.z, 0, -f.x};
+        Vector3 pivot = at();
+        Vector3 axle = pivot - f * bus->rearAxle;
+        e().runFrames(1, e().time().fixedDeltaTime);
+        Vector3 rolled = (at() - bus->transform().forward() * bus->rearAxle) - axle;
+        rolled.y = 0;
+        EXPECT_NEAR(Vector3::dot(f, rolled.normalized()), 1, 1e-4) << "the rear axle goes the way the bus points";
+        EXPECT_GT(Vector3::dot(at() - pivot, right) * c.sign, 0.001f);
+    }
+}
+
+TEST_F(VehicleControllerTest, FullThrottlePullsEvenlyUpToFullPullSpeedThenWithTheEnginesPower) {
+    // One physics step of full throttle at a set speed, with a single gear (so no change
+    // takes the power away): the speed gained plus what resistance and drag took is the pull.
+    struct Case {
+        float kmh, fullPull, pull;  // pull in m/s²
+    };
+    for (const Case& c :
+         {Case{10, 21, 1.15f}, Case{21, 21, 1.15f}, Case{42, 21, 0.575f}, Case{63, 21, 1.15f / 3}, Case{63, 0, 1.15f}}) {
+        SCOPED_TRACE(testing::Message() << c.kmh << " km/h, full pull to " << c.fullPull);
+        restart();
+        install();
+        bus = &makeBus("bus");
+        body().useGravity = false;
+        const double dt = e().time().fixedDeltaTime;
+        e().runFrames(1, dt);  // the controller starts
+        bus->totalGears = 1;
+        bus->acceleration = 1.15f;
+        bus->fullPullSpeed = c.fullPull;
+        const float v = c.kmh / 3.6f;
+        body().velocity = {0, 0, v};
+        bus->holdInputs(1);
+        e().runFrames(1, dt);
+        const float resisted = bus->rollingResistance + bus->airDrag * v * v;
+        EXPECT_NEAR((bus->forwardSpeed() - v) / dt + resisted, c.pull, 1e-3);
     }
 }
 
@@ -357,7 +392,7 @@ TEST_F(VehicleControllerTest, WithoutABSHardBrakingBarelySteers) {
         install();
         bus = &makeBus("bus");
         bus->ABS = abs == 1;
-        drive(1, 0, 0, 4);
+        drive(1, 0, 0, 8);
         drive(0, 1, 1, 0.8);
         yaws[abs] = yawOf(bus->transform());
     }

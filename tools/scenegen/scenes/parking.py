@@ -6,7 +6,8 @@ start poses, the floor looks, the five drivers and the parking HUD bits.
 """
 
 from gameplay import BUS_Y, build_gameplay, offset
-from levels_parking import BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, NEIGHBOUR, PARKING, STOP
+from levels_parking import (BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, ISLAND_W, KERB_DEPTH, KERB_FROM, NEIGHBOUR,
+                            PARKING, ROW_BAYS, STOP, row_buses)
 from scenelib import Scene, at, box, box_collider, call, comp, label, ref, renderer, vec
 
 OUTPUT = "scenes/parking.json"
@@ -181,7 +182,7 @@ def _level(gp, i, spec):
     gp.pose("park_start%d" % i, (sx, sy, sz), round(heading, 3), name="Parking Start %d" % (i + 1))
     gm["busParkingStartPosition"].append(ref("park_start%d" % i))
 
-    _bay_paint(s, root, bay, spec)
+    _bay_paint(gp, root, bay, spec)
     # The stop line: its marker is what the bus must reach.
     mx, my, mz = bay.at(STOP, up=MARKER_Y)
     marker = root + "_parked"
@@ -205,20 +206,38 @@ def _level(gp, i, spec):
         _obstacle(gp, root, frame, "%s_ob%d" % (root, n), ob)
 
 
-def _bay_paint(s, root, bay, spec):
-    """The yellow bay and its neighbours' white lines."""
+def _bay_paint(gp, root, bay, spec):
+    """The row of bays: the level's bay yellow, the others with white lines and a parked bus
+    where nothing else stands; the kerb along the row's back and the kerbed islands at its
+    ends (both solid: a knock costs a life)."""
+    s = gp.scene
     cx, cy, cz = bay.at(BAY_LEN / 2, up=0.03)
     s.add(root + "_bay", name="Parking Bay", parent=root, pos=(cx, cy, cz), rot=bay.rot(),
           components=[renderer("Box", (BAY_W, 0.02, BAY_LEN), (0.95, 0.8, 0.15, 0.55))])
-    for side in (-1, 1):
-        for k in (0, 1):
-            right = side * (BAY_W / 2 + k * NEIGHBOUR)
+    for k in range(-ROW_BAYS, ROW_BAYS + 1):
+        for side in (-1, 1):
+            right = k * NEIGHBOUR + side * BAY_W / 2
             lx, ly, lz = bay.at(BAY_LEN / 2, right=right, up=0.04)
-            s.add("%s_line%d_%d" % (root, side + 1, k), name="Bay Line", parent=root, pos=(lx, ly, lz), rot=bay.rot(),
-                  components=[renderer("Box", (0.18, 0.02, BAY_LEN), (1, 1, 1, 1) if k else (1, 0.85, 0.1, 1))])
+            s.add("%s_line%d_%d" % (root, k + ROW_BAYS, side + 1), name="Bay Line", parent=root, pos=(lx, ly, lz),
+                  rot=bay.rot(), components=[renderer("Box", (0.18, 0.02, BAY_LEN),
+                                                      (1, 0.85, 0.1, 1) if k == 0 else (1, 1, 1, 1))])
     px, py, pz = bay.at(BAY_LEN - 3, up=0.05)
     s.add(root + "_p", name="Bay Letter P", parent=root, pos=(px, py, pz), rot=bay.rot(),
           components=[renderer("Box", (1.6, 0.02, 2.2), (1, 1, 1, 1))])
+    for n, right in enumerate(row_buses(spec)):
+        _obstacle(gp, root, bay, "%s_row%d" % (root, n), ("bus", 1, right))
+    width = (2 * ROW_BAYS + 1) * NEIGHBOUR
+    kx, ky, kz = bay.at(KERB_FROM + KERB_DEPTH / 2, up=0.1)
+    box(s, root + "_backkerb", root, pos=(kx, ky, kz), rot=bay.rot(), size=(width + 2 * ISLAND_W, 0.2, KERB_DEPTH),
+        color=(0.72, 0.72, 0.7, 1), name="Back Kerb", tag=OBSTACLE, solid=True)
+    for side in (-1, 1):
+        right = side * (width / 2 + ISLAND_W / 2)
+        ix, iy, iz = bay.at(BAY_LEN / 2, right=right, up=0.1)
+        iid = "%s_island%d" % (root, side + 1)
+        box(s, iid, root, pos=(ix, iy, iz), rot=bay.rot(), size=(ISLAND_W, 0.2, BAY_LEN), color=(0.72, 0.72, 0.7, 1),
+            name="Kerbed Island", tag=OBSTACLE, solid=True)
+        box(s, iid + "_grass", iid, pos=(0, 0.11, 0), size=(ISLAND_W - 0.3, 0.03, BAY_LEN - 0.3),
+            color=(0.3, 0.55, 0.25, 1), name="Grass")
 
 
 def _obstacle(gp, root, bay, oid, ob):
