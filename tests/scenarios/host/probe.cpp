@@ -7,6 +7,7 @@
 
 #include "platform/components/collider.h"
 #include "platform/components/collision.h"
+#include "platform/components/rigidbody.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
 
@@ -24,6 +25,7 @@ void ScenarioProbe::describe(engine::TypeBuilder<ScenarioProbe>& t) {
         .field("targets", &ScenarioProbe::targets)
         .field("entered", &ScenarioProbe::entered)
         .field("started", &ScenarioProbe::started)
+        .field("holdsStill", &ScenarioProbe::holdsStill)
         .staticField("level", &ScenarioProbe::level, 1)
         .staticField("current", &ScenarioProbe::current)
         .method("say", &ScenarioProbe::say)
@@ -48,6 +50,21 @@ void ScenarioProbe::awake() {
         engine::Engine::current().dontDestroyOnLoad(gameObject());
     if (!greeting.empty())
         engine::debugLog(greeting);
+}
+
+void ScenarioProbe::fixedUpdate() {
+    if (!holdsStill)
+        return;
+    engine::GameObject* bus = engine::Engine::current().findWithTag("Player");
+    auto* trigger = gameObject().getComponent<engine::Collider>();
+    auto* body = bus ? bus->getComponent<engine::Rigidbody>() : nullptr;
+    if (!body || !trigger || body->isKinematic || body->velocity.magnitude() > 0.05f)
+        return;
+    if (!trigger->worldBox().holdsWellInside(bus->transform().position()))
+        return;
+    body->isKinematic = true;
+    ++entered;
+    engine::debugLog(fmt::format("{} holds {}", gameObject().name, bus->name));
 }
 
 void ScenarioProbe::onTriggerEnter(engine::Collider& other) {

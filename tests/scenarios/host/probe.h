@@ -31,12 +31,16 @@ public:
     std::vector<engine::Ref<engine::GameObject>> targets;
     int entered = 0;
     bool started = false;  // its start() has run
+    // Stands in for a level that takes the bus over at a stop: once the player's bus stands
+    // still with its centre inside this object's trigger, its body turns kinematic.
+    bool holdsStill = false;
 
     static inline int level = 1;
     static inline engine::Ref<engine::GameObject> current;
 
     void awake() override;
     void start() override { started = true; }
+    void fixedUpdate() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
     void onCollisionEnter(const engine::Collision& collision) override;
