@@ -82,6 +82,33 @@ BUS_COLORS = [
     (0.95, 0.5, 0.15, 1),
 ]
 
+# How each bus of the garage drives (VehicleController values), by bus index. All carry
+# the same 11 m body; the drive is a loaded 12 m bus's: 0-50 km/h in 15-25 s, the service
+# brake from 50 km/h in about 4 s and under 30 m, a 21-24 m turning circle. City buses
+# pull hardest at low speed, coaches run faster on the open road, the midibus is the
+# nimblest. `bench/bus_dynamics` prints the figures these give.
+#   maxspeed km/h, acceleration m/s² (up to fullPullSpeed km/h, then falling as 1 / speed),
+#   brakeDeceleration m/s², airDrag m/s² per (m/s)², wheelbase m, rearAxle m behind the
+#   pivot, maxSteerAngle degrees, steerSpeed full locks per second
+BUS_DRIVES = [
+    # maxspeed accel pull brake  drag     base  rear  lock  steer
+    (80, 1.15, 21, 2.95, 0.00024, 6.0, 2.4, 42, 1.6),   # City Hopper: city bus
+    (100, 1.05, 24, 3.0, 0.00015, 6.4, 2.5, 41, 1.4),    # Blue Liner: coach
+    (90, 1.15, 23, 3.0, 0.0002, 6.2, 2.5, 41, 1.5),     # Red Express: express city bus
+    (95, 1.2, 24, 3.05, 0.00016, 6.3, 2.5, 41, 1.5),    # Green Tourer: touring coach
+    (100, 1.1, 25, 3.05, 0.00015, 6.4, 2.5, 41, 1.4),    # Silver Star: coach
+    (85, 1.2, 22, 3.0, 0.00022, 6.0, 2.4, 42, 1.6),     # Purple Night: city bus
+    (75, 1.3, 20, 3.0, 0.0003, 5.6, 2.2, 43.5, 2.0),    # Orange Sprint: midibus
+]
+
+
+def bus_drive(index):
+    """The VehicleController values of bus `index` (the last row serves any further bus)."""
+    top, accel, pull, brake, drag, base, rear, lock, steer = BUS_DRIVES[min(index, len(BUS_DRIVES) - 1)]
+    return dict(maxspeed=top, acceleration=accel, fullPullSpeed=pull, brakeDeceleration=brake, airDrag=drag,
+                wheelbase=base, rearAxle=rear, maxSteerAngle=lock, steerSpeed=steer)
+
+
 # Sounds of the level controller: field name -> (clip, loop).
 SOUNDS = [
     ("carcolliision", "BusCrash", False),
@@ -210,11 +237,12 @@ def _bus(gp, index, parent):
     color = BUS_COLORS[index % len(BUS_COLORS)]
     cy = BUS_CENTER_Y
     sx, sy, sz = BUS_SIZE
+    drive = bus_drive(index)
     s.add(bid, name="Bus %d" % (index + 1), parent=parent, pos=(0, BUS_Y, 0), tag="Player", active=False, components=[
         comp("Rigidbody", mass=9000),
         comp("BoxCollider", size=vec(sx, sy, sz), center=vec(0, cy, 0)),
         comp("AudioSource", clip="BusEngine", loop=True, playOnAwake=False, volume=0.8),
-        comp("VehicleController", engineSound=ref(bid, "AudioSource"), maxspeed=80, acceleration=3.5),
+        comp("VehicleController", engineSound=ref(bid, "AudioSource"), **drive),
         comp("Animator", states=[{"name": "DoorShut", "length": 0.5}, {"name": "DoorSwing", "length": 0.8}],
              defaultState="DoorShut", bools=["opendoor"]),
         comp("CarCollisionController", PickCams=ref(bid + "_pickcams"), DropCams=ref(bid + "_dropcams"),
@@ -245,7 +273,9 @@ def _bus(gp, index, parent):
         name="Windows Right")
     box(s, bid + "_windscreen", bid, pos=(0, cy + 0.5, sz / 2 + 0.02), size=(sx - 0.3, 1.4, 0.05),
         color=(0.25, 0.35, 0.45, 1), name="Windscreen")
-    for n, (wx, wz) in enumerate([(-1.2, 3.6), (1.2, 3.6), (-1.2, -3.4), (1.2, -3.4)]):
+    # The wheels stand on the drive's axles.
+    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
+    for n, (wx, wz) in enumerate([(-1.2, front), (1.2, front), (-1.2, rear), (1.2, rear)]):
         s.add(bid + "_wheel%d" % n, name="Wheel", parent=bid, pos=(wx, cy - sy / 2 + 0.5, wz), rot=(0, 0, 90),
               components=[renderer("Cylinder", (1.0, 0.35, 1.0), (0.1, 0.1, 0.1, 1))])
     # The tyres' own volume over the four wheels, with a body of its own so that the bus's

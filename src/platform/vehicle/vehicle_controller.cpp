@@ -7,12 +7,14 @@
 //   setIndicators ...  the indicator lamps
 //   capture ... stopRecordingAndReplay
 //                      recording and replaying a drive
-//   fixedUpdate, drive the drive model: engine force, brakes, steering, grip
+//   pull, turningCircle, fixedUpdate, drive
+//                      the drive model: engine pull, brakes, steering round the rear axle, grip
 //   update, onDisable, describe
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/vehicle/vehicle_settings.h"
@@ -368,6 +370,33 @@ void VehicleController::fixedUpdate() {
     drive(*body, in, dt);
 }
 
+float VehicleController::pull(float v) const {
+    const float full = std::max(0.0f, fullPullSpeed) / kKmhPerMs;
+    const float a = std::max(0.0f, acceleration);
+    const float moving = std::fabs(v);
+    // Up to fullPullSpeed the tyres' grip and the low gears set the pull; above it the
+    // engine's power does, which is the same force times speed at every speed.
+    if (full <= 0 || moving <= full)
+        return a;
+    return a * full / moving;
+}
+
+float VehicleController::steerLimit() const {
+    return std::clamp(maxSteerAngle * kDeg2Rad, 0.0f, 1.4f);
+}
+
+float VehicleController::turningCircle(float halfWidth, float frontReach) const {
+    const float wheels = steerLimit();
+    if (wheelbase <= 0 || wheels <= 0)
+        return std::numeric_limits<float>::infinity();
+    // The bus turns round a point level with its rear axle, wheelbase / tan(lock) to
+    // the side of the axle's middle.
+    const float centre = wheelbase / std::tan(wheels);
+    const float side = centre + halfWidth;
+    const float ahead = rearAxle + frontReach;
+    return 2 * std::sqrt(side * side + ahead * ahead);
+}
+
 void VehicleController::drive(Rigidbody& body, const DriveInputs& in, float dt) {
     float v = speed_;
     float throttle = in.throttle;
@@ -378,9 +407,7 @@ void VehicleController::drive(Rigidbody& body, const DriveInputs& in, float dt) 
 
     const bool connected = engineRunning && !NGear && !changing_ && in.clutch <= 0.5f;
     if (connected && throttle > 0) {
-        const int top = std::max(1, totalGears - 1);
-        float gearPull = currentGear < 0 ? 1.0f : 1.0f - 0.5f * static_cast<float>(std::min(currentGear, top)) / top;
-        float a = throttle * acceleration * gearPull * (1 + 0.5f * in.boost);
+        float a = throttle * pull(v) * (1 + 0.5f * in.boost);
         if (!TCS && throttle > 0.8f && std::fabs(v) < 5)
             a *= 0.8f;  // wheelspin
         v += (currentGear < 0 ? -a : a) * dt;
@@ -405,16 +432,22 @@ void VehicleController::drive(Rigidbody& body, const DriveInputs& in, float dt) 
     if (steeringHelper && std::fabs(in.steer) < std::fabs(steerAngle_))
         rate *= 2;
     steerAngle_ = towards(steerAngle_, in.steer, std::max(0.0f, rate));
-    float wheels = steerAngle_ * maxSteerAngle * kDeg2Rad * (locked ? 0.3f : 1.0f);
-    float yawRate = wheelbase > 0 ? v / wheelbase * std::tan(std::clamp(wheels, -1.4f, 1.4f)) : 0.0f;  // rad/s
+    float wheels = steerAngle_ * steerLimit() * (locked ? 0.3f : 1.0f);
+    float yawRate = wheelbase > 0 ? v / wheelbase * std::tan(wheels) : 0.0f;  // rad/s
     if (ESP && std::fabs(v) > 1) {
-        constexpr float kLateralGrip = 5.0f;  // m/s² of sideways pull the tyres hold
-        float limit = kLateralGrip / std::fabs(v);
+        float limit = std::max(0.0f, lateralGrip) / std::fabs(v);
         yawRate = std::clamp(yawRate, -limit, limit);
     }
+    if (!std::isfinite(yawRate))
+        yawRate = 0;
 
+    // The rear axle goes straight ahead; the pivot, rearAxle in front of it, also swings
+    // round the turn (yaw rate times that lever, to the side).
     Vector3 forward = transform().forward();
-    Vector3 velocity = forward * v;
+    Vector3 side = Vector3{forward.z, 0, -forward.x} * (yawRate * rearAxle);
+    Vector3 velocity = forward * v + side;
+    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.z))
+        velocity = forward * v;
     if (body.useGravity)
         velocity.y = body.velocity.y;
     body.velocity = velocity;
@@ -456,9 +489,12 @@ void VehicleController::describe(TypeBuilder<VehicleController>& t) {
         .field("rollingResistance", &VehicleController::rollingResistance)
         .field("airDrag", &VehicleController::airDrag)
         .field("engineBraking", &VehicleController::engineBraking)
+        .field("fullPullSpeed", &VehicleController::fullPullSpeed)
         .field("wheelbase", &VehicleController::wheelbase)
+        .field("rearAxle", &VehicleController::rearAxle)
         .field("maxSteerAngle", &VehicleController::maxSteerAngle)
         .field("steerSpeed", &VehicleController::steerSpeed)
+        .field("lateralGrip", &VehicleController::lateralGrip)
         .field("totalGears", &VehicleController::totalGears)
         .field("currentGear", &VehicleController::currentGear)
         .field("semiAutomaticGear", &VehicleController::semiAutomaticGear)

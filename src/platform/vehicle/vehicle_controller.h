@@ -45,11 +45,20 @@ struct DriveInputs {
 };
 
 // The bus's drive: engine, gearbox, lights, indicators, driving aids, engine sound and
-// an arcade drive model, plus recording and replay of what the driver did.
+// a drive model of a heavy bus, plus recording and replay of what the driver did.
 //
 // The drive model runs in fixedUpdate and sets the velocity and yaw rate of the
 // Rigidbody on the same object; the physics moves the body (and stops it against solid
 // colliders). A kinematic or fully frozen body is left where the scripts put it.
+//
+// The model: full throttle pulls with `acceleration` up to `fullPullSpeed`; above it the
+// engine's power is the limit, so the pull falls as 1 / speed (a loaded bus gathers
+// speed slowly and reaches `maxspeed` only on a long straight). Rolling resistance,
+// air drag and (in gear, throttle released) engine braking always slow it; the brake
+// pedal adds up to `brakeDeceleration`. The rear axle, `rearAxle` metres behind the
+// pivot, rolls straight ahead without slipping sideways and the front wheels, a
+// `wheelbase` in front of it, steer up to `maxSteerAngle`: the bus turns round a point
+// level with its rear axle, the front swings out and the rear cuts in as a bus's does.
 //
 // Where the inputs come from, first match wins: inputs held by the scenario runner
 // (holdInputs), the keyboard (setKeyboardInputs; used while any of it is away from
@@ -77,18 +86,23 @@ public:
     float maxEngineSoundVolume = 0.6f;
 
     // ---- driving ----
-    float maxspeed = 90;                 // km/h
-    float maxReverseSpeed = 25;          // km/h, and never above maxspeed
+    // The defaults are a loaded 12 m city bus: 0-50 km/h in about 19 s, 50-0 on the
+    // service brake in about 4 s and 29 m, a turning circle of about 22.5 m.
+    float maxspeed = 80;                 // km/h
+    float maxReverseSpeed = 20;          // km/h, and never above maxspeed
     bool canControl = true;              // off: the driver's inputs are ignored and the bus brakes to a stop
-    float acceleration = 3.0f;           // m/s² at full throttle in first gear
-    float brakeDeceleration = 8.0f;      // m/s² at full brake
-    float handbrakeDeceleration = 5.0f;  // m/s² at full handbrake
-    float rollingResistance = 0.3f;      // m/s², always
-    float airDrag = 0.0008f;             // m/s² per (m/s)², always
-    float engineBraking = 0.6f;          // m/s² in gear with the throttle released
-    float wheelbase = 6.0f;              // m; sets how tightly the bus turns
-    float maxSteerAngle = 35;            // degrees of the front wheels at full lock
-    float steerSpeed = 3;                // full lock per second the wheels turn at
+    float acceleration = 1.15f;          // m/s² at full throttle up to fullPullSpeed
+    float fullPullSpeed = 21;            // km/h; above it the pull falls as 1 / speed; 0: it never falls
+    float brakeDeceleration = 2.95f;     // m/s² at full brake
+    float handbrakeDeceleration = 3.0f;  // m/s² at full handbrake
+    float rollingResistance = 0.1f;      // m/s², always
+    float airDrag = 0.00024f;            // m/s² per (m/s)², always
+    float engineBraking = 0.3f;          // m/s² in gear with the throttle released
+    float wheelbase = 6.0f;              // m from the rear axle to the front axle
+    float rearAxle = 2.4f;               // m from the pivot back to the rear axle
+    float maxSteerAngle = 42;            // degrees of the front wheels at full lock
+    float steerSpeed = 1.6f;             // full lock per second the wheels turn at
+    float lateralGrip = 4.0f;            // m/s² of sideways pull the tyres hold with ESP on
 
     // ---- gearbox ----
     std::int32_t totalGears = 6;
@@ -175,6 +189,10 @@ public:
     // ---- reading the bus ----
     // km/h, whichever way it goes.
     float speed() const;
+    // The kerb-to-kerb turning circle at full lock (m): the diameter of the circle the
+    // outer front corner of a body halfWidth either side of the centre line and reaching
+    // frontReach in front of the pivot sweeps.
+    float turningCircle(float halfWidth, float frontReach) const;
     // m/s along the bus's forward, negative when backing up.
     float forwardSpeed() const { return speed_; }
 
@@ -209,6 +227,8 @@ private:
     void stepGearChange(double dt);
     void automaticGears(const DriveInputs& in);
     float gearTopSpeed(int gear) const;  // m/s
+    float pull(float v) const;           // m/s² at full throttle at v m/s
+    float steerLimit() const;            // radians of the front wheels at full lock
     void updateEngineSound();
     Snapshot capture() const;
     void restore(const Snapshot& s);

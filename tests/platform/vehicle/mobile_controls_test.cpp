@@ -88,7 +88,7 @@ TEST_F(MobileControlsTest, TheControlsDriveTheActiveBusOnly) {
 
 TEST_F(MobileControlsTest, HiddenControlsLetGoOfTheBus) {
     control(MobileControlRole::Gas).press();
-    runFor(2);
+    runFor(5);
     ASSERT_GT(bus->speed(), 10);
     canvas->setActive(false);
     runFor(0.1);

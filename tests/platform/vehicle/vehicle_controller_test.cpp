@@ -40,7 +40,7 @@ TEST_F(VehicleControllerTest, TheEngineSoundFollowsSpeedBetweenItsMinimumAndMaxi
     EXPECT_FLOAT_EQ(sound.pitch, 0.65f);
     EXPECT_FLOAT_EQ(sound.volume, 0.05f);
 
-    drive(1, 0, 0, 2);  // to about half of maxspeed
+    drive(1, 0, 0, 6);  // to about half of maxspeed
     float t = bus->speed() / 40;
     ASSERT_GT(t, 0.2f);
     ASSERT_LT(t, 0.9f);
@@ -82,7 +82,7 @@ TEST_F(VehicleControllerTest, TheSilentProfileAndAStoppedEngineMakeNoSound) {
 TEST_F(VehicleControllerTest, ThrottleDrivesAlongTheBusForwardAndTheSpeedStopsAtMaxspeed) {
     bus->transform().setEulerAngles({0, 90, 0});  // facing +x
     bus->maxspeed = 40;
-    drive(1, 0, 0, 2);
+    drive(1, 0, 0, 4);
     EXPECT_GT(at().x, 3);
     EXPECT_NEAR(at().z, 0, 1e-3);
     EXPECT_GT(bus->speed(), 10);
@@ -103,12 +103,12 @@ TEST_F(VehicleControllerTest, WithTheEngineOffThrottleDoesNothingAndTheBusRollsT
     EXPECT_EQ(at(), Vector3::zero());
 
     bus->startEngine();
-    drive(1, 0, 0, 4);
+    drive(1, 0, 0, 8);
     ASSERT_GT(bus->speed(), 20);
     bus->stopEngine();
     runFor(1);
     EXPECT_GT(bus->speed(), 0) << "it rolls on for a while";
-    runFor(60);
+    runFor(120);
     EXPECT_EQ(bus->speed(), 0);
     Vector3 stopped = at();
     runFor(1);
@@ -120,12 +120,12 @@ TEST_F(VehicleControllerTest, BrakeAndHandbrakeStopTheBusSoonerThanRolling) {
         float brake, handbrake;
         double within;
     };
-    for (const Case& c : {Case{1, 0, 2.0}, Case{0, 1, 3.0}}) {
+    for (const Case& c : {Case{1, 0, 3.0}, Case{0, 1, 3.0}}) {
         SCOPED_TRACE(c.brake);
         restart();
         install();
         bus = &makeBus("bus");
-        drive(1, 0, 0, 4);
+        drive(1, 0, 0, 8);
         ASSERT_GT(bus->speed(), 25);
         drive(0, c.brake, 0, c.within, c.handbrake);
         EXPECT_EQ(bus->speed(), 0);
@@ -133,7 +133,7 @@ TEST_F(VehicleControllerTest, BrakeAndHandbrakeStopTheBusSoonerThanRolling) {
 }
 
 TEST_F(VehicleControllerTest, WithoutControlTheBusIgnoresEveryInputAndBrakesToAStop) {
-    drive(1, 0, 0, 4);
+    drive(1, 0, 0, 8);
     ASSERT_GT(bus->speed(), 25);
     bus->setCanControl(false);
     DriveInputs pedal;
@@ -199,9 +199,17 @@ TEST_F(VehicleControllerTest, SteeringTurnsTheWayOfTheWheelOnlyWhileMoving) {
         float yaw = yawOf(bus->transform());
         EXPECT_GT(yaw * c.sign, 10);
         EXPECT_GT(at().x * c.sign, 0.5);
+        // Over one physics step the rear axle rolls the way the bus points; the pivot, in
+        // front of it, also swings into the turn.
         Vector3 f = bus->transform().forward();
-        Vector3 v = body().velocity.normalized();
-        EXPECT_NEAR(Vector3::dot(f, v), 1, 1e-3) << "the bus goes the way it points";
+        Vector3 right{f.z, 0, -f.x};
+        Vector3 pivot = at();
+        Vector3 axle = pivot - f * bus->rearAxle;
+        e().runFrames(1, e().time().fixedDeltaTime);
+        Vector3 rolled = (at() - bus->transform().forward() * bus->rearAxle) - axle;
+        rolled.y = 0;
+        EXPECT_NEAR(Vector3::dot(f, rolled.normalized()), 1, 1e-4) << "the rear axle goes the way the bus points";
+        EXPECT_GT(Vector3::dot(at() - pivot, right) * c.sign, 0.001f);
     }
 }
 
@@ -357,7 +365,7 @@ TEST_F(VehicleControllerTest, WithoutABSHardBrakingBarelySteers) {
         install();
         bus = &makeBus("bus");
         bus->ABS = abs == 1;
-        drive(1, 0, 0, 4);
+        drive(1, 0, 0, 8);
         drive(0, 1, 1, 0.8);
         yaws[abs] = yawOf(bus->transform());
     }
