@@ -58,7 +58,7 @@ float plannedSpeed(const engine::Polyline& line, float progress, float stopGap, 
     return v;
 }
 
-Pedals pedalsFor(float speed, float target) {
+Pedals pedalsFor(float speed, float target, float brakeDecel) {
     Pedals p;
     constexpr float kCrawl = 0.3f;  // m/s
     if (target <= 0.05f) {
@@ -72,8 +72,9 @@ Pedals pedalsFor(float speed, float target) {
     if (error >= -0.3f) {
         // What holds the speed on the flat, and a pull in proportion to the shortfall.
         p.throttle = std::clamp(0.2f + 0.5f * error, 0.0f, 1.0f);
-    } else if (error < -1.0f) {
-        p.brake = std::clamp(-0.15f * error, 0.05f, 1.0f);
+    } else if (error < -0.7f) {
+        // About the braking that takes off the excess in two thirds of a second.
+        p.brake = std::clamp(-1.5f * error / std::max(0.5f, brakeDecel), 0.05f, 1.0f);
     }
     return p;
 }
@@ -376,7 +377,8 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
         if (const float lane = laneLimit(*bus); lane > 0)
             limits.cruise = std::min(limits.cruise, lane);
         limits.cruise = std::min(limits.cruise, vc.maxspeed / 3.6f);
-        limits.decel = std::clamp(vc.brakeDeceleration * 0.25f, 1.0f, 2.5f);
+        limits.decel = std::clamp(vc.brakeDeceleration * 0.5f, 1.0f, 2.5f);
+        limits.lateral = std::clamp(vc.lateralGrip * 0.4f, 1.0f, 2.0f);
 
         float stopAt = endPlace;
         const bool haveStop = nextStop_ < stops.size();
@@ -415,10 +417,10 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             standing = 0;
         }
 
-        const pilot::Pedals pedals = pilot::pedalsFor(speed, target);
+        const pilot::Pedals pedals = pilot::pedalsFor(speed, target, vc.brakeDeceleration);
         const engine::Transform& t = bus->object->transform();
         const Vector3 forward = t.forward();
-        const Vector3 rear = t.position() - forward * (vc.wheelbase / 2);
+        const Vector3 rear = t.position() - forward * vc.rearAxle;
         const Vector3 aim = line.at(progress_ + pilot::aimDistance(speed)).position;
         const float steer = pilot::pursuitSteer(rear, forward, aim, vc.wheelbase, vc.maxSteerAngle);
         vc.holdInputs(pedals.throttle, pedals.brake, steer, pedals.handbrake);

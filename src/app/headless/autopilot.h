@@ -54,17 +54,19 @@ struct SpeedLimits {
 };
 float plannedSpeed(const engine::Polyline& line, float progress, float stopGap, const SpeedLimits& limits);
 
-// The pedals for going from `speed` to `target` (m/s). Below a crawl with a target of
+// The pedals for going from `speed` to `target` (m/s) on a bus whose full brake takes off
+// `brakeDecel` m/s². Below a crawl with a target of
 // zero the bus holds itself on the handbrake, never the brake: the brake pressed at a
 // standstill would engage reverse.
 struct Pedals {
     float throttle = 0, brake = 0, handbrake = 0;
 };
-Pedals pedalsFor(float speed, float target);
+Pedals pedalsFor(float speed, float target, float brakeDecel);
 
 // The wheel (-1 full left .. 1 full right) that turns the bus, its rear axle at `rear`
-// facing `forward`, on the arc through `aim`: pure pursuit for a bus of `wheelbase`
-// metres whose front wheels turn at most `maxSteerDegrees`.
+// facing `forward`, on the arc through `aim`: pure pursuit for a bus that turns round a
+// point level with its rear axle, `wheelbase` metres behind the front wheels, which turn
+// at most `maxSteerDegrees`.
 float pursuitSteer(engine::Vector3 rear, engine::Vector3 forward, engine::Vector3 aim, float wheelbase, float maxSteerDegrees);
 
 // How far ahead (metres) the wheel aims at `speed` m/s.

@@ -63,6 +63,7 @@ void ScenarioProbe::fixedUpdate() {
     if (!trigger->worldBox().holdsWellInside(bus->transform().position()))
         return;
     body->isKinematic = true;
+    holdsStill = false;  // once
     ++entered;
     engine::debugLog(fmt::format("{} holds {}", gameObject().name, bus->name));
 }

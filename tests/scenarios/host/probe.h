@@ -32,7 +32,7 @@ public:
     int entered = 0;
     bool started = false;  // its start() has run
     // Stands in for a level that takes the bus over at a stop: once the player's bus stands
-    // still with its centre inside this object's trigger, its body turns kinematic.
+    // still with its centre inside this object's trigger, its body turns kinematic (once).
     bool holdsStill = false;
 
     static inline int level = 1;
