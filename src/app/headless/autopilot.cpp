@@ -9,6 +9,7 @@
 #include "platform/components/rigidbody.h"
 #include "platform/roads/level_route.h"
 #include "platform/roads/road_network.h"
+#include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "app/headless/numbers.h"
@@ -153,7 +154,11 @@ const engine::LevelRoute* Autopilot::findRoute() const {
     return engine_.findObjectOfType<engine::LevelRoute>();
 }
 
-std::string Autopilot::levelHasTheBus(const Bus& bus) const {
+std::string Autopilot::levelHasTheBus(const Bus& bus) {
+    if (!controls_ && framesToControls_-- <= 0) {
+        controls_ = engine::Ref<engine::MobileControls>(engine_.findObjectOfType<engine::MobileControls>());
+        framesToControls_ = std::max(1LL, std::llround(framesPerSecond_));
+    }
     if (engine_.time().timeScale <= 0)
         return "the game stands still (time scale 0)";
     if (!bus.body)
@@ -166,6 +171,12 @@ std::string Autopilot::levelHasTheBus(const Bus& bus) const {
         return "the bus's vehicle controller is off";
     if (!bus.controller->canControl)
         return "the driving controls are off";
+    // The on-screen controls put away (their pedal out of the player's reach).
+    if (engine::MobileControls* controls = controls_.get()) {
+        const engine::GameObject* gas = controls->gas.get();
+        if (!controls->isActiveAndEnabled() || !controls->gameObject().activeInHierarchy() || (gas && !gas->activeInHierarchy()))
+            return "the driving controls are hidden";
+    }
     return {};
 }
 

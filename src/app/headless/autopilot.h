@@ -12,6 +12,7 @@
 namespace engine {
 class Collider;
 class LevelRoute;
+class MobileControls;
 class Rigidbody;
 class RoadNetwork;
 class VehicleController;
@@ -117,8 +118,10 @@ private:
         engine::Rigidbody* body = nullptr;
         engine::Collider* collider = nullptr;
     };
-    // Why the level has the bus now (empty: the autopilot may drive).
-    std::string levelHasTheBus(const Bus& bus) const;
+    // Why the level has the bus now (empty: the autopilot may drive): the game stands
+    // still, the bus is held (kinematic or frozen), its controls are off or the player's
+    // on-screen controls are put away.
+    std::string levelHasTheBus(const Bus& bus);
     std::optional<Bus> findBus() const;
     const engine::LevelRoute* findRoute() const;
     // Takes up the route: the first time (or a new level), from where the bus stands on it.
@@ -145,6 +148,8 @@ private:
     double drivenSeconds_ = 0;
     float halfLength_ = 5.5f, halfWidth_ = 1.3f, bottom_ = 0, top_ = 3;
 
+    engine::Ref<engine::MobileControls> controls_;  // the player's on-screen controls, once found
+    long long framesToControls_ = 0;
     std::vector<engine::Ref<engine::Collider>> obstacles_;
     long long framesToGather_ = 0;
     long long framesToLimit_ = 0;
