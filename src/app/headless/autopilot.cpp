@@ -74,8 +74,8 @@ Pedals pedalsFor(float speed, float target, float brakeDecel) {
         // What holds the speed on the flat, and a pull in proportion to the shortfall.
         p.throttle = std::clamp(0.2f + 0.5f * error, 0.0f, 1.0f);
     } else if (error < -0.7f) {
-        // About the braking that takes off the excess in two thirds of a second.
-        p.brake = std::clamp(-1.5f * error / std::max(0.5f, brakeDecel), 0.05f, 1.0f);
+        // About the braking that takes off the excess in two fifths of a second.
+        p.brake = std::clamp(-2.5f * error / std::max(0.5f, brakeDecel), 0.05f, 1.0f);
     }
     return p;
 }
@@ -102,7 +102,7 @@ float pursuitSteer(Vector3 rear, Vector3 forward, Vector3 aim, float wheelbase, 
 }
 
 float aimDistance(float speed) {
-    return std::clamp(5.0f + 0.8f * std::fabs(speed), 6.0f, 20.0f);
+    return std::clamp(3.0f + 0.5f * std::fabs(speed), 4.5f, 15.0f);
 }
 
 }  // namespace pilot
@@ -115,9 +115,6 @@ namespace {
 constexpr float kObstacleRadius = 70;
 // Metres kept between the bus's front and a thing standing in its lane.
 constexpr float kStandOff = 3;
-// How far a stop the level acted at may lie ahead of the bus and still count as the one
-// it acted at (the level may take the bus as it enters the stop's zone).
-constexpr float kActedReach = 12;
 
 std::string place(Vector3 p) {
     return fmt::format("({} {} {})", numberText(p.x), numberText(p.y), numberText(p.z));
@@ -294,6 +291,13 @@ float Autopilot::laneLimit(const Bus& bus) {
     return limit_;
 }
 
+bool Autopilot::stopNear(float d) const {
+    for (const engine::RouteStop& s : route_->stops)
+        if (s.at >= d - kStopTolerance - 5 && s.at <= d + kHoldReach)
+            return true;
+    return false;
+}
+
 RouteFigures Autopilot::figures() const {
     RouteFigures f;
     if (const engine::LevelRoute* r = route_.get()) {
@@ -331,7 +335,7 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
     track(*bus);
     // A stop the level acted at last time (it took the bus there) is done.
     if (actedAt_) {
-        while (nextStop_ < stops.size() && stops[nextStop_].at <= progress_ + kActedReach) ++nextStop_;
+        while (nextStop_ < stops.size() && stops[nextStop_].at <= progress_ + kHoldReach) ++nextStop_;
         actedAt_ = false;
     }
     const float endPlace = line.length() - 1;
@@ -363,10 +367,32 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             break;
         }
         if (std::string why = levelHasTheBus(*bus); !why.empty()) {
-            actedAt_ = true;
-            result.why = why;
-            break;
+            track(*bus);
+            if (stopNear(progress_)) {
+                actedAt_ = true;
+                result.why = why;
+                break;
+            }
+            // Held along the way, at none of the route's stops: an event of the level's
+            // own that lets go by itself. Hands off until it does.
+            if (waitingFor.empty())
+                trace_(fmt::format("drive route: held at {} m, away from any stop ({}): waiting",
+                                   numberText(std::round(progress_ * 10) / 10), why));
+            waitingFor = "the level to let go of the bus (" + why + ")";
+            controller->releaseHeldInputs();
+            if (i >= limitFrames) {
+                result.ok = false;
+                result.expected = fmt::format("the bus to drive its route within {} s", numberText(limitSeconds));
+                result.got = fmt::format("it stood at {}, {} m along the {} m route, waiting for {}",
+                                         place(bus->object->transform().position()), numberText(std::round(progress_ * 10) / 10),
+                                         numberText(std::round(line.length() * 10) / 10), waitingFor);
+                break;
+            }
+            frame_();
+            continue;
         }
+        if (waitingFor.rfind("the level", 0) == 0)
+            waitingFor.clear();
         track(*bus);
         if (i >= limitFrames) {
             const Vector3 p = bus->object->transform().position();
@@ -379,6 +405,7 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             break;
         }
         // Stops left behind (the bus could not stand at them) are passed.
+        waitingFor.clear();
         while (nextStop_ < stops.size() && stops[nextStop_].at < progress_ - kStopTolerance) ++nextStop_;
 
         engine::VehicleController& vc = *bus->controller;
@@ -388,7 +415,7 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
         if (const float lane = laneLimit(*bus); lane > 0)
             limits.cruise = std::min(limits.cruise, lane);
         limits.cruise = std::min(limits.cruise, vc.maxspeed / 3.6f);
-        limits.decel = std::clamp(vc.brakeDeceleration * 0.5f, 1.0f, 2.5f);
+        limits.decel = std::clamp(vc.brakeDeceleration * 0.4f, 0.8f, 2.5f);
         limits.lateral = std::clamp(vc.lateralGrip * 0.4f, 1.0f, 2.0f);
 
         float stopAt = endPlace;
@@ -397,13 +424,14 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             stopAt = stops[nextStop_].at + (stops[nextStop_].kind == engine::RouteStopKind::Pump ? 1.0f : 0.0f);
         const float stopGap = stopAt - progress_;
         float target = pilot::plannedSpeed(line, progress_, std::max(0.0f, stopGap), limits);
+        // The bends as they will be half a second on: the pedals take that long to tell.
+        target = std::min(target, pilot::plannedSpeed(line, progress_ + 0.5f * std::max(0.0f, speed), -1, limits));
 
         if (framesToGather_-- <= 0) {
             gatherObstacles(*bus);
             framesToGather_ = std::max(1LL, std::llround(framesPerSecond_ / 6));
         }
         const float reach = speed * speed / (2 * limits.decel) + kStandOff + 12;
-        waitingFor.clear();
         if (auto ahead = obstacleAhead(*bus, reach)) {
             target = std::min(target,
                               ahead->first <= kStandOff ? 0.0f : pilot::brakingSpeed(ahead->first - kStandOff, 0, limits.decel));

@@ -110,6 +110,9 @@ public:
     static constexpr double kStopWait = 3.0;
     // How near (metres) the bus's centre comes to a stop's place before it stands still.
     static constexpr float kStopTolerance = 1.5f;
+    // How far ahead of a stop's place the level may take the bus over for it (its zone
+    // starts before the place); a hold farther from every stop is an event along the way.
+    static constexpr float kHoldReach = 25;
 
 private:
     struct Bus {
@@ -132,6 +135,8 @@ private:
     // Metres from the bus's front to the first solid thing in its lane ahead, and its name.
     std::optional<std::pair<float, std::string>> obstacleAhead(const Bus& bus, float reach) const;
     float laneLimit(const Bus& bus);
+    // Whether a stop of the route lies about `d` metres along it (the level's hold is for it).
+    bool stopNear(float d) const;
     bool isBusSide(const engine::Collider& c, const engine::GameObject& bus) const;
 
     engine::Engine& engine_;
