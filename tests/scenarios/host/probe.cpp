@@ -26,6 +26,7 @@ void ScenarioProbe::describe(engine::TypeBuilder<ScenarioProbe>& t) {
         .field("entered", &ScenarioProbe::entered)
         .field("started", &ScenarioProbe::started)
         .field("holdsStill", &ScenarioProbe::holdsStill)
+        .field("holdsFor", &ScenarioProbe::holdsFor)
         .staticField("level", &ScenarioProbe::level, 1)
         .staticField("current", &ScenarioProbe::current)
         .method("say", &ScenarioProbe::say)
@@ -70,6 +71,8 @@ void ScenarioProbe::fixedUpdate() {
 
 void ScenarioProbe::onTriggerEnter(engine::Collider& other) {
     ++entered;
+    if (holdsFor > 0 && other.gameObject().compareTag("Player"))
+        startSequence(holdBus(engine::Ref<engine::GameObject>(other.gameObject())), "holdBus");
     engine::debugLog(fmt::format("{} entered by {}", gameObject().name, other.gameObject().name));
 }
 
@@ -139,6 +142,15 @@ engine::Sequence ScenarioProbe::blinkPanel() {
     panel->setActive(true);
     co_await engine::seconds(0.5);
     panel->setActive(false);
+}
+
+engine::Sequence ScenarioProbe::holdBus(engine::Ref<engine::GameObject> bus) {
+    if (auto* body = bus ? bus->getComponent<engine::Rigidbody>() : nullptr)
+        body->isKinematic = true;
+    co_await engine::seconds(holdsFor);
+    engine::debugLog(fmt::format("{} lets go of {}", gameObject().name, bus ? bus->name : "(gone)"));
+    if (auto* body = bus ? bus->getComponent<engine::Rigidbody>() : nullptr)
+        body->isKinematic = false;
 }
 
 void registerProbeTypes() {

@@ -34,6 +34,9 @@ public:
     // Stands in for a level that takes the bus over at a stop: once the player's bus stands
     // still with its centre inside this object's trigger, its body turns kinematic (once).
     bool holdsStill = false;
+    // Stands in for an event along the way: the player's bus entering this object's trigger
+    // is held (kinematic) for this many seconds, then let go (0: never).
+    float holdsFor = 0;
 
     static inline int level = 1;
     static inline engine::Ref<engine::GameObject> current;
@@ -61,6 +64,7 @@ public:
     void destroyPanel();  // destroys the object `panel` holds
 
     engine::Sequence blinkPanel();
+    engine::Sequence holdBus(engine::Ref<engine::GameObject> bus);
 
     static void describe(engine::TypeBuilder<ScenarioProbe>& t);
 };
