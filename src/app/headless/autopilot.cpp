@@ -111,8 +111,9 @@ float aimDistance(float speed) {
 
 namespace {
 
-// Colliders farther than this from the bus are not looked at for its lane.
-constexpr float kObstacleRadius = 70;
+// Colliders farther than this from the bus are not looked at for its lane (gathered once a
+// second: nothing on the road comes 40 m nearer in that time).
+constexpr float kObstacleRadius = 90;
 // Metres kept between the bus's front and a thing standing in its lane.
 constexpr float kStandOff = 3;
 
@@ -131,8 +132,13 @@ bool Autopilot::isBusSide(const engine::Collider& c, const engine::GameObject& b
     return &g == &bus || g.transform().isChildOf(bus.transform());
 }
 
-std::optional<Autopilot::Bus> Autopilot::findBus() const {
-    engine::GameObject* g = engine_.findWithTag("Player");
+std::optional<Autopilot::Bus> Autopilot::findBus() {
+    // The bus of the last frame while it is still the player's; else a search.
+    engine::GameObject* g = bus_.get();
+    if (!g || !g->activeInHierarchy() || !g->compareTag("Player")) {
+        g = engine_.findWithTag("Player");
+        bus_ = engine::Ref<engine::GameObject>(g);
+    }
     if (!g)
         return std::nullopt;
     Bus b;
@@ -283,7 +289,9 @@ float Autopilot::laneLimit(const Bus& bus) {
         return limit_;
     framesToLimit_ = std::max(1LL, std::llround(framesPerSecond_ / 2));
     limit_ = 0;
-    if (auto* net = engine_.findObjectOfType<engine::RoadNetwork>()) {
+    if (!network_ || !network_->gameObject().activeInHierarchy())
+        network_ = engine::Ref<engine::RoadNetwork>(engine_.findObjectOfType<engine::RoadNetwork>());
+    if (auto* net = network_.get()) {
         const engine::Transform& t = bus.object->transform();
         if (auto lane = net->nearestLane(t.position(), t.forward(), 45, 4))
             limit_ = net->lanes[static_cast<std::size_t>(lane->lane)].speed;
@@ -429,7 +437,7 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
 
         if (framesToGather_-- <= 0) {
             gatherObstacles(*bus);
-            framesToGather_ = std::max(1LL, std::llround(framesPerSecond_ / 6));
+            framesToGather_ = std::max(1LL, std::llround(framesPerSecond_));
         }
         const float reach = speed * speed / (2 * limits.decel) + kStandOff + 12;
         if (auto ahead = obstacleAhead(*bus, reach)) {

@@ -125,7 +125,7 @@ private:
     // still, the bus is held (kinematic or frozen), its controls are off or the player's
     // on-screen controls are put away.
     std::string levelHasTheBus(const Bus& bus);
-    std::optional<Bus> findBus() const;
+    std::optional<Bus> findBus();
     const engine::LevelRoute* findRoute() const;
     // Takes up the route: the first time (or a new level), from where the bus stands on it.
     void takeUp(const engine::LevelRoute& route, const Bus& bus);
@@ -153,6 +153,8 @@ private:
     double drivenSeconds_ = 0;
     float halfLength_ = 5.5f, halfWidth_ = 1.3f, bottom_ = 0, top_ = 3;
 
+    engine::Ref<engine::GameObject> bus_;           // the player's bus, once found
+    engine::Ref<engine::RoadNetwork> network_;      // the scene's road network, once found
     engine::Ref<engine::MobileControls> controls_;  // the player's on-screen controls, once found
     long long framesToControls_ = 0;
     std::vector<engine::Ref<engine::Collider>> obstacles_;
