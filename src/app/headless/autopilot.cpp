@@ -364,6 +364,7 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
     const long long limitFrames = std::llround(limitSeconds * framesPerSecond_);
     const double dt = 1.0 / framesPerSecond_;
     long long standing = 0;
+    bool heldAway = false;  // held by the level away from the route's stops
     std::string waitingFor;
     trace_(fmt::format("drive route from {} m of {} m at up to {} km/h", numberText(std::round(progress_ * 10) / 10),
                        numberText(std::round(line.length() * 10) / 10), numberText(kmh)));
@@ -383,9 +384,10 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             }
             // Held along the way, at none of the route's stops: an event of the level's
             // own that lets go by itself. Hands off until it does.
-            if (waitingFor.empty())
+            if (!heldAway)
                 trace_(fmt::format("drive route: held at {} m, away from any stop ({}): waiting",
                                    numberText(std::round(progress_ * 10) / 10), why));
+            heldAway = true;
             waitingFor = "the level to let go of the bus (" + why + ")";
             controller->releaseHeldInputs();
             if (i >= limitFrames) {
@@ -397,10 +399,10 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
                 break;
             }
             frame_();
+            drivenSeconds_ += dt;
             continue;
         }
-        if (waitingFor.rfind("the level", 0) == 0)
-            waitingFor.clear();
+        heldAway = false;
         track(*bus);
         if (i >= limitFrames) {
             const Vector3 p = bus->object->transform().position();

@@ -88,7 +88,7 @@ struct AutopilotResult {
 struct RouteFigures {
     float length = 0;          // metres of the route
     float progress = 0;        // metres along it the bus has come
-    double drivenSeconds = 0;  // simulated seconds spent in `drive route`
+    double drivenSeconds = 0;  // simulated seconds spent in `drive route` (driving or waiting)
     int stopsDone = 0, stops = 0;
 };
 
