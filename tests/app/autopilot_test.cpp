@@ -133,6 +133,11 @@ protected:
             { "id": "wall", "name": "Wall", "position": [-10, 1.5, 10],
               "components": [ { "type": "BoxCollider", "size": [1, 3, 20] } ] } ] })";
         std::ofstream(content_ / "plain.json") << R"({ "format": 1, "name": "plain", "objects": [ )" << bus << "] }";
+        // A route whose last stop lies past its end, with a wall beyond the end.
+        std::ofstream(content_ / "short.json") << R"({ "format": 1, "name": "short", "objects": [ )" << bus << R"(,
+            { "id": "level", "name": "Level", "components": [ { "type": "LevelRoute",
+                "points": [[0, 0.06, 0], [0, 0.06, 40]], "stops": [ { "at": 60, "kind": "End", "name": "Far" } ] } ] },
+            { "id": "wall", "name": "Wall", "position": [0, 1.5, 47.5], "components": [ { "type": "BoxCollider", "size": [8, 3, 1] } ] } ] })";
     }
     static void TearDownTestSuite() { fs::remove_all(content_); }
 
@@ -195,6 +200,17 @@ TEST_F(AutopilotRun, HandsBackAtOnceWhenTheLevelHasTheBus) {
     // Past the end stop nobody acts at, to the end of the route.
     EXPECT_NE(r.out.find("t.scn:15: route length 200.0 m, driven 1"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(", stops 1 of 1, contacts 0\n"), std::string::npos) << r.out;
+}
+
+// A stop past the end of the route's line is stood at where the line ends, not driven on to.
+TEST_F(AutopilotRun, AStopPastTheEndIsStoodAtTheEnd) {
+    Run r =
+        run("load \"short.json\"\n"
+            "drive route within 60\n"
+            "expect position tag:Player 0 1.6 39 within 1.5\n"
+            "expect contacts 0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.result.failed, 0) << r.out;
 }
 
 TEST_F(AutopilotRun, KnocksCountSolidThingsWithoutABody) {

@@ -432,7 +432,8 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
         const bool haveStop = nextStop_ < stops.size();
         if (haveStop)
             stopAt = stops[nextStop_].at + (stops[nextStop_].kind == engine::RouteStopKind::Pump ? 1.0f : 0.0f);
-        const float stopGap = stopAt - progress_;
+        // A stop placed past the end of the line is stood at where the line ends.
+        const float stopGap = std::min(stopAt, endPlace) - progress_;
         float target = pilot::plannedSpeed(line, progress_, std::max(0.0f, stopGap), limits);
         // The bends as they will be half a second on: the pedals take that long to tell.
         target = std::min(target, pilot::plannedSpeed(line, progress_ + 0.5f * std::max(0.0f, speed), -1, limits));
