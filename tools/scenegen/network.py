@@ -81,7 +81,7 @@ def turn_angle(d0, d1):
     return wrap(heading_of(*d1) - heading_of(*d0))
 
 
-def bezier(p0, d0, p1, d1, step=STEP, deg=ARC_DEG * 0.8):
+def bezier(p0, d0, p1, d1, step=STEP * 0.95, deg=ARC_DEG * 0.5):
     """A cubic from p0 leaving along d0 to p1 arriving along d1, its handles sized so that
     a symmetric turn follows a circle; sampled every <= STEP m and <= ARC_DEG degrees."""
     chord = math.hypot(p1[0] - p0[0], p1[1] - p0[1])
@@ -92,12 +92,24 @@ def bezier(p0, d0, p1, d1, step=STEP, deg=ARC_DEG * 0.8):
         k = 4.0 / 3.0 * math.tan(theta / 4.0) * chord / (2.0 * math.sin(theta / 2.0))
     c0 = (p0[0] + d0[0] * k, p0[1] + d0[1] * k)
     c1 = (p1[0] - d1[0] * k, p1[1] - d1[1] * k)
-    n = max(2, int(math.ceil(chord * 1.3 / step)), int(math.ceil(math.degrees(theta) / deg)))
-    pts = []
-    for i in range(n + 1):
-        t = i / n
+    fine = []
+    m = 400
+    for i in range(m + 1):
+        t = i / m
         a, b, c, d = (1 - t) ** 3, 3 * (1 - t) ** 2 * t, 3 * (1 - t) * t * t, t ** 3
-        pts.append((a * p0[0] + b * c0[0] + c * c1[0] + d * p1[0], a * p0[1] + b * c0[1] + c * c1[1] + d * p1[1]))
+        fine.append((a * p0[0] + b * c0[0] + c * c1[0] + d * p1[0], a * p0[1] + b * c0[1] + c * c1[1] + d * p1[1]))
+    # Keep a point whenever the curve has turned `deg` or run `step` metres since the last.
+    pts = [fine[0]]
+    last_dir = d0
+    run = 0.0
+    for i in range(1, m):
+        run += math.hypot(fine[i][0] - fine[i - 1][0], fine[i][1] - fine[i - 1][1])
+        dnext = norm((fine[i + 1][0] - pts[-1][0], fine[i + 1][1] - pts[-1][1]))
+        if run >= step or abs(turn_angle(last_dir, dnext)) >= deg:
+            last_dir = norm((fine[i][0] - pts[-1][0], fine[i][1] - pts[-1][1]))
+            pts.append(fine[i])
+            run = 0.0
+    pts.append(fine[-1])
     return pts
 
 
@@ -259,7 +271,7 @@ class Line:
 # Every scene keeps the same trunk roads where its levels start (see _trunk).
 
 
-def _trunk(nodes, roads, coast=False):
+def _trunk(nodes, roads, coast=False, west_z=-100, meadow_z=400):
     """The country roads around the town, shared in shape by the three scenes: the check
     post's road along z = CHECK_Z turning north at x = CHECK_X, and the roads the levels
     of the west and south start on."""
@@ -280,7 +292,7 @@ def _trunk(nodes, roads, coast=False):
         ("W1", "W2", [], "Western Road", "country"),
         ("W1", "K3", [], "Suburb Road", "country"),
         ("W2", "S2", [(-1500, -1300, 70)], "Ring Road", "country"),
-        ("K3", "TW", [(-560, -200, 220), (-360, -100, 150)], "Valley Road", "country"),
+        ("K3", "TW", [(-560, -200, 220), (-360, west_z, 150)], "Valley Road", "country"),
     ])
     if coast:
         nodes["W3"] = (-1500, 400)
@@ -294,7 +306,11 @@ def _trunk(nodes, roads, coast=False):
         roads.extend([
             ("W1", "K4", [(-1500, 400, 70)], "Hill Pass", "country"),
         ])
-    roads.append(("K4", "TF", [(-900, 400, 300), (-700, 480, 300), (-480, 480, 300), (-330, 400, 200)],
+    # A lane across the south-west fields, joining the ring road to the quarry lane.
+    _split(nodes, roads, "W2", "S2", "W4", (-1500, -850))
+    _split(nodes, roads, "K2", "S2", "K5", (CHECK_X, -850))
+    roads.append(("W4", "K5", [], "Orchard Lane", "country"))
+    roads.append(("K4", "TF", [(-900, 400, 300), (-700, 480, 300), (-480, 480, 300), (-330, meadow_z, 200)],
                   "Meadow Road", "country"))
 
 
@@ -362,7 +378,7 @@ def _layout_night():
     _split(nodes, roads, name(1, 0), name(2, 0), "TB", (100, -450))
     # The meadow road joins the west street at its crossing with Owl Street.
     _alias(nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TF": name(0, 3)})
-    _trunk(nodes, roads)
+    _trunk(nodes, roads, west_z=zs[1])
     return nodes, roads
 
 
@@ -376,7 +392,7 @@ def _layout_beach():
     nodes["TB"] = (100, -450)
     _split(nodes, roads, name(1, 0), name(2, 0), "TB", (100, -450))
     _alias(nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TNW": name(1, 3)})
-    _trunk(nodes, roads, coast=True)
+    _trunk(nodes, roads, coast=True, meadow_z=450)
     return nodes, roads
 
 
@@ -426,7 +442,6 @@ class Road:
         self.a, self.b = a, b
         self.centre = Line(centre)
         self.lanes = (-1, -1)  # forward (a to b), backward
-        self.bays = {1: [], -1: []}  # side -> [(s0, s1)] along the centre line (full set-back part)
 
     def trim(self, net):
         return net.nodes[self.a].radius, self.centre.length - net.nodes[self.b].radius
@@ -474,8 +489,9 @@ class Network:
             n.junction = len(self.junctions)
             self.junctions.append(n)
         self.lanes = []
-        self.bays = []      # (road, side, s0, s1) as recorded, merged when drawn
-        self.sites = []     # dicts: kind, pos, heading, road, d, side, length, width
+        self.bays = []      # sites of the bus bays levels pulled into (see Route.pull_in)
+        self._bay_spans = []  # (road, side, s0, s1) along the road's centre line, merged when drawn
+        self.sites = []     # fuel forecourts and toll plazas: kind, pos, heading, road, d, side, length, width
         self._build_lanes()
         xs = [p[0] for r in self.roads for p in r.centre.pts]
         zs = [p[1] for r in self.roads for p in r.centre.pts]
@@ -623,13 +639,22 @@ class Network:
         self.sites.append(site)
         return site
 
-    def record_bay(self, road, side, s0, s1):
-        self.bays.append((road, side, min(s0, s1), max(s0, s1)))
+    @property
+    def pumps(self):
+        return [site for site in self.sites if site["kind"] == "fuel"]
+
+    @property
+    def tolls(self):
+        return [site for site in self.sites if site["kind"] == "toll"]
+
+    def record_bay(self, road, side, s0, s1, site):
+        self._bay_spans.append((road, side, min(s0, s1), max(s0, s1)))
+        self.bays.append(site)
 
     def merged_bays(self):
         """{(road, side): [(s0, s1), ...]} with overlapping bays joined."""
         out = {}
-        for road, side, s0, s1 in sorted(self.bays):
+        for road, side, s0, s1 in sorted(self._bay_spans):
             spans = out.setdefault((road, side), [])
             if spans and s0 <= spans[-1][1] + 24.0:
                 spans[-1] = (spans[-1][0], max(spans[-1][1], s1))
@@ -653,10 +678,6 @@ class Network:
             return [("Resort", "town", town), ("Coast", "beach", [(-1600, 720), (590, 720), (590, 960), (-1600, 960)]),
                     ("Dunes", "country", [(-1600, -1400), (-290, -1400), (-290, 720), (-1600, 720)])]
         return [("Town", "town", town), ("Country", "country", [(-1600, -1400), (-290, -1400), (-290, 800), (-1600, 800)])]
-
-    @property
-    def bay_sites(self):
-        return [b for b in self.bays]
 
     # ------------------------------------------------------------ validation
 
@@ -842,10 +863,8 @@ class Route:
 
     def clear(self, d, margin):
         """True when [d - margin, d + margin] is on one road's lanes, away from junctions."""
-        if d - margin < -40.0:
-            return False
         for k in range(len(self.lanes)):
-            s0 = self._lane_start[k] if k > 0 else -1e9
+            s0 = self._lane_start[k] if k > 0 else -self.lane_of(0)[1]
             s1 = self._lane_start[k + 1] if k + 1 < len(self.lanes) else 1e9
             lane = self.net.lanes[self.lanes[k]]
             if s0 <= d - margin and d + margin <= s1:
@@ -877,8 +896,9 @@ class Route:
         ds.add(0.0)
         out = []
         for d in sorted(ds):
-            if d < 0 or d > self.path.length:
+            if d < 0 or d > self.path.length + 1e-3:
                 continue
+            d = min(d, self.path.length)
             (x, _, z), _ = self.point(d, right=LANE, up=ROAD_Y)
             out.append((x, ROAD_Y, z))
         return out
@@ -898,7 +918,9 @@ class Route:
         for dd in (d0, d1):
             (x, _, z), _ = self.point(dd, right=0.0)
             ends.append(road.centre.project((x, z))[0])
-        self.net.record_bay(road.index, side, ends[0], ends[1])
+        (x, _, z), h = self.point(d, right=LANE)
+        self.net.record_bay(road.index, side, ends[0], ends[1],
+                            dict(kind="bay", road=road.index, d=d, side=side, pos=(x, z), heading=h, length=length))
         return d
 
 
