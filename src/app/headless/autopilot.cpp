@@ -102,7 +102,7 @@ float pursuitSteer(Vector3 rear, Vector3 forward, Vector3 aim, float wheelbase, 
 }
 
 float aimDistance(float speed) {
-    return std::clamp(3.0f + 0.5f * std::fabs(speed), 4.5f, 15.0f);
+    return std::clamp(2.0f + 0.5f * std::fabs(speed), 3.5f, 15.0f);
 }
 
 }  // namespace pilot
@@ -378,6 +378,8 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
         if (std::string why = levelHasTheBus(*bus); !why.empty()) {
             track(*bus);
             if (stopNear(progress_)) {
+                // The stop the level acts at is done.
+                while (nextStop_ < stops.size() && stops[nextStop_].at <= progress_ + kHoldReach) ++nextStop_;
                 actedAt_ = true;
                 result.why = why;
                 break;
