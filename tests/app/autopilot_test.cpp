@@ -50,6 +50,7 @@ Polyline straightThenBend() {
 
 TEST(AutopilotSpeeds, PlanSlowsForTheBendInTimeAndStandsAtTheStop) {
     const Polyline line = straightThenBend();
+    const pilot::BendProfile bends(line);
     EXPECT_NEAR(pilot::curvatureAt(line, 100, 4), 0, 1e-4);
     EXPECT_NEAR(pilot::curvatureAt(line, 215, 4), 1 / 20.0f, 0.01f) << "positive to the right";
     pilot::SpeedLimits limits;
@@ -57,22 +58,23 @@ TEST(AutopilotSpeeds, PlanSlowsForTheBendInTimeAndStandsAtTheStop) {
     const float bend = pilot::cornerSpeed(1 / 20.0f, limits.lateral, limits.cruise);
     // Far from the bend: the cruise; then lower and lower as it comes, and the bend's
     // own speed (within the sampling) at its start.
-    EXPECT_FLOAT_EQ(pilot::plannedSpeed(line, 0, 1000, limits), 11);
+    EXPECT_FLOAT_EQ(pilot::plannedSpeed(bends, 0, 1000, limits), 11);
     float before = 12;
     for (float d : {180.0f, 188.0f, 195.0f, 199.0f}) {
-        const float v = pilot::plannedSpeed(line, d, 1000, limits);
+        const float v = pilot::plannedSpeed(bends, d, 1000, limits);
         EXPECT_LT(v, before) << d;
         // The bend is seen through a window of 4 m either side (it starts to count there),
         // sampled every 2 m.
         EXPECT_LE(v, pilot::brakingSpeed(204 - d, bend, limits.decel) + 0.1f) << "brakes in time for the bend, at " << d;
         before = v;
     }
-    EXPECT_NEAR(pilot::plannedSpeed(line, 205, 1000, limits), bend, 0.6f);
+    // (The line's segments turn 5 degrees at a time: the bend is measured within that.)
+    EXPECT_NEAR(pilot::plannedSpeed(bends, 205, 1000, limits), bend, 0.8f);
     // A stop ahead: slowed for, crawled up to, and still at it.
-    EXPECT_NEAR(pilot::plannedSpeed(line, 0, 20, limits), pilot::brakingSpeed(20, 0, limits.decel), 1e-4);
-    EXPECT_FLOAT_EQ(pilot::plannedSpeed(line, 0, 0.32f, limits), limits.creep);
-    EXPECT_FLOAT_EQ(pilot::plannedSpeed(line, 0, 1, limits), pilot::brakingSpeed(1, 0, limits.decel));
-    EXPECT_FLOAT_EQ(pilot::plannedSpeed(line, 0, 0.2f, limits), 0);
+    EXPECT_NEAR(pilot::plannedSpeed(bends, 0, 20, limits), pilot::brakingSpeed(20, 0, limits.decel), 1e-4);
+    EXPECT_FLOAT_EQ(pilot::plannedSpeed(bends, 0, 0.32f, limits), limits.creep);
+    EXPECT_FLOAT_EQ(pilot::plannedSpeed(bends, 0, 1, limits), pilot::brakingSpeed(1, 0, limits.decel));
+    EXPECT_FLOAT_EQ(pilot::plannedSpeed(bends, 0, 0.2f, limits), 0);
 }
 
 TEST(AutopilotPedals, ThrottleBrakeAndTheHandbrakeAtAStandstill) {

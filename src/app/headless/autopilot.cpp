@@ -43,14 +43,22 @@ float curvatureAt(const engine::Polyline& line, float d, float half) {
     return line.turn(d - half, d + half) * engine::kDeg2Rad / (2 * half);
 }
 
-float plannedSpeed(const engine::Polyline& line, float progress, float stopGap, const SpeedLimits& limits) {
+BendProfile::BendProfile(const engine::Polyline& line, float step, float half) : step_(step), length_(line.length()) {
+    if (!(step > 0) || line.empty())
+        return;
+    const auto n = static_cast<std::size_t>(length_ / step) + 1;
+    curvature_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) curvature_.push_back(curvatureAt(line, static_cast<float>(i) * step, half));
+}
+
+float plannedSpeed(const BendProfile& bends, float progress, float stopGap, const SpeedLimits& limits) {
     float v = std::max(0.0f, limits.cruise);
     // Every bend ahead, slowed for early enough; its speed holds from where it starts.
-    constexpr float kStep = 2.0f;
-    const float end = std::min(line.length(), progress + limits.ahead);
-    for (float d = progress; d <= end; d += kStep) {
-        const float bend = cornerSpeed(curvatureAt(line, d, 4.0f), limits.lateral, limits.cruise);
-        v = std::min(v, brakingSpeed(d - progress, bend, limits.decel));
+    const float end = std::min(bends.length(), progress + limits.ahead);
+    const auto first = static_cast<std::size_t>(std::max(0.0f, std::ceil(progress / bends.step())));
+    for (std::size_t i = first; i < bends.samples() && static_cast<float>(i) * bends.step() <= end; ++i) {
+        const float bend = cornerSpeed(bends.curvature(i), limits.lateral, limits.cruise);
+        v = std::min(v, brakingSpeed(static_cast<float>(i) * bends.step() - progress, bend, limits.decel));
     }
     if (stopGap >= 0) {
         // The last metres at a crawl, so that the bus stands where it should.
@@ -336,6 +344,8 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
     takeUp(*route, *bus);
     const std::vector<engine::RouteStop>& stops = route->stops;
     const engine::Polyline& line = route->line();
+    if (bends_.length() != line.length() || bends_.samples() == 0)
+        bends_ = pilot::BendProfile(line);
     if (std::string why = levelHasTheBus(*bus); !why.empty()) {
         result.why = why;
         return result;
@@ -436,9 +446,9 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             stopAt = stops[nextStop_].at + (stops[nextStop_].kind == engine::RouteStopKind::Pump ? 1.0f : 0.0f);
         // A stop placed past the end of the line is stood at where the line ends.
         const float stopGap = std::min(stopAt, endPlace) - progress_;
-        float target = pilot::plannedSpeed(line, progress_, std::max(0.0f, stopGap), limits);
+        float target = pilot::plannedSpeed(bends_, progress_, std::max(0.0f, stopGap), limits);
         // The bends as they will be half a second on: the pedals take that long to tell.
-        target = std::min(target, pilot::plannedSpeed(line, progress_ + 0.5f * std::max(0.0f, speed), -1, limits));
+        target = std::min(target, pilot::plannedSpeed(bends_, progress_ + 0.5f * std::max(0.0f, speed), -1, limits));
 
         if (framesToGather_-- <= 0) {
             gatherObstacles(*bus);

@@ -43,6 +43,24 @@ float cornerSpeed(float curvature, float lateral, float cap);
 // either side of it, per metre (1/m; positive to the right).
 float curvatureAt(const engine::Polyline& line, float d, float half);
 
+// How sharply a line bends along its length, sampled every `step` metres once (the
+// curvature about each sample, as curvatureAt with `half`), so that planning the speed
+// reads numbers instead of measuring the line again every frame.
+class BendProfile {
+public:
+    BendProfile() = default;
+    explicit BendProfile(const engine::Polyline& line, float step = 2.0f, float half = 4.0f);
+    float length() const { return length_; }
+    float step() const { return step_; }
+    std::size_t samples() const { return curvature_.size(); }
+    // The curvature at sample i (at i * step metres).
+    float curvature(std::size_t i) const { return i < curvature_.size() ? curvature_[i] : 0.0f; }
+
+private:
+    std::vector<float> curvature_;
+    float step_ = 2, length_ = 0;
+};
+
 // How fast the bus may go now, standing `progress` metres along the line: the cruise
 // speed, held down by every bend up to `ahead` metres on (taken early enough to brake for
 // it) and by `stopGap` metres to where it must stand still (negative: no stop ahead).
@@ -53,7 +71,7 @@ struct SpeedLimits {
     float ahead = 80;      // metres of the line looked at
     float creep = 1.2f;    // m/s: the last metres to a stop
 };
-float plannedSpeed(const engine::Polyline& line, float progress, float stopGap, const SpeedLimits& limits);
+float plannedSpeed(const BendProfile& bends, float progress, float stopGap, const SpeedLimits& limits);
 
 // The pedals for going from `speed` to `target` (m/s) on a bus whose full brake takes off
 // `brakeDecel` m/s². Below a crawl with a target of
@@ -153,6 +171,7 @@ private:
     double drivenSeconds_ = 0;
     float halfLength_ = 5.5f, halfWidth_ = 1.3f, bottom_ = 0, top_ = 3;
 
+    pilot::BendProfile bends_;                      // of the route driven
     engine::Ref<engine::GameObject> bus_;           // the player's bus, once found
     engine::Ref<engine::RoadNetwork> network_;      // the scene's road network, once found
     engine::Ref<engine::MobileControls> controls_;  // the player's on-screen controls, once found
