@@ -427,6 +427,7 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             break;
         }
         // Stops left behind (the bus could not stand at them) are passed.
+        const std::string waitedFor = std::move(waitingFor);
         waitingFor.clear();
         while (nextStop_ < stops.size() && stops[nextStop_].at < progress_ - kStopTolerance) ++nextStop_;
 
@@ -461,6 +462,8 @@ AutopilotResult Autopilot::drive(float kmh, double limitSeconds) {
             if (target < 0.5f)
                 waitingFor = ahead->second;
         }
+        if (waitingFor != waitedFor && !waitingFor.empty())
+            trace_(fmt::format("drive route: waits for {} at {} m", waitingFor, numberText(std::round(progress_ * 10) / 10)));
 
         if (std::fabs(stopGap) <= kStopTolerance && std::fabs(speed) < 0.3f) {
             target = 0;
