@@ -135,6 +135,12 @@ protected:
             { "id": "wall", "name": "Wall", "position": [-10, 1.5, 10],
               "components": [ { "type": "BoxCollider", "size": [1, 3, 20] } ] } ] })";
         std::ofstream(content_ / "plain.json") << R"({ "format": 1, "name": "plain", "objects": [ )" << bus << "] }";
+        // The road with the player's on-screen controls, their gas pedal put away.
+        std::ofstream(content_ / "controls.json") << R"({ "format": 1, "name": "controls", "objects": [ )" << bus << R"(,
+            { "id": "level", "name": "Level", "components": [ { "type": "LevelRoute",
+                "points": [[0, 0.06, 0], [0, 0.06, 200]], "stops": [ { "at": 150, "kind": "End", "name": "Depot" } ] } ] },
+            { "id": "canvas", "name": "Canvas", "components": [ { "type": "MobileControls", "gas": "#pedal" } ] },
+            { "id": "pedal", "name": "Pedal", "parent": "canvas", "active": false } ] })";
         // A route whose last stop lies past its end, with a wall beyond the end.
         std::ofstream(content_ / "short.json") << R"({ "format": 1, "name": "short", "objects": [ )" << bus << R"(,
             { "id": "level", "name": "Level", "components": [ { "type": "LevelRoute",
@@ -211,6 +217,16 @@ TEST_F(AutopilotRun, AStopPastTheEndIsStoodAtTheEnd) {
             "drive route within 60\n"
             "expect position tag:Player 0 1.6 39 within 1.5\n"
             "expect contacts 0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.result.failed, 0) << r.out;
+}
+
+// The player's on-screen controls put away (their gas pedal hidden): the level has the bus.
+TEST_F(AutopilotRun, HandsBackWhileTheDrivingControlsAreHidden) {
+    Run r =
+        run("load \"controls.json\"\n"
+            "drive route\n"
+            "expect position tag:Player 0 1.6 0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.result.failed, 0) << r.out;
 }
