@@ -257,12 +257,12 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
 TEST_F(Runner, AnUnknownWordListsEveryCommandAndCheck) {
     const std::string commands =
         "(one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, type, call, enter, "
-        "leave, touch, drive, key, click, record, ads, ad close, app, device, analytics, screenshot, set, expect, "
+        "leave, touch, drive, route stats, key, click, record, ads, ad close, app, device, analytics, screenshot, set, expect, "
         "until)\n";
     const std::string checks =
         "(one of: scene, timescale, store, active, inactive, text, color, interactable, not-interactable, value, "
         "field, playing, not-playing, log, no-log, errors, link, ad-showing, banner, analytics, shared, position, "
-        "heading, euler, scale, speed, velocity, distance, destroyed, animator, material, sprite, sound)\n";
+        "heading, euler, scale, speed, velocity, distance, destroyed, animator, material, sprite, sound, contacts)\n";
     struct Case {
         const char* line;
         std::string err;

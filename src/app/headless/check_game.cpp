@@ -193,6 +193,26 @@ const CheckKind kErrorsCheck{
     },
 };
 
+const CheckKind kContactsCheck{
+    "contacts",
+    "contacts N",
+    [](CheckReader& r, Check& c) {
+        c.compare = comparison(r, "the number of contacts", true);
+        c.numeric = true;
+    },
+    [](const Check& c) {
+        if (c.compare.op == Comparison::Op::Equal && !c.compare.tolerant)
+            return fmt::format("{} {}", num(c.compare.value), c.compare.value == 1 ? "contact" : "contacts");
+        return fmt::format("contacts {}", c.compare.text());
+    },
+    [](const Check& c, CheckContext& g, Outcome& o) {
+        o.holds = c.compare.holds(static_cast<double>(g.contacts.count));
+        o.got = fmt::format("{}", g.contacts.count);
+        if (g.contacts.count > 0)
+            o.got += fmt::format(" (the last: {})", g.contacts.last);
+    },
+};
+
 const CheckKind kLinkCheck{
     "link",
     "link \"URL\"",

@@ -44,6 +44,7 @@ struct CheckContext {
     const LogHistory& log;
     const AnalyticsHistory& analytics;
     Lookup lookup;
+    const BusContacts& contacts;
 };
 
 struct CheckKind {
@@ -61,7 +62,7 @@ struct CheckKind {
 
 // The entries, in the order `unknown check` lists them (see checks.cpp).
 extern const CheckKind kSceneCheck, kTimeScaleCheck, kStoreCheck, kLogCheck, kNoLogCheck, kErrorsCheck, kLinkCheck,
-    kAdShowingCheck, kBannerCheck, kAnalyticsCheck, kSharedCheck;
+    kAdShowingCheck, kBannerCheck, kAnalyticsCheck, kSharedCheck, kContactsCheck;
 extern const CheckKind kActiveCheck, kInactiveCheck, kTextCheck, kColorCheck, kInteractableCheck, kNotInteractableCheck,
     kValueCheck, kPositionCheck, kHeadingCheck, kEulerCheck, kScaleCheck, kSpeedCheck, kVelocityCheck, kDistanceCheck,
     kDestroyedCheck, kMaterialCheck, kSpriteCheck;

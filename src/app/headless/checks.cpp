@@ -21,7 +21,7 @@ const CheckKind* const kChecks[] = {
     &kNotPlayingCheck, &kLogCheck,          &kNoLogCheck,           &kErrorsCheck,   &kLinkCheck,      &kAdShowingCheck,
     &kBannerCheck,     &kAnalyticsCheck,    &kSharedCheck,          &kPositionCheck, &kHeadingCheck,   &kEulerCheck,
     &kScaleCheck,      &kSpeedCheck,        &kVelocityCheck,        &kDistanceCheck, &kDestroyedCheck, &kAnimatorCheck,
-    &kMaterialCheck,   &kSpriteCheck,       &kSoundCheck,
+    &kMaterialCheck,   &kSpriteCheck,       &kSoundCheck,           &kContactsCheck,
 };
 
 // How far apart two angles are, the short way round.
@@ -264,10 +264,11 @@ std::string expectation(const Check& check) {
     return check.kind ? check.kind->describe(check) : "?";
 }
 
-Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log, const AnalyticsHistory& analytics) {
+Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log, const AnalyticsHistory& analytics,
+                 const BusContacts& contacts) {
     if (!check.kind)
         throw ScenarioError("unknown check");
-    CheckContext game{engine, log, analytics, Lookup(engine)};
+    CheckContext game{engine, log, analytics, Lookup(engine), contacts};
     Outcome o;
     o.expected = expectation(check);
     check.kind->evaluate(check, game, o);

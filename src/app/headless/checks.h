@@ -56,6 +56,12 @@ struct VectorWant {
     std::string text() const;
 };
 
+// The bus's knocks against still solid things since the scene came in (`contacts`).
+struct BusContacts {
+    int count = 0;
+    std::string last;  // the path of what it knocked last
+};
+
 struct CheckKind;  // an entry of the checks' table (check_table.h)
 
 struct Check {
@@ -94,6 +100,7 @@ std::string expectation(const Check& check);
 
 // Evaluates a check against the running game. Throws LookupFailure when its target means
 // nothing right now and ScenarioError when it cannot be evaluated at all.
-Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log, const AnalyticsHistory& analytics = {});
+Outcome evaluate(const Check& check, engine::Engine& engine, const LogHistory& log, const AnalyticsHistory& analytics = {},
+                 const BusContacts& contacts = {});
 
 }  // namespace app::headless

@@ -64,7 +64,7 @@ void set(Session& s, const Words& t) {
 
 void expect(Session& s, const Words& t) {
     Check c = parseCheck(t, 1, t.size(), s.registry());
-    Outcome o = evaluate(c, s.engine(), s.log, s.analytics);
+    Outcome o = evaluate(c, s.engine(), s.log, s.analytics, BusContacts{s.player().contacts(), s.player().lastContact()});
     if (o.holds)
         s.pass();
     else
@@ -83,7 +83,7 @@ void until(Session& s, const Words& t) {
     const long long limit = s.framesFor(seconds);
     for (long long i = 0;; ++i) {
         try {
-            Outcome o = evaluate(c, s.engine(), s.log, s.analytics);
+            Outcome o = evaluate(c, s.engine(), s.log, s.analytics, BusContacts{s.player().contacts(), s.player().lastContact()});
             if (o.holds) {
                 if (c.bringsScene())
                     s.settleNewScene();

@@ -15,6 +15,7 @@
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
 
+#include "app/headless/fields.h"
 #include "app/headless/numbers.h"
 #include "app/headless/scenario_commands.h"
 
@@ -172,7 +173,34 @@ void touch(Session& s, const Token& token) {
     s.player().touch(target.written, r);
 }
 
+// `drive route [speed KMH] [within SECONDS]`: the autopilot drives the level's route on from
+// where the bus stands until the level takes the bus over or the route is driven.
+void driveRoute(Session& s, const std::vector<Token>& t) {
+    static const char* usage = "drive route [speed KMH] [within SECONDS]";
+    double kmh = 40, seconds = 300;
+    bool haveSpeed = false, haveWithin = false;
+    for (std::size_t i = 2; i < t.size(); i += 2) {
+        const std::string& k = t[i].quoted ? std::string() : t[i].text;
+        if (i + 1 >= t.size() || (k != "speed" && k != "within") || (k == "speed" && haveSpeed) || (k == "within" && haveWithin))
+            throw ScenarioError(fmt::format("unexpected {}: write {}", t[i].raw, usage));
+        if (k == "speed") {
+            kmh = readNumber(t[i + 1], "the speed");
+            if (!(kmh >= 5 && kmh <= 120))
+                throw ScenarioError(fmt::format("the speed must be between 5 and 120 km/h, got {}", t[i + 1].raw));
+            haveSpeed = true;
+        } else {
+            seconds = readSeconds(t[i + 1], "the seconds to drive at most");
+            haveWithin = true;
+        }
+    }
+    AutopilotResult r = s.player().autopilot().drive(static_cast<float>(kmh), seconds);
+    if (!r.ok)
+        s.fail(r.expected, r.got);
+}
+
 void drive(Session& s, const std::vector<Token>& t) {
+    if (t.size() >= 2 && !t[1].quoted && t[1].text == "route")
+        return driveRoute(s, t);
     static const char* usage = "drive throttle T [brake B] [steer S] [handbrake H] for SECONDS";
     DriveInputs in;
     bool haveFor = false, haveThrottle = false;
@@ -210,6 +238,31 @@ void drive(Session& s, const std::vector<Token>& t) {
     PlayerOutcome o = s.player().drive(in, seconds);
     if (!o.ok)
         s.fail(o.expected, o.got);
+}
+
+// `route stats [clock FIELD]`: one line of the route's figures, with the number FIELD
+// holds as the clock left.
+void routeStats(Session& s, const std::vector<Token>& t) {
+    static const char* usage = "route stats [clock FIELD]";
+    if (t.size() < 2 || t[1].quoted || t[1].text != "stats")
+        throw ScenarioError(fmt::format("route goes with stats: write {}", usage));
+    std::string clock;
+    if (t.size() > 2) {
+        if (t[2].quoted || t[2].text != "clock" || t.size() < 4)
+            throw ScenarioError(fmt::format("unexpected {}: write {}", t[2].raw, usage));
+        std::size_t at = 3;
+        FieldSpec field = parseField(t, at, t.size(), s.registry());
+        if (at != t.size())
+            throw ScenarioError(fmt::format("unexpected {}: write {}", t[at].raw, usage));
+        if (!field.isNumber())
+            throw ScenarioError(fmt::format("the clock must be a number; {} is {}", field.shown(), field.describeKind()));
+        clock = fmt::format(", clock left {:.1f} s", FieldAccess(field, s.lookup()).number());
+    }
+    const RouteFigures f = s.player().autopilot().figures();
+    std::string last = s.player().lastContact();
+    s.report(fmt::format("route length {:.1f} m, driven {:.1f} m in {:.1f} s, stops {} of {}{}, contacts {}{}", f.length,
+                         f.progress, f.drivenSeconds, f.stopsDone, f.stops, clock, s.player().contacts(),
+                         s.player().contacts() > 0 ? " (the last: " + last + ")" : std::string()));
 }
 
 // ---------------------------------------------------------------- keys, pointer, records
@@ -402,6 +455,7 @@ const ScenarioCommand kTouchCommand{"touch", "touch", [](Session& s, const Words
                                     }};
 
 const ScenarioCommand kDriveCommand{"drive", "drive", drive};
+const ScenarioCommand kRouteCommand{"route", "route stats", routeStats};
 const ScenarioCommand kKeyCommand{"key", "key", key};
 const ScenarioCommand kClickCommand{"click", "click", click};
 const ScenarioCommand kRecordCommand{"record", "record", record};

@@ -30,7 +30,8 @@ Player::Player(engine::Engine& engine, double framesPerSecond, std::function<voi
       framesPerSecond_(framesPerSecond),
       frame_(std::move(frame)),
       trace_(std::move(trace)),
-      keys_(engine, gameKeyBindings()) {
+      keys_(engine, gameKeyBindings()),
+      autopilot_(engine, framesPerSecond, frame_, trace_) {
     // What the window answers itself (its horn sound, its help screen) has no sound or
     // screen here: the trace says it happened.
     keys_.onFrontEndAction = [this](engine::KeyAction a) {
@@ -47,7 +48,29 @@ Player::Player(engine::Engine& engine, double framesPerSecond, std::function<voi
             trace_(fmt::format("contact {} {} {}", engine::contactKindName(e.kind), pathOf(e.a), pathOf(e.b)));
         if (watch_ && watch_(e))
             seen_ = true;
+        countContact(e);
     };
+}
+
+void Player::countContact(const ContactEvent& e) {
+    if (e.kind != ContactEvent::Kind::Collision)
+        return;
+    if (contactLoads_ != engine_.sceneLoads()) {
+        contactLoads_ = engine_.sceneLoads();
+        contacts_ = 0;
+        lastContact_.clear();
+    }
+    engine::GameObject* bus = engine_.findWithTag("Player");
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    if (!bus || !a || !b)
+        return;
+    Collider* other = isBusSide(*a, *bus) ? b : isBusSide(*b, *bus) ? a : nullptr;
+    if (!other || isBusSide(*other, *bus) || other->isTrigger || other->attachedRigidbody() ||
+        !other->gameObject().activeInHierarchy())
+        return;
+    ++contacts_;
+    lastContact_ = other->gameObject().path();
 }
 
 Player::~Player() {

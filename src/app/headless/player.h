@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/pointer.h"
 
+#include "app/headless/autopilot.h"
 #include "app/headless/targets.h"
 
 namespace engine {
@@ -76,6 +77,15 @@ public:
                 std::string& error);
     void stopRecordings();
 
+    // The autopilot of `drive route`.
+    Autopilot& autopilot() { return autopilot_; }
+
+    // The bus's knocks since the scene came in: collisions with still solid things (no
+    // body, not a trigger) that are still there after the knock. What the level takes away
+    // when the bus touches it (a fuel pump) is not a knock.
+    int contacts() const { return contactLoads_ == engine_.sceneLoads() ? contacts_ : 0; }
+    std::string lastContact() const { return contactLoads_ == engine_.sceneLoads() ? lastContact_ : std::string(); }
+
     // Around every frame the scenario runs: before it, the held driving keys onto the bus;
     // after it, the recordings' rows.
     void beforeFrame();
@@ -105,6 +115,10 @@ private:
     std::function<bool(const engine::ContactEvent&)> watch_;
     bool seen_ = false;
     std::vector<Entry> entries_;
+    void countContact(const engine::ContactEvent& e);
+    int contacts_ = 0;
+    std::uint64_t contactLoads_ = 0;
+    std::string lastContact_;
     engine::KeyboardControls keys_;
     engine::Pointer pointer_;
 
@@ -122,6 +136,7 @@ private:
     void writeRow(Recording& r);
     std::vector<std::unique_ptr<Recording>> recordings_;
     std::string failure_;
+    Autopilot autopilot_;
 };
 
 }  // namespace app::headless

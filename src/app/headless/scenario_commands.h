@@ -11,7 +11,7 @@
 //   commands_game.cpp     the game's life: seed, store, boot, load, run, frames, restart,
 //                         crash, screenshot, and the simulated services (ads, ad, app, …)
 //   commands_player.cpp   what the player does: press, slide, type, call, enter, leave,
-//                         touch, drive, key, click, record
+//                         touch, drive, route, key, click, record
 //   commands_checks.cpp   set, expect, until
 // and the table that orders them is in scenario_commands.cpp.
 namespace app::headless {
@@ -34,7 +34,7 @@ void arity(const std::vector<Token>& words, std::size_t min, std::size_t max, co
 extern const ScenarioCommand kSeedCommand, kStoreCommand, kBootCommand, kLoadCommand, kRunCommand, kFramesCommand,
     kRestartCommand, kCrashCommand, kAdsCommand, kAdCommand, kAppCommand, kDeviceCommand, kAnalyticsCommand, kScreenshotCommand;
 extern const ScenarioCommand kPressCommand, kTryCommand, kSlideCommand, kTypeCommand, kCallCommand, kEnterCommand, kLeaveCommand,
-    kTouchCommand, kDriveCommand, kKeyCommand, kClickCommand, kRecordCommand;
+    kTouchCommand, kDriveCommand, kRouteCommand, kKeyCommand, kClickCommand, kRecordCommand;
 extern const ScenarioCommand kSetCommand, kExpectCommand, kUntilCommand;
 
 }  // namespace app::headless

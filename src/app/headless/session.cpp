@@ -125,6 +125,12 @@ void Session::fail(const std::string& expected, const std::string& got) {
     out_.flush();
 }
 
+void Session::report(const std::string& what) {
+    err_.flush();
+    out_ << engine::printable(fmt::format("{}:{}: {}", file_, line_, what)) << "\n";
+    out_.flush();
+}
+
 void Session::error(int line, const std::string& message) {
     ++result_.failed;
     result_.erred = true;

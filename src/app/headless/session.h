@@ -43,6 +43,8 @@ public:
     // A check or command that did not hold: `FILE:LINE: expected …, got …`.
     void fail(const std::string& expected, const std::string& got);
     void pass() { ++result_.passed; }
+    // A line of figures the file asked for (`route stats`): `FILE:LINE: …`.
+    void report(const std::string& what);
     // A trace line, when tracing.
     void trace(const std::string& what);
 

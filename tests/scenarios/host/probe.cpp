@@ -7,6 +7,7 @@
 
 #include "platform/components/collider.h"
 #include "platform/components/collision.h"
+#include "platform/components/rigidbody.h"
 #include "platform/core/scene_manager.h"
 #include "platform/services/application.h"
 
@@ -24,6 +25,8 @@ void ScenarioProbe::describe(engine::TypeBuilder<ScenarioProbe>& t) {
         .field("targets", &ScenarioProbe::targets)
         .field("entered", &ScenarioProbe::entered)
         .field("started", &ScenarioProbe::started)
+        .field("holdsStill", &ScenarioProbe::holdsStill)
+        .field("holdsFor", &ScenarioProbe::holdsFor)
         .staticField("level", &ScenarioProbe::level, 1)
         .staticField("current", &ScenarioProbe::current)
         .method("say", &ScenarioProbe::say)
@@ -50,8 +53,26 @@ void ScenarioProbe::awake() {
         engine::debugLog(greeting);
 }
 
+void ScenarioProbe::fixedUpdate() {
+    if (!holdsStill)
+        return;
+    engine::GameObject* bus = engine::Engine::current().findWithTag("Player");
+    auto* trigger = gameObject().getComponent<engine::Collider>();
+    auto* body = bus ? bus->getComponent<engine::Rigidbody>() : nullptr;
+    if (!body || !trigger || body->isKinematic || body->velocity.magnitude() > 0.05f)
+        return;
+    if (!trigger->worldBox().holdsWellInside(bus->transform().position()))
+        return;
+    body->isKinematic = true;
+    holdsStill = false;  // once
+    ++entered;
+    engine::debugLog(fmt::format("{} holds {}", gameObject().name, bus->name));
+}
+
 void ScenarioProbe::onTriggerEnter(engine::Collider& other) {
     ++entered;
+    if (holdsFor > 0 && other.gameObject().compareTag("Player"))
+        startSequence(holdBus(engine::Ref<engine::GameObject>(other.gameObject())), "holdBus");
     engine::debugLog(fmt::format("{} entered by {}", gameObject().name, other.gameObject().name));
 }
 
@@ -121,6 +142,15 @@ engine::Sequence ScenarioProbe::blinkPanel() {
     panel->setActive(true);
     co_await engine::seconds(0.5);
     panel->setActive(false);
+}
+
+engine::Sequence ScenarioProbe::holdBus(engine::Ref<engine::GameObject> bus) {
+    if (auto* body = bus ? bus->getComponent<engine::Rigidbody>() : nullptr)
+        body->isKinematic = true;
+    co_await engine::seconds(holdsFor);
+    engine::debugLog(fmt::format("{} lets go of {}", gameObject().name, bus ? bus->name : "(gone)"));
+    if (auto* body = bus ? bus->getComponent<engine::Rigidbody>() : nullptr)
+        body->isKinematic = false;
 }
 
 void registerProbeTypes() {

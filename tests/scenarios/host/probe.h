@@ -31,12 +31,19 @@ public:
     std::vector<engine::Ref<engine::GameObject>> targets;
     int entered = 0;
     bool started = false;  // its start() has run
+    // Stands in for a level that takes the bus over at a stop: once the player's bus stands
+    // still with its centre inside this object's trigger, its body turns kinematic (once).
+    bool holdsStill = false;
+    // Stands in for an event along the way: the player's bus entering this object's trigger
+    // is held (kinematic) for this many seconds, then let go (0: never).
+    float holdsFor = 0;
 
     static inline int level = 1;
     static inline engine::Ref<engine::GameObject> current;
 
     void awake() override;
     void start() override { started = true; }
+    void fixedUpdate() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
     void onCollisionEnter(const engine::Collision& collision) override;
@@ -57,6 +64,7 @@ public:
     void destroyPanel();  // destroys the object `panel` holds
 
     engine::Sequence blinkPanel();
+    engine::Sequence holdBus(engine::Ref<engine::GameObject> bus);
 
     static void describe(engine::TypeBuilder<ScenarioProbe>& t);
 };
