@@ -198,10 +198,11 @@ void RouteGuide::show(const engine::LevelRoute& route, engine::Vector3 bus, engi
         const float heading = engine::headingOf(forward);
         m->centre = flat(bus);
         m->heading = heading;
-        m->markers.resize(stop ? 2 : 1);
-        m->markers[0] = {flat(bus), {1, 0.85f, 0.2f, 1}, 18, true, heading};
+        // The next stop, then the bus, drawn over it.
+        m->markers.clear();
         if (stop)
-            m->markers[1] = {flat(route.line().at(stop->at).position), {0.2f, 0.9f, 1, 1}, 14, false, 0};
+            m->markers.push_back({flat(route.line().at(stop->at).position), {0.2f, 0.9f, 1, 1}, 14, false, 0});
+        m->markers.push_back({flat(bus), {1, 0.85f, 0.2f, 1}, 18, true, heading});
     }
 }
 

@@ -140,19 +140,23 @@ TEST_F(RouteGuideTest, TheMapFollowsTheBusAndMarksTheNextStop) {
     EXPECT_NEAR(map->heading, 0, 0.01);
     EXPECT_NEAR(map->centre.x, 0.5, 0.01);
     EXPECT_NEAR(map->centre.y, 20, 0.01);
+    // The next stop, and the bus over it.
     ASSERT_EQ(map->markers.size(), 2u);
-    EXPECT_TRUE(map->markers[0].arrow);
-    EXPECT_NEAR(map->markers[1].position.y, 50, 0.01);
-    EXPECT_GT(map->toView(map->markers[1].position, 200).y, 0);
+    EXPECT_TRUE(map->markers[1].arrow);
+    EXPECT_NEAR(map->markers[1].heading, 0, 0.01);
+    EXPECT_NEAR(map->markers[0].position.y, 50, 0.01);
+    EXPECT_GT(map->toView(map->markers[0].position, 200).y, 0);
     driveTo(250);
     EXPECT_NEAR(map->heading, 90, 0.01);
-    EXPECT_NEAR(map->markers[1].position.x, 100, 0.01);
+    EXPECT_NEAR(map->markers[0].position.x, 100, 0.01);
+    EXPECT_NEAR(map->markers[1].heading, 90, 0.01);
     // The stop ahead (east) is drawn straight up from the bus.
-    engine::Vector2 ahead = map->toView(map->markers[1].position, 200);
+    engine::Vector2 ahead = map->toView(map->markers[0].position, 200);
     EXPECT_NEAR(ahead.x, -0.5 * 200 / map->span, 0.01);
     EXPECT_GT(ahead.y, 0);
     driveTo(390);
-    EXPECT_EQ(map->markers.size(), 1u);
+    ASSERT_EQ(map->markers.size(), 1u);
+    EXPECT_TRUE(map->markers[0].arrow);
 }
 
 TEST_F(RouteGuideTest, AStopOrTurnPassedStaysPassedWhenTheBusBacksUp) {
