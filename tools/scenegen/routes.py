@@ -103,6 +103,140 @@ def _rot(h):
     return (0, round(h, 3), 0)
 
 
+# ---------------------------------------------------------------- the level's drive line
+
+# Radius of the road centre line round a corner: the bus's lane turns right on a tighter
+# arc (CORNER_R - LANE) and left on a wider one.
+CORNER_R = 12.0
+LINE_STEP = 2.0     # spacing of the drive line's points on straights
+ARC_STEP_DEG = 5.0  # and round corners
+PAST_END = 30.0     # how far the line runs on past the last stop
+# Where the bus's centre stands at the things on its way: its nose touches a pump's line
+# (half a bus ahead of it), waits short of a toll post's barrier (3 m past the post's
+# centre) and stands inside a police check's or a check post's marker.
+BUS_HALF = 5.5
+PUMP_STAND = -BUS_HALF
+TOLL_STAND = 3.0 - BUS_HALF - 0.5
+HOLD_STAND = -4.0
+# The depot: the line leaves the lane this far before the gate and curves left onto the
+# gate's marker across the road.
+DEPOT_RIGHT = -(KERB + 6)
+
+
+def _norm(a):
+    while a > 180:
+        a -= 360
+    while a <= -180:
+        a += 360
+    return a
+
+
+class DriveLine:
+    """The centre of the bus's lane along a Route, with its corners rounded: where a
+    distance along the route (on its centre line) lies along the lane, and the lane's
+    points. Corners of the lane are arcs round the inside or the outside of the turn."""
+
+    def __init__(self, route, right=LANE):
+        self.route = route
+        self.right = right
+        r = route
+        n = len(r.lengths)
+        self.turns = [_norm(r.headings[k] - r.headings[k - 1]) for k in range(1, n)]
+        # shift[k]: how much shorter the lane of leg k is at its start vertex than the centre
+        # line (negative: longer); tangent[k]: how much of it the corner arc takes.
+        shift = [0.0] + [right * math.tan(math.radians(t) / 2) for t in self.turns]
+        radius = [0.0] + [CORNER_R - right * (1 if t > 0 else -1) for t in self.turns]
+        tangent = [rad * math.tan(math.radians(abs(t)) / 2) for rad, t in zip(radius, [0.0] + self.turns)]
+        self.pieces = []  # ("line", (x, z), heading, length) or ("arc", centre, radius, start heading, sweep)
+        starts = []       # lane distance where leg k's straight begins
+        d = 0.0
+        for k in range(n):
+            h = r.headings[k]
+            x0, z0 = r.points[k]
+            f, rt = _fwd_right(h)
+            begin = shift[k] + tangent[k]
+            end = r.lengths[k] - (shift[k + 1] + tangent[k + 1] if k + 1 < n else 0.0)
+            if end < begin:
+                raise ValueError("leg %d of a route is too short for its corners" % k)
+            starts.append(d - begin)
+            p = (x0 + f[0] * begin + rt[0] * right, z0 + f[1] * begin + rt[1] * right)
+            self.pieces.append(("line", p, h, end - begin))
+            d += end - begin
+            if k + 1 < n:
+                t = self.turns[k]
+                side = 1 if t > 0 else -1
+                q = (x0 + f[0] * end + rt[0] * right, z0 + f[1] * end + rt[1] * right)
+                rad = radius[k + 1]
+                c = (q[0] + rt[0] * side * rad, q[1] + rt[1] * side * rad)
+                self.pieces.append(("arc", c, rad, h, t))
+                d += rad * math.radians(abs(t))
+        self._starts = starts
+        self.corner_at = []  # lane distance where each corner's arc begins
+        d = 0.0
+        for piece in self.pieces:
+            if piece[0] == "arc":
+                self.corner_at.append(d)
+            d += _piece_length(piece)
+        # The last straight runs on without end.
+        self.total = d
+
+    def along(self, d):
+        """Lane distance of the route's distance d (exact on the straights)."""
+        r = self.route
+        left = d
+        for k, length in enumerate(r.lengths):
+            if left <= length or k == len(r.lengths) - 1:
+                return self._starts[k] + left
+            left -= length
+        raise AssertionError
+
+    def points(self, upto, step=LINE_STEP, up=ROAD_Y):
+        """The lane's points from its start to lane distance `upto`, every `step` metres on
+        the straights and every few degrees round the corners, each piece's ends included."""
+        out = []
+        d = 0.0
+        for n, piece in enumerate(self.pieces):
+            length = _piece_length(piece)
+            if n == len(self.pieces) - 1:
+                length = max(length, upto - d)
+            length = min(length, upto - d)
+            if length <= 0:
+                break
+            if piece[0] == "line":
+                count = max(1, int(math.ceil(length / step - 1e-9)))
+            else:
+                count = max(1, int(math.ceil(abs(piece[4]) * length / _piece_length(piece) / ARC_STEP_DEG - 1e-9)))
+            first = 0 if not out else 1
+            for k in range(first, count + 1):
+                out.append(_piece_point(piece, length * k / count, up))
+            d += length
+        return out
+
+
+def _fwd_right(h):
+    a = math.radians(h)
+    return (math.sin(a), math.cos(a)), (math.cos(a), -math.sin(a))
+
+
+def _piece_length(piece):
+    if piece[0] == "line":
+        return piece[3]
+    return piece[2] * math.radians(abs(piece[4]))
+
+
+def _piece_point(piece, s, up):
+    if piece[0] == "line":
+        _, (x, z), h, _ = piece
+        f, _ = _fwd_right(h)
+        return (round(x + f[0] * s, 3), round(up, 3), round(z + f[1] * s, 3))
+    _, c, rad, h0, sweep = piece
+    side = 1 if sweep > 0 else -1
+    h = h0 + side * math.degrees(s / rad)
+    _, rt = _fwd_right(h)
+    # The centre lies on the turn's side: the point is the other way from it.
+    return (round(c[0] - rt[0] * side * rad, 3), round(up, 3), round(c[1] - rt[1] * side * rad, 3))
+
+
 def event_object(s, oid, parent, calls, name="Event"):
     """An inactive object that makes its calls once each time it is switched on (a
     timeline with one signal at its start)."""
@@ -267,8 +401,52 @@ class LevelBuilder:
         self._destination()
         for item in sp.get("along", ()):
             getattr(self, "_f_" + item[0])(*item[1:])
+        self.s.attach(self.root, self._level_route())
         # Child 3 of the level root is the part that follows the check post.
         return self.root
+
+    def route_stops(self):
+        """(route distance, kind, name) of every place the bus stops on the way, in the
+        order it meets them; a depot level ends at the depot's gate."""
+        sp = self.spec
+        out = [(sp["stop"], "Stop", "Pick-up Stop")]
+        if "drop" in sp:
+            out.append((sp["drop"], "Stop", "Intermediate Stop"))
+        stands = {"fuel": (PUMP_STAND, "Pump", "Fuel Pump"), "toll": (TOLL_STAND, "Toll", "Toll Plaza"),
+                  "challan": (HOLD_STAND, "Hold", "Police Check"), "post": (HOLD_STAND, "Hold", "Check Post")}
+        for item in sp.get("along", ()):
+            if item[0] in stands:
+                off, kind, name = stands[item[0]]
+                out.append((item[1] + off, kind, name))
+        end = sp.get("depot", sp["dest"])
+        out = [o for o in out if o[0] < end]
+        out.append((end, "End", "Depot" if "depot" in sp else "Destination"))
+        return sorted(out, key=lambda o: o[0])
+
+    def _level_route(self):
+        """The LevelRoute of the level's root: the bus's lane from the start pose to past
+        the last stop, the stops by distance along it and its corners."""
+        line = DriveLine(self.route)
+        stops = [(line.along(d), kind, name) for d, kind, name in self.route_stops()]
+        if "depot" in self.spec:
+            # Off the lane across the road into the depot's gate, on a quarter circle.
+            d0 = self.spec["depot"] - (LANE - DEPOT_RIGHT)
+            end = line.along(d0)
+            points = line.points(end)
+            (x, _, z), h = self.route.point(d0, right=LANE, up=ROAD_Y)
+            rad = LANE - DEPOT_RIGHT
+            _, rt = _fwd_right(h)
+            arc = ("arc", (x - rt[0] * rad, z - rt[1] * rad), rad, h, -90.0)
+            steps = int(math.ceil(90 / ARC_STEP_DEG))
+            points += [_piece_point(arc, _piece_length(arc) * k / steps, ROAD_Y) for k in range(1, steps + 1)]
+            stops[-1] = (end + _piece_length(arc), "End", stops[-1][2])
+        else:
+            points = line.points(stops[-1][0] + PAST_END)
+        turns = [{"at": round(at, 2), "direction": "Right" if t > 0 else "Left", "exit": 0, "junction": -1}
+                 for at, t in zip(line.corner_at, line.turns) if at < stops[-1][0]]
+        return comp("LevelRoute", points=[list(p) for p in points],
+                    stops=[{"at": round(at, 2), "kind": kind, "name": name} for at, kind, name in stops],
+                    turns=turns, lanes=[])
 
     def _root_comps(self):
         G = ref("gm", "GameManager")
