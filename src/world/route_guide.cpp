@@ -207,6 +207,8 @@ void RouteGuide::show(const engine::LevelRoute& route, engine::Vector3 bus, engi
 }
 
 void RouteGuide::hide() {
+    // Without a bus to follow the place is lost: the bus is found afresh when it comes back.
+    placed_ = false;
     showing = false;
     distance = 0;
     nextStop.clear();

@@ -225,6 +225,14 @@ TEST_F(RouteGuideTest, HidesWithoutALevelRouteAndFollowsTheNextLevel) {
     engine::VehicleSettings::activePlayerVehicle.reset();
     frames(1);
     EXPECT_FALSE(guide->showing);
+    EXPECT_EQ(guide->nextStop, "");
+    // Back again, further on: found where it is.
+    bus->makeActivePlayerVehicle();
+    place(-100, 150, 0);
+    EXPECT_TRUE(guide->showing);
+    EXPECT_NEAR(guide->distance, 150, 0.01);
+    EXPECT_EQ(guide->nextStop, "");
+    EXPECT_EQ(guide->nextTurn, "");
 }
 
 TEST(RouteGuideWords, TurnsAndDistances) {
