@@ -6,10 +6,11 @@ Order: the network is built first (levels ask it for routes, bays and sites), dr
 every level has added its bays and sites, and the scenery keeps clear of what it drew."""
 
 import network
+import roads_draw
 from gameplay import build_gameplay
 from levels_drive import STOP
 from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
-from scenelib import Scene, comp, ref, renderer
+from scenelib import Scene, ref
 
 
 def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="driving", levelbool=False):
@@ -19,11 +20,9 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
     net = network.build(env)
     gp.net = net
-    # One ground for the whole map, under the network and its edges.
+    # The ground under the whole map, in tiles (the window culls each by its centre).
     ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
-    x0, z0, x1, z1 = net.bounds
-    s.add("ground", name="Ground", parent=gp.world, pos=((x0 + x1) / 2, -0.06, (z0 + z1) / 2), layer=8,
-          components=[renderer("Box", (x1 - x0 + 200, 0.1, z1 - z0 + 200), ground)])
+    s.add("ground", name="Ground", parent=gp.world, components=[roads_draw.ground(net, ground)])
     builders = []
     for i, spec in enumerate(table):
         lb = LevelBuilder(gp, i, spec, mode_kind)

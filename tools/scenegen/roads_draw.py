@@ -10,9 +10,10 @@ USE_INSTANCES is off.
 import math
 
 import network as N
-from scenelib import box_collider, comp, renderer, vec
+from scenelib import box_collider, comp, instances, renderer, vec
 
-USE_INSTANCES = False
+USE_INSTANCES = True
+LAYER = 0  # drawn as far as the camera sees (no cull distance of its own)
 
 ASPHALT_Y = N.ROAD_Y - 0.05   # boxes 0.1 high: the top is the road surface
 KERB_H = 0.25
@@ -21,6 +22,9 @@ KERB_OFF = N.KERB + KERB_W / 2
 PAVE_W = 3.5
 PAVE_OFF = N.KERB + KERB_W + PAVE_W / 2
 WALL_H = 4.0
+# The longest piece drawn in one box: the window culls a thing by the distance of its
+# centre, so a long straight is cut into pieces that come and go with the view.
+MAX_PIECE = 120.0
 
 LOOKS = {
     "day": dict(asphalt=(0.2, 0.2, 0.22, 1), pave=(0.62, 0.6, 0.56, 1), line=(0.95, 0.85, 0.2, 1)),
@@ -34,7 +38,7 @@ WHITE = (0.95, 0.95, 0.95, 1)
 class Batch:
     """Boxes sharing a shape, a collider rule and a tag."""
 
-    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=8, shape="Box"):
+    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=LAYER, shape="Box"):
         self.key, self.name = key, name
         self.palette = [tuple(c) for c in palette]
         self.collide, self.tag, self.layer, self.shape = collide, tag, layer, shape
@@ -45,13 +49,15 @@ class Batch:
 
     def segments(self, pts, width, height, y, overlap=0.0, colour=0, min_len=0.05):
         """Boxes along a polyline of (x, z), one per straight run."""
-        runs = _runs(pts)
-        for a, b in runs:
+        for a, b in _runs(pts):
             L = math.hypot(b[0] - a[0], b[1] - a[1])
             if L < min_len:
                 continue
-            self.add((a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2, N.heading_of(b[0] - a[0], b[1] - a[1]),
-                     width, height, L + overlap, colour)
+            n = int(math.ceil(L / MAX_PIECE))
+            h = N.heading_of(b[0] - a[0], b[1] - a[1])
+            for k in range(n):
+                t = (k + 0.5) / n
+                self.add(a[0] + (b[0] - a[0]) * t, y, a[1] + (b[1] - a[1]) * t, h, width, height, L / n + overlap, colour)
 
 
 def _runs(pts):
@@ -138,7 +144,8 @@ def draw(net):
     kerbs = batch("kerbs", "Kerbs", [KERB_C], collide=True, tag="Kerb")
     paves = batch("paves", "Pavements", [look["pave"]])
     pads = batch("pads", "Forecourts", [(0.5, 0.5, 0.5, 1), (0.7, 0.7, 0.75, 1)])
-    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1), (0.85, 0.85, 0.8, 1)], shape="Cylinder")
+    discs = batch("discs", "Roundabouts", [look["asphalt"]], shape="Cylinder")
+    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1)], shape="Cylinder")
     walls = batch("walls", "World Edge", [(0.5, 0.45, 0.4, 1)], collide=True, tag="Untagged")
     bays = net.merged_bays()
     for road in net.roads:
@@ -149,18 +156,25 @@ def draw(net):
         a1 = c.length - (N.RING_OUTER - 1.0 if nb.kind == "Roundabout" else 0.0)
         asphalt.segments(c.sub(a0, a1), N.ROAD_W, 0.1, ASPHALT_Y, overlap=0.6)
         s0, s1 = road.trim(net)
-        lines.segments(c.sub(s0 + 1, s1 - 1), 0.2, 0.02, N.ROAD_Y + 0.005, colour=0)
+        lines.segments(c.sub(s0 + 1, s1 - 1), 0.2, 0.02, N.ROAD_Y + 0.015, colour=0)
         for side in (1, -1):
             spans = bays.get((road.index, side), [])
             k0, k1 = s0 + N.CORNER_SETBACK, s1 - N.CORNER_SETBACK
-            lines.segments(_side_line(road, s0 + 1, s1 - 1, side, N.KERB - 0.45, []), 0.15, 0.02, N.ROAD_Y + 0.005,
+            lines.segments(_side_line(road, s0 + 1, s1 - 1, side, N.KERB - 0.45, []), 0.15, 0.02, N.ROAD_Y + 0.015,
                            colour=1)
             kerbs.segments(_side_line(road, k0, k1, side, KERB_OFF, spans), KERB_W, KERB_H, N.ROAD_Y + KERB_H / 2 - 0.05,
                            overlap=0.3)
             paves.segments(_side_line(road, k0, k1, side, PAVE_OFF, spans), PAVE_W, 0.1, N.ROAD_Y + 0.02, overlap=0.6)
             for b0, b1 in spans:
-                bay = _side_line(road, max(k0, b0 - N.TAPER), min(k1, b1 + N.TAPER), side, N.KERB + N.BAY_W / 2, [])
-                asphalt.segments(bay, N.BAY_W + 0.2, 0.1, ASPHALT_Y, overlap=0.6)
+                # The bay's surface, as wide as the kerb is set back.
+                full = _side_line(road, b0, b1, side, N.KERB + N.BAY_W / 2, [])
+                asphalt.segments(full, N.BAY_W + 0.4, 0.1, ASPHALT_Y, overlap=0.6)
+                for a, b in ((b0 - N.TAPER, b0), (b1, b1 + N.TAPER)):
+                    for i in range(6):
+                        sa, sb = a + (b - a) * i / 6, a + (b - a) * (i + 1) / 6
+                        o = _bay_offset(spans, (sa + sb) / 2)
+                        piece = _side_line(road, sa, sb, side, N.KERB + o / 2, [])
+                        asphalt.segments(piece, o + 0.4, 0.1, ASPHALT_Y, overlap=0.3)
     for node in net.nodes:
         c = (node.x, node.z)
         curves = _corner_curves(net, node)
@@ -169,7 +183,7 @@ def draw(net):
             asphalt.segments(N.offset_line(cv, 2.6), 5.0, 0.1, ASPHALT_Y, overlap=0.6)
             paves.segments(N.offset_line(cv, -(KERB_W / 2 + PAVE_W / 2)), PAVE_W, 0.1, N.ROAD_Y + 0.02, overlap=0.6)
         if node.kind == "Roundabout":
-            asphalt.add(c[0], ASPHALT_Y, c[1], 0, N.RING_OUTER * 2, 0.1, N.RING_OUTER * 2)
+            discs.add(c[0], ASPHALT_Y, c[1], 0, N.RING_OUTER * 2, 0.1, N.RING_OUTER * 2)
             islands.add(c[0], 0.2, c[1], 0, N.ISLAND_R * 2 - 0.6, 0.3, N.ISLAND_R * 2 - 0.6, 0)
             ring = N.arc(c, N.ISLAND_R - KERB_W / 2, 0, 360)
             kerbs.segments(ring, KERB_W, KERB_H, N.ROAD_Y + KERB_H / 2 - 0.05, overlap=0.3)
@@ -180,17 +194,28 @@ def draw(net):
                 r = N.right_of(u)
                 for k in range(10):
                     o = -5.4 + 1.2 * k
-                    lines.add(c[0] + u[0] * s + r[0] * o, N.ROAD_Y + 0.006, c[1] + u[1] * s + r[1] * o, h, 0.6, 0.02, 4.0,
+                    lines.add(c[0] + u[0] * s + r[0] * o, N.ROAD_Y + 0.016, c[1] + u[1] * s + r[1] * o, h, 0.6, 0.02, 4.0,
                               1)
     for site in net.sites:
         (x, z), h = site["pos"], site["heading"]
-        pads.add(x, N.ROAD_Y - 0.03 if site["kind"] == "fuel" else N.ROAD_Y - 0.045, z, h, site["width"], 0.1,
+        pads.add(x, N.ROAD_Y - 0.03 if site["kind"] == "fuel" else N.ROAD_Y - 0.04, z, h, site["width"], 0.1,
                  site["length"], 0 if site["kind"] == "fuel" else 1)
     x0, z0, x1, z1 = net.bounds
     cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
-    for x, z, sx, sz in ((cx, z0, w + 2, 2), (cx, z1, w + 2, 2), (x0, cz, 2, d + 2), (x1, cz, 2, d + 2)):
-        walls.add(x, WALL_H / 2, z, 0, sx, WALL_H, sz)
+    for a, b in (((x0 - 1, z0), (x1 + 1, z0)), ((x0 - 1, z1), (x1 + 1, z1)), ((x0, z0 - 1), (x0, z1 + 1)),
+                 ((x1, z0 - 1), (x1, z1 + 1))):
+        walls.segments([a, b], 2.0, WALL_H, WALL_H / 2)
     return [b for b in B.values() if b.items]
+
+
+def ground(net, colour, margin=100.0, tile=200.0):
+    """Tiles of ground under the whole network and past its edges."""
+    x0, z0, x1, z1 = net.bounds
+    x0, z0, x1, z1 = x0 - margin, z0 - margin, x1 + margin, z1 + margin
+    nx, nz = int(math.ceil((x1 - x0) / tile)), int(math.ceil((z1 - z0) / tile))
+    sx, sz = (x1 - x0) / nx, (z1 - z0) / nz
+    items = [(x0 + sx * (i + 0.5), -0.06, z0 + sz * (j + 0.5), 0, sx, 0.1, sz, 0) for i in range(nx) for j in range(nz)]
+    return instances("Box", [colour], items)
 
 
 def _r(v):
@@ -215,12 +240,8 @@ def emit(net, scene, parent):
     for b in draw(net):
         oid = "roads_" + b.key
         if USE_INSTANCES:
-            flat = []
-            for it in b.items:
-                flat.extend(_r(v) if isinstance(v, float) else v for v in it)
-            scene.add(oid, name=b.name, parent=root, layer=b.layer, components=[
-                comp("SceneryInstances", shape=b.shape, palette=[vec(*c) for c in b.palette],
-                     collide=True if b.collide else None, tag=b.tag, instances=vec(*flat))])
+            scene.add(oid, name=b.name, parent=root, layer=b.layer,
+                      components=[instances(b.shape, b.palette, b.items, collide=b.collide, tag=b.tag)])
             continue
         scene.add(oid, name=b.name, parent=root)
         for k, (x, y, z, yaw, sx, sy, sz, ci) in enumerate(b.items):
