@@ -1,8 +1,10 @@
 #include "world/route_guide.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/transform.h"
+#include "platform/roads/road_network.h"
 #include "platform/ui/map_view.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -109,6 +111,7 @@ void RouteGuide::update() {
             placed_ = false;
             stopIndex_ = 0;
             turnIndex_ = 0;
+            turnEnds_.clear();
             if (auto* m = map.get()) {
                 m->line.clear();
                 if (found)
@@ -155,7 +158,33 @@ void RouteGuide::follow(const engine::LevelRoute& route, engine::Vector3 bus) {
 
 void RouteGuide::passStops(const engine::LevelRoute& route) {
     while (stopIndex_ < route.stops.size() && distance > route.stops[stopIndex_].at + passMargin) ++stopIndex_;
-    while (turnIndex_ < route.turns.size() && distance > route.turns[turnIndex_].at + passMargin) ++turnIndex_;
+    if (turnEnds_.size() != route.turns.size())
+        measureJunctions(route);
+    while (turnIndex_ < route.turns.size() && distance > std::max(turnEnds_[turnIndex_], route.turns[turnIndex_].at + passMargin))
+        ++turnIndex_;
+}
+
+void RouteGuide::measureJunctions(const engine::LevelRoute& route) {
+    // A turn lasts until the route leaves its junction's circle (a roundabout's exit is
+    // still to be taken half way round it); with no network to say, until `at`.
+    const auto* network = engine::Engine::current().findObjectOfType<engine::RoadNetwork>();
+    const engine::Polyline& line = route.line();
+    turnEnds_.clear();
+    for (const engine::RouteTurn& turn : route.turns) {
+        float end = turn.at;
+        if (network && turn.junction >= 0 && static_cast<std::size_t>(turn.junction) < network->junctions.size()) {
+            const engine::RoadJunction& j = network->junctions[static_cast<std::size_t>(turn.junction)];
+            const float reach = j.radius + 1;
+            // Steps of a metre, as far as half way round a ring of twice the radius.
+            const float limit = std::min(line.length(), turn.at + 4 * reach + 20);
+            engine::Vector3 p = line.at(end).position;
+            while (end < limit && std::hypot(p.x - j.centre.x, p.z - j.centre.z) <= reach) {
+                end += 1;
+                p = line.at(end).position;
+            }
+        }
+        turnEnds_.push_back(end);
+    }
 }
 
 void RouteGuide::show(const engine::LevelRoute& route, engine::Vector3 bus, engine::Vector3 forward) {

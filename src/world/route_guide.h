@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/roads/level_route.h"
@@ -22,13 +23,15 @@ namespace busline {
 // along the route follows it: each frame the bus is projected on the route near the last
 // place (within `window` metres), so a road that passes close by further on or earlier
 // never pulls it away; a bus far off the route (moved by the level) is found again
-// ahead of the last place. A stop or turn the bus has gone `passMargin` metres past drops
-// off for good. With no route or no bus the panel hides and the fields read empty.
+// ahead of the last place. A stop or turn the bus has gone `passMargin` metres past
+// drops off for good; a turn at a junction of the scene's RoadNetwork stays until the
+// bus has left the junction (a roundabout's exit comes part of the way round). With no
+// route or no bus the panel hides and the fields read empty.
 //
 // Readable: `showing`, `distance` (metres along the route), `nextStop` (the stop's name,
-// or its kind's word), `nextStopKind` (Stop, Pump, Toll, Hold, End), `nextStopDistance` and `nextTurn` ("Turn right",
-// "Turn left", "Straight on", "Roundabout: 2nd exit"), `nextTurnDistance`; a distance
-// with nothing ahead reads -1.
+// or its kind's word), `nextStopKind` (Stop, Pump, Toll, Hold, End), `nextStopDistance`,
+// `nextTurn` ("Turn right", "Turn left", "Straight on", "Roundabout: 2nd exit") and
+// `nextTurnDistance`; a distance with nothing ahead reads -1.
 class RouteGuide : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> panel;   // shown while there is a way to show
@@ -59,6 +62,7 @@ public:
 private:
     void follow(const engine::LevelRoute& route, engine::Vector3 bus);
     void passStops(const engine::LevelRoute& route);
+    void measureJunctions(const engine::LevelRoute& route);
     void show(const engine::LevelRoute& route, engine::Vector3 bus, engine::Vector3 forward);
     void hide();
 
@@ -66,6 +70,7 @@ private:
     bool placed_ = false;
     std::size_t stopIndex_ = 0;
     std::size_t turnIndex_ = 0;
+    std::vector<float> turnEnds_;  // where each turn's junction is left behind
 };
 
 }  // namespace busline

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/roads/level_route.h"
+#include "platform/roads/road_network.h"
 #include "platform/ui/map_view.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_settings.h"
@@ -157,6 +158,35 @@ TEST_F(RouteGuideTest, TheMapFollowsTheBusAndMarksTheNextStop) {
     driveTo(390);
     ASSERT_EQ(map->markers.size(), 1u);
     EXPECT_TRUE(map->markers[0].arrow);
+}
+
+// At a junction of the scene's network the turn stays until the bus has left it: half
+// way round a roundabout its exit is still to come.
+TEST_F(RouteGuideTest, ATurnStaysUntilTheBusLeavesItsJunction) {
+    auto& network = object("Road Network").addComponent<engine::RoadNetwork>();
+    network.junctions = {{{0, 0.06f, 200}, 14, engine::JunctionKind::Roundabout}};
+    route->turns = {{186, TurnDirection::Roundabout, 2, 0}, {330, TurnDirection::Right, 0, -1}};
+    struct Case {
+        float at;
+        const char* turn;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {180, "Roundabout: 2nd exit", "Roundabout: 2nd exit in 6 m"},
+        {195, "Roundabout: 2nd exit", "Roundabout: 2nd exit now"},
+        {214, "Roundabout: 2nd exit", "Roundabout: 2nd exit now"},
+        // Out of the ring (14 m and a metre's margin from its centre): the next turn.
+        {218, "Turn right", "Turn right in 110 m"},
+        // A turn at no junction of the network goes a few metres past where it starts.
+        {334, "Turn right", "Turn right now"},
+        {336, "", "Follow the road"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        driveTo(c.at);
+        EXPECT_EQ(guide->nextTurn, c.turn);
+        EXPECT_EQ(turnText->text, c.line);
+    }
 }
 
 TEST_F(RouteGuideTest, AStopOrTurnPassedStaysPassedWhenTheBusBacksUp) {
