@@ -23,6 +23,8 @@
 #include "world/on_enable_scene_game.h"
 #include "world/parking_game_script.h"
 #include "world/random_girl.h"
+#include "world/route_guide.h"
+#include "world/speedometer.h"
 #include "world/steering_visibility_handler.h"
 #include "world/time_manager.h"
 #include "world/tire_collision.h"
@@ -68,6 +70,8 @@ void registerWorldTypes(engine::Registry& registry) {
     registry.add<randomGirl>("randomGirl");
     registry.add<TRAINENABLE>("TRAINENABLE");
     registry.add<ParkingGameScript>("ParkingGameScript");
+    registry.add<RouteGuide>("RouteGuide");
+    registry.add<Speedometer>("Speedometer");
 }
 
 }  // namespace busline

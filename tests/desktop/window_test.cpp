@@ -1,5 +1,7 @@
 // The window under a real (virtual) display: scenes drawn, screenshots written, clicks and
 // keys reaching the game. Run by ctest through xvfb-run.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +25,13 @@
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_sdk.h"
 #include "platform/services/android_bridge.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/map_view.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_camera.h"
@@ -34,6 +41,8 @@
 #include "app/desktop/meshes.h"
 #include "app/game/engine_factory.h"
 #include "level/game_manager.h"
+#include "world/route_guide.h"
+#include "world/speedometer.h"
 
 namespace {
 
@@ -408,6 +417,55 @@ TEST_F(WindowTest, ButtonsThatCannotBePressedAreDrawnGreyed) {
     EXPECT_LT(at(200, kGarage[1]) + 10, at(200, kPlay[1]));
 }
 
+// A map draws its line and markers turned so that its heading points up, and nothing of
+// them outside its rect.
+TEST_F(WindowTest, AMapDrawsItsLineTurnedToItsHeadingAndCutOffAtItsEdge) {
+    load(1);
+    engine::GameObject& root = game->createObject("Map Canvas");
+    root.addComponent<engine::Canvas>().sortingOrder = 1000;
+    auto& full = root.addComponent<engine::RectTransform>();
+    full.anchorMin = {0, 0};
+    full.anchorMax = {1, 1};
+    full.sizeDelta = {0, 0};
+    engine::GameObject& g = game->createObject("Map", &root.transform());
+    g.addComponent<engine::RectTransform>().sizeDelta = {300, 300};
+    g.addComponent<engine::Image>().color = {0, 0, 0, 1};
+    auto& map = g.addComponent<engine::MapView>();
+    map.line = {{0, -1000}, {0, 1000}};  // a long road north to south through the centre
+    map.lineColor = {1, 0, 0, 1};
+    map.lineWidth = 10;
+    map.span = 300;
+    map.markers = {{{50, 0}, {0, 1, 0, 1}, 30}};  // 50 m east of the centre
+    frames(2);
+    Picture north = shot("map_north");
+    map.heading = 90;
+    frames(2);
+    Picture east = shot("map_east");
+    ASSERT_TRUE(north.ok() && east.ok());
+    // The canvas fits the window, centred: one map metre is `scale` pixels.
+    const float scale = std::min(static_cast<float>(north.width) / 1280.0f, static_cast<float>(north.height) / 720.0f);
+    const int cx = north.width / 2, cy = north.height / 2;
+    auto pixel = [](const Picture& p, float x, float y) {
+        std::size_t i = (static_cast<std::size_t>(std::lround(y)) * p.width + static_cast<std::size_t>(std::lround(x))) * 3;
+        return std::array<int, 3>{p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+    };
+    auto red = [&](const Picture& p, float dx, float dy) {
+        auto c = pixel(p, cx + dx * scale, cy - dy * scale);
+        return c[0] > 180 && c[1] < 80 && c[2] < 80;
+    };
+    auto green = [&](const Picture& p, float dx, float dy) {
+        auto c = pixel(p, cx + dx * scale, cy - dy * scale);
+        return c[1] > 180 && c[0] < 80 && c[2] < 80;
+    };
+    EXPECT_TRUE(red(north, 0, 100)) << "heading north, the road runs up the map";
+    EXPECT_FALSE(red(north, 100, 0));
+    EXPECT_TRUE(green(north, 50, 0)) << "and east is to the right";
+    EXPECT_FALSE(red(north, 0, 200)) << "nothing past the map's edge";
+    EXPECT_TRUE(red(east, 100, 0)) << "heading east, the road runs across";
+    EXPECT_FALSE(red(east, 0, 100));
+    EXPECT_TRUE(green(east, 0, 50)) << "and east is up";
+}
+
 TEST_F(WindowTest, DraggingASliderSetsItsValue) {
     load(1);
     auto* slider = game->findByPath("/Canvas/Volume")->getComponent<engine::Slider>();
@@ -684,6 +742,36 @@ TEST_F(ShippedGameTest, TheKeyboardAloneTakesTheStartObjectiveAndDrives) {
     const engine::Vector3 from = bus.position();
     key(SDL_SCANCODE_UP, 150);  // five seconds on the throttle
     EXPECT_GT((bus.position() - from).magnitude(), 5.0f);
+}
+
+// While a level is driven the screen shows the way: the map with the bus's arrow at its
+// centre, the next stop's words and the speed.
+TEST_F(ShippedGameTest, TheDrivingScreenShowsTheMapTheNextStopAndTheSpeed) {
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->onStartGameObjectiveOkButtonClick();
+    seconds(0.5);
+    auto* guide = game->findObjectOfType<busline::RouteGuide>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(guide->showing);
+    EXPECT_EQ(guide->nextStop, "Pick-up Stop");
+    ASSERT_NE(guide->stopText.get(), nullptr);
+    EXPECT_NE(guide->stopText->text.find("Pick-up Stop"), std::string::npos);
+    auto* meter = game->findObjectOfType<busline::Speedometer>();
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(meter->text.get(), nullptr);
+    EXPECT_EQ(meter->text->text, "0 km/h");
+    Picture p = shot("driving_guide");
+    ASSERT_TRUE(p.ok());
+    engine::Vector2 centre;
+    ASSERT_TRUE(
+        engine::screenPointOf(guide->map->gameObject(), {static_cast<float>(p.width), static_cast<float>(p.height)}, centre));
+    // The bus's arrow is drawn over the map's centre.
+    auto i = (static_cast<std::size_t>(std::lround(centre.y)) * p.width + static_cast<std::size_t>(std::lround(centre.x))) * 3;
+    EXPECT_GT(p.rgb[i], 200) << "the bus's yellow arrow";
+    EXPECT_GT(p.rgb[i + 1], 170);
+    EXPECT_LT(p.rgb[i + 2], 120);
 }
 
 TEST(PlayTest, PlayLaunchesSceneZeroAndWritesTheScreenshotAsked) {

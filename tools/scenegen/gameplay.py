@@ -45,6 +45,7 @@ y = BUS_Y (2.4) above the road with its collider reaching down to the road.
 
 import math
 
+import hud_guide
 from scenelib import (STRETCH, at, box, box_collider, button, canvas, comp, group, image, label, panel, ref, call,
                       renderer, slider, vec)
 
@@ -984,6 +985,8 @@ def build_gameplay(scene, kind="driving", env="day", buses=4, scene_index=2, mus
     _controls(gp, "game_canvas")
     _dashboard(gp, panels)
     _cabin_buttons(gp, panels)
+    if kind == "driving":
+        hud_guide.build(s, panels)
 
     # The HUD canvas: every panel.
     gp.hud = canvas(s, "HUD", name="HUD", order=10)

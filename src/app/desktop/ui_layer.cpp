@@ -15,6 +15,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/map_view.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
@@ -195,6 +196,47 @@ void drawTrack(Paint& p, const Rect& r, int axis, bool reversed, float from, flo
     p.list->AddRectFilled(a, b, toImColor(times({0.85f, 0.85f, 0.9f, 1}, tint), alpha), 4);
 }
 
+// A map: its line and markers, cut off at the rect. Canvas y points up, the window's down.
+void drawMap(Paint& p, const engine::MapView& map, const Rect& r, float alpha) {
+    Vector2 mn, mx;
+    p.map.toWindow(r, mn, mx);
+    const float toWindow = r.width > 0 ? (mx.x - mn.x) / r.width : 0.0f;
+    const ImVec2 mid{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f};
+    auto place = [&](Vector2 point) {
+        Vector2 v = map.toView(point, r.width);
+        return ImVec2{mid.x + v.x * toWindow, mid.y - v.y * toWindow};
+    };
+    p.list->PushClipRect({mn.x, mn.y}, {mx.x, mx.y}, true);
+    if (map.line.size() >= 2) {
+        std::vector<ImVec2> points;
+        points.reserve(map.line.size());
+        for (const Vector2& q : map.line) points.push_back(place(q));
+        p.list->AddPolyline(points.data(), static_cast<int>(points.size()), toImColor(map.lineColor, alpha), 0,
+                            std::max(map.lineWidth * toWindow, 1.0f));
+    }
+    for (const engine::MapMarker& m : map.markers) {
+        const ImVec2 c = place(m.position);
+        const float size = std::max(m.size * toWindow, 2.0f);
+        const ImU32 col = toImColor(m.color, alpha);
+        if (!m.arrow) {
+            p.list->AddCircleFilled(c, size * 0.5f, col);
+            continue;
+        }
+        // An arrow head pointing along the marker's heading on screen.
+        const float a = map.viewHeading(m.heading) * engine::kDeg2Rad;
+        const ImVec2 f{std::sin(a), -std::cos(a)};
+        const ImVec2 side{-f.y, f.x};
+        const float h = size * 0.5f;
+        const ImVec2 tip{c.x + f.x * h, c.y + f.y * h};
+        const ImVec2 left{c.x - f.x * h + side.x * h * 0.8f, c.y - f.y * h + side.y * h * 0.8f};
+        const ImVec2 right{c.x - f.x * h - side.x * h * 0.8f, c.y - f.y * h - side.y * h * 0.8f};
+        const ImVec2 notch{c.x - f.x * h * 0.4f, c.y - f.y * h * 0.4f};
+        p.list->AddTriangleFilled(tip, left, notch, col);
+        p.list->AddTriangleFilled(tip, notch, right, col);
+    }
+    p.list->PopClipRect();
+}
+
 void drawObject(Paint& p, const GameObject& g) {
     if (!g.activeInHierarchy())
         return;
@@ -246,6 +288,8 @@ void drawObject(Paint& p, const GameObject& g) {
                 drawText(p, s, shown, inner, alpha);
             }
         }
+        if (auto* map = g.getComponent<engine::MapView>(); map && map->isActiveAndEnabled())
+            drawMap(p, *map, r, alpha);
         auto* text = g.getComponent<engine::Text>();
         if (text && text->isActiveAndEnabled()) {
             if (text == p.caretText && p.caretOn)

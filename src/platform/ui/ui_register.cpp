@@ -6,6 +6,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/map_view.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/selectable.h"
@@ -22,6 +23,7 @@ void registerUiTypes(Registry& registry) {
     registry.add<CanvasGroup>("CanvasGroup");
     registry.add<Text>("Text");
     registry.add<Image>("Image");
+    registry.add<MapView>("MapView");
     // The base first, so that the widgets inherit its fields and methods.
     registry.add<Selectable>("Selectable");
     registry.add<Button, Selectable>("Button");

@@ -1,0 +1,46 @@
+#include "world/speedometer.h"
+
+#include <cmath>
+
+#include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace busline {
+
+std::string Speedometer::gearName(const engine::VehicleController& vehicle) {
+    if (vehicle.NGear)
+        return "N";
+    if (vehicle.currentGear < 0)
+        return "R";
+    return std::to_string(vehicle.currentGear + 1);
+}
+
+void Speedometer::update() {
+    engine::VehicleController* bus = vehicle.get();
+    if (!bus)
+        bus = engine::VehicleController::activePlayerVehicle();
+    std::string shown;
+    if (bus) {
+        const float kmh = bus->speed();
+        speed = std::isfinite(kmh) ? static_cast<int>(std::lround(kmh)) : 0;
+        gear = gearName(*bus);
+        shown = std::to_string(speed) + " km/h";
+    } else {
+        speed = 0;
+        gear.clear();
+    }
+    if (auto* t = text.get(); t && t->text != shown)
+        t->text = shown;
+    if (auto* t = gearText.get(); t && t->text != gear)
+        t->text = gear;
+}
+
+void Speedometer::describe(engine::TypeBuilder<Speedometer>& t) {
+    t.field("vehicle", &Speedometer::vehicle)
+        .field("text", &Speedometer::text)
+        .field("gearText", &Speedometer::gearText)
+        .field("speed", &Speedometer::speed)
+        .field("gear", &Speedometer::gear);
+}
+
+}  // namespace busline
