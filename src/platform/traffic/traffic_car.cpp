@@ -238,6 +238,9 @@ bool TrafficCar::place(RoadNetwork& net) {
     plan(net);
     placed_ = true;
     warned_ = kNone;
+    // It stands where its lane puts it from the start.
+    transform().setPosition(position_ + Vector3{0, heightAbove_, 0});
+    transform().setRotation(facing(yawTowards(heading_)));
     return true;
 }
 
@@ -248,7 +251,9 @@ void TrafficCar::plan(RoadNetwork& net) {
         ahead += net.line(l).length();
         inJunction = net.lanes[static_cast<std::size_t>(l)].junction >= 0 ? inJunction + 1 : 0;
     }
-    while (ahead < kPlanAhead && route_.size() < kMostPlanned) {
+    // Far enough ahead, and never to a stop inside a junction: the way through one is
+    // asked for as a whole.
+    while ((ahead < kPlanAhead || inJunction > 0) && route_.size() < kMostPlanned) {
         const auto& next = net.lanes[static_cast<std::size_t>(route_.back())].next;
         std::vector<std::int32_t> ways;
         for (std::int32_t n : next)
@@ -258,11 +263,13 @@ void TrafficCar::plan(RoadNetwork& net) {
             break;
         // Round a ring a few pieces at most: after that it takes a way off when there is one.
         if (inJunction >= 6) {
+            auto isRoad = [&](std::int32_t l) { return net.lanes[static_cast<std::size_t>(l)].junction < 0; };
             std::vector<std::int32_t> off;
-            for (std::int32_t n : ways)
-                if (net.lanes[static_cast<std::size_t>(n)].junction < 0 ||
-                    net.lanes[static_cast<std::size_t>(n)].next.size() <= 1)
+            for (std::int32_t n : ways) {
+                const auto& after = net.lanes[static_cast<std::size_t>(n)].next;
+                if (isRoad(n) || std::any_of(after.begin(), after.end(), isRoad))
                     off.push_back(n);
+            }
             if (!off.empty())
                 ways = off;
         }
@@ -305,8 +312,7 @@ float TrafficCar::freeAhead(RoadNetwork& net, TrafficControl& control, float loo
     for (std::size_t i = 0; i < route_.size() && offset < best + halfLength_; ++i) {
         const std::int32_t l = route_[i];
         const RoadLane& data = net.lanes[static_cast<std::size_t>(l)];
-        if (i > 0 && data.junction >= 0 &&
-            std::find(held_.begin(), held_.end(), l) == held_.end()) {
+        if (i > 0 && data.junction >= 0 && std::find(held_.begin(), held_.end(), l) == held_.end()) {
             // The way through the junction, asked for as a whole when the car comes near.
             const float stopAt = offset - halfLength_ - kStopShort;
             std::size_t k = i;
@@ -391,8 +397,7 @@ bool TrafficCar::turnBack(RoadNetwork& net, TrafficControl& control) {
             groundGap(line.points().front(), position_) > 12 || Vector3::dot(line.at(0).direction, heading_) > -0.5f)
             continue;
         bool clear = true;
-        for (TrafficCar* other : control.carsOn(m))
-            clear = clear && other->along - other->halfLength_ > 2 * halfLength_ + gap;
+        for (TrafficCar* other : control.carsOn(m)) clear = clear && other->along - other->halfLength_ > 2 * halfLength_ + gap;
         const Polyline::Place p = line.at(halfLength_ + kStopShort);
         if (!clear || blockedAt(control, p.position, p.direction))
             return false;
@@ -454,6 +459,7 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
         heading_ = p.direction;
     }
 
+    plan(net);
     const float b = std::max(braking, 0.1f);
     const float look = std::max(25.0f, speedNow_ * speedNow_ / (2 * b) + speedNow_ * kHeadway + 15);
     const float free = freeAhead(net, *control, look);

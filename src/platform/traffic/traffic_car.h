@@ -69,7 +69,7 @@ public:
 
     Ref<RoadNetwork> network;
     std::int32_t lane = -1;
-    float along = 0;          // metres into `lane`
+    float along = 0;            // metres into `lane`
     float acceleration = 2.5f;  // metres per second per second
     float braking = 5;          // metres per second per second, as it slows for what is ahead
     float gap = 2.5f;           // metres kept to the car ahead when standing; one more per 2 m/s
@@ -122,10 +122,10 @@ private:
     friend class TrafficControl;
     bool placed_ = false;
     Ref<TrafficControl> control_;
-    std::vector<std::int32_t> route_;            // route_[0] is the lane it is on
-    std::vector<std::int32_t> held_;             // junction lanes granted to it
+    std::vector<std::int32_t> route_;                     // route_[0] is the lane it is on
+    std::vector<std::int32_t> held_;                      // junction lanes granted to it
     std::vector<std::pair<std::int32_t, float>> passed_;  // held lanes left behind: odometer at their end
-    std::int32_t bound_ = -1;                    // the road lane its grant keeps room on
+    std::int32_t bound_ = -1;                             // the road lane its grant keeps room on
     float odometer_ = 0;
     float speedNow_ = 0;
     float halfLength_ = 2;

@@ -163,6 +163,22 @@ TrafficCar* TrafficControl::holder(std::int32_t path) const {
 bool TrafficControl::reserve(TrafficCar& car, std::span<const std::int32_t> paths, std::int32_t exit) {
     prepare();
     const auto n = static_cast<std::int32_t>(holders_.size());
+    auto mine = std::find_if(asks_.begin(), asks_.end(), [&](const Ask& a) { return a.car == &car; });
+    if (mine == asks_.end() || !std::equal(mine->paths.begin(), mine->paths.end(), paths.begin(), paths.end())) {
+        if (mine != asks_.end())
+            asks_.erase(mine);
+        asks_.push_back({&car, {paths.begin(), paths.end()}, asked_++});
+        mine = asks_.end() - 1;
+    }
+    const std::uint64_t order = mine->order;
+    for (const Ask& other : asks_) {
+        if (other.order >= order)
+            continue;
+        for (std::int32_t p : paths)
+            for (std::int32_t q : other.paths)
+                if (conflict(p, q))
+                    return false;
+    }
     for (std::int32_t p : paths) {
         if (p < 0 || p >= n)
             return false;
@@ -187,6 +203,7 @@ bool TrafficControl::reserve(TrafficCar& car, std::span<const std::int32_t> path
         if (room < need)
             return false;
     }
+    asks_.erase(std::find_if(asks_.begin(), asks_.end(), [&](const Ask& a) { return a.car == &car; }));
     for (std::int32_t p : paths) {
         TrafficCar*& h = holders_[static_cast<std::size_t>(p)];
         // A path shared with the car ahead stays that car's until it leaves it; this car
@@ -221,6 +238,7 @@ void TrafficControl::release(TrafficCar& car, std::int32_t path) {
 }
 
 void TrafficControl::releaseAll(TrafficCar& car) {
+    std::erase_if(asks_, [&](const Ask& a) { return a.car == &car; });
     while (!car.held_.empty()) release(car, car.held_.back());
     car.passed_.clear();
     if (car.bound_ >= 0 && static_cast<std::size_t>(car.bound_) < bound_.size())

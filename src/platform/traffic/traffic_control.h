@@ -24,7 +24,7 @@ class TrafficCar;
 // the way in, the pieces of the ring and the way out) and gets them only when no other
 // car holds a conflicting one and the road lane it comes out on has room for it, so
 // a car already on the ring is never cut up by one coming in, and no car stops inside a
-// junction for want of room beyond it.
+// junction for want of room beyond it. Cars kept waiting go in the order they came.
 class TrafficControl : public Behaviour {
 public:
     // The control of the network, added on first use.
@@ -68,6 +68,15 @@ private:
     std::vector<std::vector<std::int32_t>> conflicts_;
     std::vector<std::vector<std::int32_t>> siblings_;
     std::vector<TrafficCar*> holders_;
+    // Cars refused a way, in the order they first asked: a later car is not let through
+    // ahead of an earlier one whose way conflicts with its own.
+    struct Ask {
+        TrafficCar* car = nullptr;
+        std::vector<std::int32_t> paths;
+        std::uint64_t order = 0;
+    };
+    std::vector<Ask> asks_;
+    std::uint64_t asked_ = 0;
     // Cars granted a way into a road lane they have not reached yet, by that lane.
     std::vector<std::vector<TrafficCar*>> bound_;
 
