@@ -1,6 +1,11 @@
 """One driving scene (day/snow, night or beach) from its level table: the shared gameplay
-parts, ten levels with their routes, the openings and the check-post cut-scene."""
+parts, the scene's road network, ten levels with their routes, the openings, the
+check-post cut-scene, then the drawn roads and the scenery around them.
 
+Order: the network is built first (levels ask it for routes, bays and sites), drawn once
+every level has added its bays and sites, and the scenery keeps clear of what it drew."""
+
+import network
 from gameplay import build_gameplay
 from levels_drive import STOP
 from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
@@ -12,14 +17,16 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     # Seven buses: one per bus number the garage keeps a purchase key for (0 to 6).
     gp = build_gameplay(s, kind="driving", env=env, buses=7, scene_index=scene_index)
     gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
-    # One ground for the whole map.
+    net = network.build(env)
+    gp.net = net
+    # One ground for the whole map, under the network and its edges.
     ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
-    s.add("ground", name="Ground", parent=gp.world, pos=(-600, -0.06, -400), layer=8,
-          components=[renderer("Box", (2800, 0.1, 2800), ground)])
+    x0, z0, x1, z1 = net.bounds
+    s.add("ground", name="Ground", parent=gp.world, pos=((x0 + x1) / 2, -0.06, (z0 + z1) / 2), layer=8,
+          components=[renderer("Box", (x1 - x0 + 200, 0.1, z1 - z0 + 200), ground)])
     builders = []
     for i, spec in enumerate(table):
         lb = LevelBuilder(gp, i, spec, mode_kind)
-        lb.build_map()
         lb.build_level()
         builders.append(lb)
     if openings:
@@ -39,6 +46,13 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
         build_post_cutscene(gp, posts[0][0], posts[0][1])
     if levelbool:
         gp.gm["levelbool"] = True
+    net.emit(s, gp.world)
+    try:
+        import scenery
+    except ImportError:
+        scenery = None
+    if scenery is not None:
+        scenery.build(s, gp.world, net, env)
     gp.finish()
     assert all(lb.spec["stop"] == STOP for lb in builders)
     return s

@@ -128,6 +128,39 @@ def box_collider(size=(1, 1, 1), center=None, trigger=False):
                 center=vec(*center) if center else None, isTrigger=True if trigger else None)
 
 
+def _round(v, places):
+    v = round(float(v), places)
+    return int(v) if v.is_integer() else v
+
+
+INSTANCE_SHAPES = ("Box", "Cylinder", "Plane", "Sphere", "Capsule", "Quad")
+
+
+def instances(shape, palette, items, collide=False, tag=None):
+    """A SceneryInstances component: many still things of one shape in one component.
+
+    `items` are (x, y, z, yaw, sx, sy, sz, colour) tuples: the centre in the object's own
+    space, the yaw in degrees (0 faces +z, 90 faces +x), the size along the instance's own
+    axes and an index into `palette` (a list of (r, g, b[, a]) colours). Positions, yaws and
+    sizes are written to the centimetre. With `collide` every instance is a solid box of its
+    size, its object tagged `tag`. Put the holding object at the origin."""
+    if shape not in INSTANCE_SHAPES:
+        raise ValueError("instances: unknown shape %r" % (shape,))
+    flat = []
+    for n, item in enumerate(items):
+        if len(item) != 8:
+            raise ValueError("instances: item %d has %d numbers, not 8" % (n, len(item)))
+        x, y, z, yaw, sx, sy, sz, colour = item
+        size = [_round(v, 2) for v in (sx, sy, sz)]
+        if min(size) <= 0:
+            raise ValueError("instances: item %d has size %r, not above zero to the centimetre" % (n, size))
+        if not isinstance(colour, int) or not 0 <= colour < len(palette):
+            raise ValueError("instances: item %d has colour %r, not an index into %d colours" % (n, colour, len(palette)))
+        flat.extend([_round(x, 2), _round(y, 2), _round(z, 2), _round(yaw % 360, 2)] + size + [colour])
+    return comp("SceneryInstances", shape=shape, palette=[vec(*c) for c in palette],
+                collide=True if collide else None, tag=tag if collide and tag else None, instances=flat)
+
+
 def box(scene, obj_id, parent=None, pos=(0, 0, 0), size=(1, 1, 1), color=(0.7, 0.7, 0.7, 1), material=None,
         rot=None, name=None, tag=None, solid=False, trigger=False, active=True, extra=()):
     """A visible box; `solid` adds a collider of the same size, `trigger` a trigger volume."""

@@ -7,6 +7,7 @@
 #include "platform/components/nav_agent.h"
 #include "platform/components/particle_system.h"
 #include "platform/components/renderer.h"
+#include "platform/components/scenery_instances.h"
 #include "platform/components/timeline.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void registerComponentTypes(Registry& registry) {
     registry.add<PlayableDirector>("PlayableDirector");
     registry.add<ParticleSystem>("ParticleSystem");
     registry.add<NavMeshAgent>("NavMeshAgent");
+    registry.add<SceneryInstances>("SceneryInstances");
 }
 
 void installComponentSystems(Engine& engine) {
