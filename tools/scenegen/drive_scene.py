@@ -53,6 +53,9 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
         scenery = None
     if scenery is not None:
         scenery.build(s, gp.world, net, env)
+    # Traffic drives the network in every driving level.
+    import traffic_gen
+    traffic_gen.build(s, gp.world, net, env)
     gp.finish()
     assert all(lb.spec["stop"] == STOP for lb in builders)
     return s

@@ -43,8 +43,13 @@ void TrafficWatch::look(Engine& engine, const std::string& avoidTag) {
                 cars.push_back(car);
         return true;
     });
-    const float dt = static_cast<float>(engine.time().fixedDeltaTime);
+    const double now = engine.time().time;
+    if (lastTime_ >= 0 && now <= lastTime_)
+        return;
+    const float dt = lastTime_ < 0 ? static_cast<float>(engine.time().fixedDeltaTime) : static_cast<float>(now - lastTime_);
+    lastTime_ = now;
     ++figures_.steps;
+    seconds_ += dt;
     figures_.cars = static_cast<int>(cars.size());
     std::vector<OrientedBox> boxes;
     boxes.reserve(cars.size());
@@ -92,8 +97,8 @@ std::string TrafficWatch::summary() const {
     return fmt::format(
         "{} cars, {:.0f} s: {} car overlaps, {} into the bus, longest still {:.1f} s ({}), longest unexplained "
         "{:.1f} s, {:.0f} km driven",
-        f.cars, static_cast<double>(f.steps) * 0.02, f.carOverlaps, f.busOverlaps, f.longestStill,
-        f.worst.empty() ? "none" : f.worst, f.longestUnexplained, f.metres / 1000);
+        f.cars, seconds_, f.carOverlaps, f.busOverlaps, f.longestStill, f.worst.empty() ? "none" : f.worst, f.longestUnexplained,
+        f.metres / 1000);
 }
 
 void RouteWalker::fixedUpdate() {
@@ -145,6 +150,7 @@ void RouteWalker::fixedUpdate() {
     if (step > 0 && !clear(along_ + step))
         step = 0;
     along_ += step;
+    travelled_ += step;
     const Polyline::Place p = line.at(along_);
     const Vector3 pos = p.position + Vector3{0, height, 0};
     const Quaternion rot = Quaternion::euler(0, headingOf(p.direction), 0);

@@ -16,7 +16,8 @@ class TrafficCar;
 // Watches the traffic of a running world for the faults a long run would show: two cars
 // of a network whose boxes overlap, a car overlapping something it should stop for (the
 // bus) by more than a contact's depth, and a car that stands still for long, with or
-// without a reason it can name. `look` once per physics step (after the step).
+// without a reason it can name. `look` once per physics step (after the step); a look
+// while the game's clock stands counts nothing.
 class TrafficWatch {
 public:
     float contactDepth = 0.05f;  // metres of overlap with the bus that still count as touching
@@ -44,6 +45,8 @@ private:
         bool known = false;
     };
     std::unordered_map<const TrafficCar*, Seen> seen_;
+    double lastTime_ = -1;
+    double seconds_ = 0;
     Figures figures_;
 };
 
@@ -61,12 +64,13 @@ public:
     float clearance = 3;
     float height = 1.5f;
 
-    float travelled() const { return along_; }
+    float travelled() const { return travelled_; }
     void fixedUpdate() override;
     static void describe(TypeBuilder<RouteWalker>&) {}
 
 private:
     float along_ = 0;
+    float travelled_ = 0;
     float stood_ = 0;
     float nextStand_ = -1;
     bool placed_ = false;
