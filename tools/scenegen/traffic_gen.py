@@ -43,7 +43,7 @@ def count_for(net, env):
 
 
 def build(scene, parent, net, env):
-    """The scene's ambient traffic under `parent` (the world)."""
+    """The scene's ambient traffic under `parent` (None: a root of its own)."""
     n = count_for(net, env)
     oid = "ambient_traffic"
     cars = ["%s_car%d" % (oid, k) for k in range(n)]
