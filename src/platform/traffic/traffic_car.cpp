@@ -228,6 +228,7 @@ bool TrafficCar::place(RoadNetwork& net) {
     TrafficControl& control = TrafficControl::of(net);
     control_ = &control;
     control.join(*this);
+    control.stand(*this, position_);
     // A car that starts inside a junction already has its path.
     if (net.lanes[static_cast<std::size_t>(lane)].junction >= 0) {
         const std::int32_t here[] = {lane};
@@ -331,7 +332,7 @@ float TrafficCar::freeAhead(RoadNetwork& net, TrafficControl& control, float loo
     }
 
     // Whatever it must not touch, where it stands across the way ahead.
-    const std::span<const OrientedBox> boxes = control.obstacles(avoidTag);
+    const std::span<const OrientedBox> boxes = obstacles_;
     if (!boxes.empty()) {
         const float reach = std::min(best, 30.0f) + halfLength_;
         for (const OrientedBox& b : boxes) {
@@ -424,17 +425,15 @@ bool TrafficCar::blockedAt(TrafficControl& control, Vector3 position, Vector3 he
         auto before = testBoxes(now, other);
         return !before || before->depth < after->depth;
     };
-    for (TrafficCar* other : control.cars()) {
-        if (other == this || !other->placed_ ||
-            groundGap(other->position_, position) > halfLength_ + other->halfLength_ + halfWidth_ + other->halfWidth_)
-            continue;
-        if (worse(other->box()))
-            return true;
-    }
-    for (const OrientedBox& b : control.obstacles(avoidTag))
-        if (worse(b))
-            return true;
-    return false;
+    bool blocked = false;
+    control.near(position, [&](TrafficCar& other) {
+        if (blocked || &other == this || !other.placed_ ||
+            groundGap(other.position_, position) > halfLength_ + other.halfLength_ + halfWidth_ + other.halfWidth_)
+            return;
+        blocked = worse(other.box());
+    });
+    for (const OrientedBox& b : obstacles_) blocked = blocked || worse(b);
+    return blocked;
 }
 
 void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
@@ -460,6 +459,7 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     }
 
     plan(net);
+    obstacles_ = control->obstacles(avoidTag);
     const float b = std::max(braking, 0.1f);
     const float look = std::max(25.0f, speedNow_ * speedNow_ / (2 * b) + speedNow_ * kHeadway + 15);
     const float free = freeAhead(net, *control, look);
@@ -482,6 +482,8 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     speedNow_ = step / dt;
     if (wait_ == TrafficWait::DeadEnd && route_.size() == 1 && along >= net.line(lane).length() - 0.05f)
         turnBack(net, *control);
+    control->stand(*this, position_);
+    obstacles_ = {};
 
     const Vector3 target = position_ + Vector3{0, heightAbove_, 0};
     const Quaternion rotation = facing(yawTowards(heading_));

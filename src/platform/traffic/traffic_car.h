@@ -137,6 +137,9 @@ private:
     Vector3 heading_ = Vector3::forward();
     TrafficWait wait_ = TrafficWait::None;
     Random random_;
+    std::uint64_t cell_ = 0;  // where TrafficControl files it
+    bool filed_ = false;
+    std::span<const OrientedBox> obstacles_;  // this step's
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed

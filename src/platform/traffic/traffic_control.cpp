@@ -115,7 +115,23 @@ void TrafficControl::join(TrafficCar& car) {
         onLane_[static_cast<std::size_t>(car.lane)].push_back(&car);
 }
 
+void TrafficControl::stand(TrafficCar& car, Vector3 at) {
+    const std::uint64_t k = key(cellOf(at.x), cellOf(at.z));
+    if (car.filed_ && car.cell_ == k)
+        return;
+    if (car.filed_)
+        if (auto it = cells_.find(car.cell_); it != cells_.end())
+            eraseOne(it->second, &car);
+    cells_[k].push_back(&car);
+    car.cell_ = k;
+    car.filed_ = true;
+}
+
 void TrafficControl::leave(TrafficCar& car) {
+    if (car.filed_)
+        if (auto it = cells_.find(car.cell_); it != cells_.end())
+            eraseOne(it->second, &car);
+    car.filed_ = false;
     releaseAll(car);
     eraseOne(all_, &car);
     for (auto& l : onLane_) eraseOne(l, &car);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/components/collider.h"
@@ -37,6 +39,17 @@ public:
     // The car moved to another lane.
     void moved(TrafficCar& car, std::int32_t from, std::int32_t to);
     std::span<TrafficCar* const> carsOn(std::int32_t lane) const;
+    // Files the car where it stands now, for near().
+    void stand(TrafficCar& car, Vector3 at);
+    // Calls f(car) for every car standing within about 16 m of `at` (and some farther).
+    template <class F>
+    void near(Vector3 at, F&& f) const {
+        const std::int64_t cx = cellOf(at.x), cz = cellOf(at.z);
+        for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
+            for (std::int64_t z = cz - 1; z <= cz + 1; ++z)
+                if (auto it = cells_.find(key(x, z)); it != cells_.end())
+                    for (TrafficCar* car : it->second) f(*car);
+    }
     std::span<TrafficCar* const> cars() const { return all_; }
 
     bool conflict(std::int32_t a, std::int32_t b);
@@ -58,7 +71,13 @@ public:
     static void describe(TypeBuilder<TrafficControl>&) {}
 
 private:
+    static constexpr float kCell = 16;  // more than the reach of any two road users' boxes
+    static std::int64_t cellOf(float v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
+    static std::uint64_t key(std::int64_t x, std::int64_t z) {
+        return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(z) & 0xffffffffu);
+    }
     void prepare();
+    std::unordered_map<std::uint64_t, std::vector<TrafficCar*>> cells_;
     Ref<RoadNetwork> network_;
     bool prepared_ = false;
     std::vector<std::vector<TrafficCar*>> onLane_;
