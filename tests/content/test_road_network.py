@@ -182,6 +182,21 @@ class Routes(unittest.TestCase):
         self.assertEqual(r.point(268, right=N.LANE)[0], (-868.0, 0.0, -623.0))
         self.assertEqual([t[1] for t in r.turns], ["Right"])
 
+    def test_clear_stretches_stop_at_junctions(self):
+        n = net("day")
+        # (start, turns, length, d, margin, clear): the x = 250 street's north-bound lane
+        # starts 16 m past the tee at z = -450 and ends 16 m before the cross at z = -100.
+        table = [
+            ((253, -420), [], 300, 0, 10, True),
+            ((253, -420), [], 300, 0, 20, False),     # reaches back into the tee
+            ((253, -420), [], 300, 150, 160, False),  # into the cross
+            ((253, -420), [], 300, 150, 150 - 14 - 2, True),
+            ((253, -420), [], 300, 304, 2, False),    # inside the cross
+        ]
+        for start, turns, length, d, margin, want in table:
+            with self.subTest(d=d, margin=margin):
+                self.assertEqual(n.route(start, 0, turns, length).clear(d, margin), want)
+
     def test_route_mistakes_are_refused(self):
         n = net("day")
         bad = [
@@ -216,6 +231,7 @@ class Routes(unittest.TestCase):
         self.assertAlmostEqual(walked, r.along(r.path.length), delta=0.05)
         # The drawn kerb steps back behind the bay; the bay keeps clear of scenery.
         self.assertEqual(len(n.merged_bays()), 1)
+        self.assertEqual([(b["d"], b["side"]) for b in n.bays], [(150, 1)])
         kc = n.keep_clear()
         (x, _, z), _ = r.point(150, right=N.KERB + 1.5)
         self.assertFalse(kc.is_clear(x, z, 0.5))

@@ -19,10 +19,11 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
     net = network.build(env)
     gp.net = net
-    # One ground for the whole map, under the network and its edges.
+    # One ground for the whole map, under the network and its edges (on the default layer:
+    # it is one box whose centre is far from most places, so no cull distance applies).
     ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
     x0, z0, x1, z1 = net.bounds
-    s.add("ground", name="Ground", parent=gp.world, pos=((x0 + x1) / 2, -0.06, (z0 + z1) / 2), layer=8,
+    s.add("ground", name="Ground", parent=gp.world, pos=((x0 + x1) / 2, -0.06, (z0 + z1) / 2),
           components=[renderer("Box", (x1 - x0 + 200, 0.1, z1 - z0 + 200), ground)])
     builders = []
     for i, spec in enumerate(table):

@@ -1,122 +1,115 @@
 """The driving levels of the day/snow, night and beach scenes (see routes.py for the format).
 
-Every level starts at its start pose on a straight stretch: the pick-up stop is STOP metres
-ahead, so a bus driven straight from the start with the pedal down for a few seconds
-rolls into it. The fifth level (index 4) of every scene is the check-post route: its road
-runs west along the line z = -623 through the fixed point where the check post hands the
-bus back (-868, 2.4, -623, facing west), then turns north past the patrol car's fixed
-point (-1146.4, 0.431, -470.3).
+Every level is a route through its scene's road network: a start pose in the bus's lane on
+a straight stretch, the turns it takes at the junctions it meets (straight on wherever the
+list has run out) and `length`, the metres from the start pose to the destination stop,
+the one number to tune a level's driving time by. The pick-up stop is STOP metres ahead of
+the start, so a bus driven straight from the start with the pedal down for a few seconds
+rolls into it. Everything else on the way is placed by its share of the way from the
+pick-up stop to the destination (0 at the pick-up stop, 1 at the destination) and moved to
+the nearest stretch of road with room for it; the order of the things on the way is kept.
+
+The fifth level (index 4) of every scene is the check-post route: it runs west along the
+road z = -626 (its bus lane z = -623) through the fixed point where the check post hands
+the bus back (-868, 2.4, -623, facing west), then turns north at x = -1143.4 past the
+patrol car's fixed point (-1146.4, 0.431, -470.3). Its things on the way stand at fixed
+distances in metres (`metres=True`), so that the check post sits where the bus comes back.
 """
 
 STOP = 55  # distance of every pick-up stop from the start pose
 
-# The check-post route, shared by the three scenes: the centre line runs 3 m south of the
-# bus's lane, and the corner sits so that the oncoming lane of the north road passes the
-# patrol car's point.
-CHECK_POST_START = (-600.0, -626.0)
-CHECK_POST_WEST = 543.4  # x from -600 to -1143.4
+
+def length_of(index):
+    """The driving length of the level at `index` (0 to 9): later levels drive further."""
+    return 1000 + 40 * index
 
 
-def check_post_level(name, scenery, extra=(), opening=False):
+# The check-post route, shared by the three scenes: the bus lane runs 3 m north of the road's
+# centre line z = -626; the post at 250 m hands the bus back at 268 m (x = -868).
+CHECK_POST_START = (-600.0, -623.0)
+CHECK_POST_PATROL = (-1146.4, 0.431, -470.3)
+
+
+def check_post_level(name, extra=(), opening=False):
     return dict(
-        name=name, scenery=scenery, opening=opening, start=CHECK_POST_START, heading=-90,
-        legs=[(CHECK_POST_WEST, 90), (260, 0)],
-        stop=STOP, dest=CHECK_POST_WEST + 110, riders=2, leavers=2,
-        along=[("challan", 150), ("post", 250), ("fuel", 330), ("toll", 420, 35), ("waypoint", CHECK_POST_WEST + 156.3)]
-        + list(extra))
+        name=name, opening=opening, start=CHECK_POST_START, heading=-90, turns=["right", "right"],
+        length=length_of(4), metres=True, stop=STOP, riders=2, leavers=2,
+        along=[("challan", 150), ("post", 250), ("fuel", 330), ("toll", 420, 35), ("waypoint", 0)] + list(extra))
+
+
+def level(name, start, heading, turns, index, along, **more):
+    """One level's description; `length=` overrides the level's driving length."""
+    return dict(name=name, start=start, heading=heading, turns=turns, length=more.pop("length", length_of(index)),
+                stop=STOP,
+                riders=more.pop("riders", 2), leavers=more.pop("leavers", 2), along=along, **more)
 
 
 DRIVING = [
-    dict(name="Market Street", scenery="town", start=(-200, 300), heading=0, legs=[(260, 0)],
-         stop=STOP, dest=230, riders=2, leavers=2,
-         along=[("pick", 100), ("traffic", 150, 2), ("walker", 190)]),
-    dict(name="River Road", scenery="town", start=(0, 300), heading=0, legs=[(160, 90), (160, 0)],
-         stop=STOP, dest=290, riders=2, leavers=2,
-         along=[("accident", 110), ("fuel", 210), ("traffic", 250, 2, "Mixed")]),
-    dict(name="Old Town Loop", scenery="town", start=(250, 300), heading=0, legs=[(130, 90), (100, -90), (140, 0)],
-         stop=STOP, pick="lvl3trig", dest=340, riders=3, leavers=2,
-         along=[("toll", 150, 30), ("tunnel", 245, 40), ("snow", 120)]),
-    dict(name="Harbour Drive", scenery="town", start=(500, -300), heading=0, legs=[(200, -90), (170, 0)],
-         stop=STOP, dest=340, riders=2, leavers=2,
-         along=[("gate", 120), ("traffic", 160, 3), ("fuel", 260), ("pick", 300)]),
-    check_post_level("Check Post Highway", "town"),
-    dict(name="Hill Pass", scenery="country", start=(-1500, 400), heading=90, legs=[(250, -90), (170, 0)],
-         stop=STOP, pick="lvl3trig", dest=390, riders=2, leavers=2,
-         along=[("toll", 140, 50), ("tunnel", 270, 60), ("accident", 200)]),
-    dict(name="Suburbs", scenery="town", start=(-1500, -200), heading=90, legs=[(320, 0)],
-         stop=STOP, drop=170, dest=290, depot=255, riders=2, leavers=2,
-         along=[("anim", 110), ("walker", 240), ("traffic", 260, 2), ("barrier", 280)]),
-    dict(name="Ring Road", scenery="town", start=(-1500, -1000), heading=0, legs=[(150, 90), (200, 90), (120, 0)],
-         stop=STOP, dest=440, riders=2, leavers=2,
-         along=[("fuel", 120), ("toll", 250, 40), ("spikes", 320), ("tyre", 350), ("traffic", 200, 2)]),
-    dict(name="Airport Link", scenery="country", start=(-400, -1300), heading=90, legs=[(200, -90), (220, 0)],
-         stop=STOP, pick="lvl3trig", dest=390, riders=2, leavers=2,
-         along=[("train", 130), ("tunnel", 250, 50), ("traffic", 310, 2, "Bus"), ("pick", 360)]),
-    dict(name="Grand Terminal", scenery="town", start=(100, -1000), heading=0, legs=[(200, 90), (220, 0)],
-         stop=STOP, dest=390, riders=3, leavers=3,
-         along=[("toll", 120, 60), ("accident", 170), ("fuel", 250), ("gate", 300), ("barrier", 370)]),
+    level("Market Street", (-197, -69), 0, ["straight", "left"], 0,
+          [("pick", 0.26), ("traffic", 0.54, 2), ("walker", 0.77)]),
+    level("River Road", (3, -69), 0, ["left", "left"], 1,
+          [("accident", 0.23), ("fuel", 0.66), ("traffic", 0.83, 2, "Mixed")]),
+    level("Old Town Loop", (253, -69), 0, ["left", "left", "straight", "left"], 2,
+          [("snow", 0.23), ("toll", 0.33, 30), ("tunnel", 0.67, 40)], pick="lvl3trig", riders=3),
+    level("Harbour Drive", (503, -69), 0, ["left", "right", "left"], 3,
+          [("gate", 0.23), ("traffic", 0.37, 3), ("fuel", 0.72), ("pick", 0.86)]),
+    check_post_level("Check Post Highway"),
+    level("Hill Pass", (-1497, 235), 0, ["right", "left"], 5,
+          [("toll", 0.25, 50), ("accident", 0.43), ("tunnel", 0.64, 60)], pick="lvl3trig"),
+    level("Suburbs", (-1460, -203), 90, ["left", "left"], 6,
+          [("anim", 0.23), ("walker", 0.79), ("traffic", 0.87, 2), ("barrier", 0.96)], drop=0.49, depot=0.85),
+    level("Ring Road", (-1503, -1140), 180, ["left", "straight", "left"], 7,
+          [("fuel", 0.17), ("traffic", 0.38, 2), ("toll", 0.51, 40), ("spikes", 0.69), ("tyre", 0.77)]),
+    level("Airport Link", (-516.4, -1303), 90, ["left", "left"], 8,
+          [("train", 0.22), ("tunnel", 0.58, 50), ("traffic", 0.76, 2, "Bus"), ("pick", 0.91)], pick="lvl3trig"),
+    level("Grand Terminal", (103, -767), 0, ["left", "right"], 9,
+          [("toll", 0.19, 60), ("accident", 0.34), ("fuel", 0.58), ("gate", 0.73), ("barrier", 0.94)],
+          riders=3, leavers=3),
 ]
 
 NIGHT = [
-    dict(name="Neon Avenue", scenery="night", start=(-200, 300), heading=0, legs=[(280, 0)],
-         stop=STOP, dest=250, riders=2, leavers=2,
-         along=[("traffic", 140, 2), ("pick", 100), ("accident", 180)]),
-    dict(name="Moonlit Bridge", scenery="night", start=(0, 300), heading=0, legs=[(170, 90), (170, 0)],
-         stop=STOP, dest=300, riders=2, leavers=2,
-         along=[("toll", 120, 25), ("fuel", 230), ("traffic", 260, 2)]),
-    dict(name="Night Market", scenery="night", start=(250, 300), heading=0, legs=[(120, 90), (110, -90), (140, 0)],
-         stop=STOP, pick="lvl3trig", dest=340, riders=3, leavers=2,
-         along=[("anim", 150), ("tunnel", 240, 40), ("walker", 300)]),
-    dict(name="Dockside", scenery="night", start=(500, -300), heading=0, legs=[(210, -90), (160, 0)],
-         stop=STOP, dest=340, riders=2, leavers=2,
-         along=[("gate", 110), ("spikes", 170), ("fuel", 260), ("traffic", 300, 2, "Mixed")]),
-    check_post_level("Midnight Check Post", "night"),
-    dict(name="Tunnel Express", scenery="night", start=(-1500, 400), heading=90, legs=[(260, -90), (170, 0)],
-         stop=STOP, pick="lvl3trig", dest=400, riders=2, leavers=2,
-         along=[("tunnel", 120, 80), ("toll", 300, 45), ("accident", 350)]),
-    dict(name="Sleeping Suburb", scenery="night", start=(-1500, -200), heading=90, legs=[(320, 0)],
-         stop=STOP, drop=170, dest=290, depot=255, riders=2, leavers=2,
-         along=[("walker", 120), ("barrier", 280), ("pick", 230)]),
-    dict(name="Orbital", scenery="night", start=(-1500, -1000), heading=0, legs=[(160, 90), (200, 90), (120, 0)],
-         stop=STOP, dest=450, riders=2, leavers=2,
-         along=[("fuel", 110), ("toll", 260, 40), ("tyre", 330), ("traffic", 380, 2)]),
-    dict(name="Red-eye Shuttle", scenery="night", start=(-400, -1300), heading=90, legs=[(200, -90), (230, 0)],
-         stop=STOP, pick="lvl3trig", dest=400, riders=2, leavers=2,
-         along=[("train", 140), ("tunnel", 260, 50), ("pick", 370)]),
-    dict(name="Last Bus Home", scenery="night", start=(100, -1000), heading=0, legs=[(210, 90), (220, 0)],
-         stop=STOP, dest=400, riders=3, leavers=3,
-         along=[("toll", 120, 60), ("accident", 180), ("fuel", 260), ("gate", 320), ("barrier", 380)]),
+    level("Neon Avenue", (-197, -149), 0, ["straight", "left"], 0,
+          [("pick", 0.23), ("traffic", 0.44, 2), ("accident", 0.64)]),
+    level("Moonlit Bridge", (3, -149), 0, ["left", "right"], 1,
+          [("toll", 0.27, 25), ("fuel", 0.71), ("traffic", 0.84, 2)]),
+    level("Night Market", (253, -149), 0, ["right", "left"], 2,
+          [("anim", 0.33), ("tunnel", 0.65, 40), ("walker", 0.86)], pick="lvl3trig", riders=3),
+    level("Dockside", (503, -149), 0, ["left", "straight", "right"], 3,
+          [("gate", 0.19), ("spikes", 0.4), ("fuel", 0.72), ("traffic", 0.86, 2, "Mixed")]),
+    check_post_level("Midnight Check Post"),
+    level("Tunnel Express", (-1497, 235), 0, ["right", "left"], 5,
+          [("tunnel", 0.19, 80), ("toll", 0.71, 45), ("accident", 0.86)], pick="lvl3trig"),
+    level("Sleeping Suburb", (-1460, -203), 90, ["left", "left"], 6,
+          [("walker", 0.28), ("pick", 0.74), ("barrier", 0.96)], drop=0.49, depot=0.85),
+    level("Orbital", (-1503, -1140), 180, ["left", "straight", "left"], 7,
+          [("fuel", 0.14), ("toll", 0.52, 40), ("tyre", 0.7), ("traffic", 0.82, 2)]),
+    level("Red-eye Shuttle", (-516.4, -1303), 90, ["left", "left"], 8,
+          [("train", 0.25), ("tunnel", 0.59, 50), ("pick", 0.91)], pick="lvl3trig"),
+    level("Last Bus Home", (103, -767), 0, ["left", "straight", "right"], 9,
+          [("toll", 0.19, 60), ("accident", 0.36), ("fuel", 0.59), ("gate", 0.77), ("barrier", 0.94)],
+          riders=3, leavers=3),
 ]
 
 BEACH = [
-    dict(name="Palm Promenade", scenery="beach", opening=True, start=(-200, 300), heading=0, legs=[(280, 0)],
-         stop=STOP, dest=250, riders=2, leavers=2,
-         along=[("pumpkin", 110), ("mover", 140), ("pick", 190)]),
-    dict(name="Surf Point", scenery="beach", opening=True, start=(0, 300), heading=0, legs=[(170, 90), (170, 0)],
-         stop=STOP, dest=300, riders=2, leavers=2,
-         along=[("fuel", 120), ("traffic", 220, 2), ("walker", 260)]),
-    dict(name="Lighthouse Loop", scenery="beach", opening=True, start=(250, 300), heading=0,
-         legs=[(130, 90), (100, -90), (140, 0)], stop=STOP, pick="lvl3trig", dest=340, riders=3, leavers=2,
-         along=[("toll", 140, 30), ("pumpkin", 240), ("mover", 270)]),
-    dict(name="Coral Bay", scenery="beach", opening=True, start=(500, -300), heading=0, legs=[(200, -90), (170, 0)],
-         stop=STOP, dest=340, riders=2, leavers=2,
-         along=[("anim", 110), ("accident", 170), ("fuel", 260)]),
-    check_post_level("Coast Guard Post", "beach", opening=True),
-    dict(name="Dune Road", scenery="beach", start=(-1500, 400), heading=90, legs=[(250, -90), (170, 0)],
-         stop=STOP, pick="lvl3trig", dest=390, riders=2, leavers=2,
-         along=[("toll", 140, 50), ("tunnel", 270, 50), ("pumpkin", 200)]),
-    dict(name="Pier Shuttle", scenery="beach", start=(-1500, -200), heading=90, legs=[(320, 0)],
-         stop=STOP, drop=170, dest=290, depot=255, riders=2, leavers=2,
-         along=[("mover", 110), ("walker", 240), ("barrier", 280)]),
-    dict(name="Sunset Ring", scenery="beach", start=(-1500, -1000), heading=0, legs=[(150, 90), (200, 90), (120, 0)],
-         stop=STOP, dest=440, riders=2, leavers=2,
-         along=[("fuel", 120), ("toll", 250, 40), ("gate", 330), ("traffic", 200, 2)]),
-    dict(name="Harbour Ferry Road", scenery="beach", start=(-400, -1300), heading=90, legs=[(200, -90), (220, 0)],
-         stop=STOP, pick="lvl3trig", dest=390, riders=2, leavers=2,
-         along=[("pick", 130), ("accident", 250), ("spikes", 320)]),
-    dict(name="Resort Terminal", scenery="beach", start=(100, -1000), heading=0, legs=[(200, 90), (220, 0)],
-         stop=STOP, dest=390, riders=3, leavers=3,
-         along=[("toll", 120, 60), ("fuel", 250), ("pumpkin", 300), ("barrier", 370)]),
+    level("Palm Promenade", (-197, -66), 0, ["straight", "left"], 0,
+          [("pumpkin", 0.28), ("mover", 0.44), ("pick", 0.69)], opening=True),
+    level("Surf Point", (3, -69), 0, ["left", "left"], 1,
+          [("fuel", 0.27), ("traffic", 0.67, 2), ("walker", 0.84)], opening=True),
+    level("Lighthouse Loop", (253, -66), 0, ["left", "left"], 2,
+          [("toll", 0.3, 30), ("pumpkin", 0.65), ("mover", 0.75)], opening=True, pick="lvl3trig", riders=3),
+    level("Coral Bay", (503, -66), 0, ["left", "straight", "left"], 3,
+          [("anim", 0.19), ("accident", 0.4), ("fuel", 0.72)], opening=True),
+    check_post_level("Coast Guard Post", opening=True),
+    level("Dune Road", (-1503, 116), 180, ["left", "right"], 5,
+          [("toll", 0.25, 50), ("pumpkin", 0.43), ("tunnel", 0.64, 50)], pick="lvl3trig"),
+    level("Pier Shuttle", (-1460, -203), 90, ["left", "right"], 6,
+          [("mover", 0.23), ("walker", 0.79), ("barrier", 0.96)], drop=0.49, depot=0.85),
+    level("Sunset Ring", (-1503, -1140), 180, ["left", "straight", "left"], 7,
+          [("fuel", 0.17), ("traffic", 0.38, 2), ("toll", 0.51, 40), ("gate", 0.71)]),
+    level("Harbour Ferry Road", (-516.4, -1303), 90, ["left", "left"], 8,
+          [("pick", 0.22), ("accident", 0.58), ("spikes", 0.79)], pick="lvl3trig"),
+    level("Resort Terminal", (103, -767), 0, ["right", "left"], 9,
+          [("toll", 0.19, 60), ("fuel", 0.58), ("pumpkin", 0.73), ("barrier", 0.94)], riders=3, leavers=3),
 ]
 
 # Which openings the level start plays (levels 0 to 4 of modes 0 to 3); "car" marks the

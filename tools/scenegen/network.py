@@ -442,7 +442,6 @@ class Road:
         self.a, self.b = a, b
         self.centre = Line(centre)
         self.lanes = (-1, -1)  # forward (a to b), backward
-        self.bays = {1: [], -1: []}  # side -> [(s0, s1)] along the centre line (full set-back part)
 
     def trim(self, net):
         return net.nodes[self.a].radius, self.centre.length - net.nodes[self.b].radius
@@ -490,8 +489,9 @@ class Network:
             n.junction = len(self.junctions)
             self.junctions.append(n)
         self.lanes = []
-        self.bays = []      # (road, side, s0, s1) as recorded, merged when drawn
-        self.sites = []     # dicts: kind, pos, heading, road, d, side, length, width
+        self.bays = []      # sites of the bus bays levels pulled into (see Route.pull_in)
+        self._bay_spans = []  # (road, side, s0, s1) along the road's centre line, merged when drawn
+        self.sites = []     # fuel forecourts and toll plazas: kind, pos, heading, road, d, side, length, width
         self._build_lanes()
         xs = [p[0] for r in self.roads for p in r.centre.pts]
         zs = [p[1] for r in self.roads for p in r.centre.pts]
@@ -639,13 +639,22 @@ class Network:
         self.sites.append(site)
         return site
 
-    def record_bay(self, road, side, s0, s1):
-        self.bays.append((road, side, min(s0, s1), max(s0, s1)))
+    @property
+    def pumps(self):
+        return [site for site in self.sites if site["kind"] == "fuel"]
+
+    @property
+    def tolls(self):
+        return [site for site in self.sites if site["kind"] == "toll"]
+
+    def record_bay(self, road, side, s0, s1, site):
+        self._bay_spans.append((road, side, min(s0, s1), max(s0, s1)))
+        self.bays.append(site)
 
     def merged_bays(self):
         """{(road, side): [(s0, s1), ...]} with overlapping bays joined."""
         out = {}
-        for road, side, s0, s1 in sorted(self.bays):
+        for road, side, s0, s1 in sorted(self._bay_spans):
             spans = out.setdefault((road, side), [])
             if spans and s0 <= spans[-1][1] + 24.0:
                 spans[-1] = (spans[-1][0], max(spans[-1][1], s1))
@@ -669,10 +678,6 @@ class Network:
             return [("Resort", "town", town), ("Coast", "beach", [(-1600, 720), (590, 720), (590, 960), (-1600, 960)]),
                     ("Dunes", "country", [(-1600, -1400), (-290, -1400), (-290, 720), (-1600, 720)])]
         return [("Town", "town", town), ("Country", "country", [(-1600, -1400), (-290, -1400), (-290, 800), (-1600, 800)])]
-
-    @property
-    def bay_sites(self):
-        return [b for b in self.bays]
 
     # ------------------------------------------------------------ validation
 
@@ -858,10 +863,8 @@ class Route:
 
     def clear(self, d, margin):
         """True when [d - margin, d + margin] is on one road's lanes, away from junctions."""
-        if d - margin < -40.0:
-            return False
         for k in range(len(self.lanes)):
-            s0 = self._lane_start[k] if k > 0 else -1e9
+            s0 = self._lane_start[k] if k > 0 else -self.lane_of(0)[1]
             s1 = self._lane_start[k + 1] if k + 1 < len(self.lanes) else 1e9
             lane = self.net.lanes[self.lanes[k]]
             if s0 <= d - margin and d + margin <= s1:
@@ -915,7 +918,9 @@ class Route:
         for dd in (d0, d1):
             (x, _, z), _ = self.point(dd, right=0.0)
             ends.append(road.centre.project((x, z))[0])
-        self.net.record_bay(road.index, side, ends[0], ends[1])
+        (x, _, z), h = self.point(d, right=LANE)
+        self.net.record_bay(road.index, side, ends[0], ends[1],
+                            dict(kind="bay", road=road.index, d=d, side=side, pos=(x, z), heading=h, length=length))
         return d
 
 

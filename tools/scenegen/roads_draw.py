@@ -10,9 +10,10 @@ USE_INSTANCES is off.
 import math
 
 import network as N
-from scenelib import box_collider, comp, renderer, vec
+from scenelib import box_collider, comp, instances, renderer, vec
 
-USE_INSTANCES = False
+USE_INSTANCES = True
+LAYER = 0  # drawn as far as the camera sees (no cull distance of its own)
 
 ASPHALT_Y = N.ROAD_Y - 0.05   # boxes 0.1 high: the top is the road surface
 KERB_H = 0.25
@@ -34,7 +35,7 @@ WHITE = (0.95, 0.95, 0.95, 1)
 class Batch:
     """Boxes sharing a shape, a collider rule and a tag."""
 
-    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=8, shape="Box"):
+    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=LAYER, shape="Box"):
         self.key, self.name = key, name
         self.palette = [tuple(c) for c in palette]
         self.collide, self.tag, self.layer, self.shape = collide, tag, layer, shape
@@ -138,7 +139,8 @@ def draw(net):
     kerbs = batch("kerbs", "Kerbs", [KERB_C], collide=True, tag="Kerb")
     paves = batch("paves", "Pavements", [look["pave"]])
     pads = batch("pads", "Forecourts", [(0.5, 0.5, 0.5, 1), (0.7, 0.7, 0.75, 1)])
-    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1), (0.85, 0.85, 0.8, 1)], shape="Cylinder")
+    discs = batch("discs", "Roundabouts", [look["asphalt"]], shape="Cylinder")
+    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1)], shape="Cylinder")
     walls = batch("walls", "World Edge", [(0.5, 0.45, 0.4, 1)], collide=True, tag="Untagged")
     bays = net.merged_bays()
     for road in net.roads:
@@ -149,18 +151,25 @@ def draw(net):
         a1 = c.length - (N.RING_OUTER - 1.0 if nb.kind == "Roundabout" else 0.0)
         asphalt.segments(c.sub(a0, a1), N.ROAD_W, 0.1, ASPHALT_Y, overlap=0.6)
         s0, s1 = road.trim(net)
-        lines.segments(c.sub(s0 + 1, s1 - 1), 0.2, 0.02, N.ROAD_Y + 0.005, colour=0)
+        lines.segments(c.sub(s0 + 1, s1 - 1), 0.2, 0.02, N.ROAD_Y + 0.015, colour=0)
         for side in (1, -1):
             spans = bays.get((road.index, side), [])
             k0, k1 = s0 + N.CORNER_SETBACK, s1 - N.CORNER_SETBACK
-            lines.segments(_side_line(road, s0 + 1, s1 - 1, side, N.KERB - 0.45, []), 0.15, 0.02, N.ROAD_Y + 0.005,
+            lines.segments(_side_line(road, s0 + 1, s1 - 1, side, N.KERB - 0.45, []), 0.15, 0.02, N.ROAD_Y + 0.015,
                            colour=1)
             kerbs.segments(_side_line(road, k0, k1, side, KERB_OFF, spans), KERB_W, KERB_H, N.ROAD_Y + KERB_H / 2 - 0.05,
                            overlap=0.3)
             paves.segments(_side_line(road, k0, k1, side, PAVE_OFF, spans), PAVE_W, 0.1, N.ROAD_Y + 0.02, overlap=0.6)
             for b0, b1 in spans:
-                bay = _side_line(road, max(k0, b0 - N.TAPER), min(k1, b1 + N.TAPER), side, N.KERB + N.BAY_W / 2, [])
-                asphalt.segments(bay, N.BAY_W + 0.2, 0.1, ASPHALT_Y, overlap=0.6)
+                # The bay's surface, as wide as the kerb is set back.
+                full = _side_line(road, b0, b1, side, N.KERB + N.BAY_W / 2, [])
+                asphalt.segments(full, N.BAY_W + 0.4, 0.1, ASPHALT_Y, overlap=0.6)
+                for a, b in ((b0 - N.TAPER, b0), (b1, b1 + N.TAPER)):
+                    for i in range(6):
+                        sa, sb = a + (b - a) * i / 6, a + (b - a) * (i + 1) / 6
+                        o = _bay_offset(spans, (sa + sb) / 2)
+                        piece = _side_line(road, sa, sb, side, N.KERB + o / 2, [])
+                        asphalt.segments(piece, o + 0.4, 0.1, ASPHALT_Y, overlap=0.3)
     for node in net.nodes:
         c = (node.x, node.z)
         curves = _corner_curves(net, node)
@@ -169,7 +178,7 @@ def draw(net):
             asphalt.segments(N.offset_line(cv, 2.6), 5.0, 0.1, ASPHALT_Y, overlap=0.6)
             paves.segments(N.offset_line(cv, -(KERB_W / 2 + PAVE_W / 2)), PAVE_W, 0.1, N.ROAD_Y + 0.02, overlap=0.6)
         if node.kind == "Roundabout":
-            asphalt.add(c[0], ASPHALT_Y, c[1], 0, N.RING_OUTER * 2, 0.1, N.RING_OUTER * 2)
+            discs.add(c[0], ASPHALT_Y, c[1], 0, N.RING_OUTER * 2, 0.1, N.RING_OUTER * 2)
             islands.add(c[0], 0.2, c[1], 0, N.ISLAND_R * 2 - 0.6, 0.3, N.ISLAND_R * 2 - 0.6, 0)
             ring = N.arc(c, N.ISLAND_R - KERB_W / 2, 0, 360)
             kerbs.segments(ring, KERB_W, KERB_H, N.ROAD_Y + KERB_H / 2 - 0.05, overlap=0.3)
@@ -180,7 +189,7 @@ def draw(net):
                 r = N.right_of(u)
                 for k in range(10):
                     o = -5.4 + 1.2 * k
-                    lines.add(c[0] + u[0] * s + r[0] * o, N.ROAD_Y + 0.006, c[1] + u[1] * s + r[1] * o, h, 0.6, 0.02, 4.0,
+                    lines.add(c[0] + u[0] * s + r[0] * o, N.ROAD_Y + 0.016, c[1] + u[1] * s + r[1] * o, h, 0.6, 0.02, 4.0,
                               1)
     for site in net.sites:
         (x, z), h = site["pos"], site["heading"]
@@ -215,12 +224,8 @@ def emit(net, scene, parent):
     for b in draw(net):
         oid = "roads_" + b.key
         if USE_INSTANCES:
-            flat = []
-            for it in b.items:
-                flat.extend(_r(v) if isinstance(v, float) else v for v in it)
-            scene.add(oid, name=b.name, parent=root, layer=b.layer, components=[
-                comp("SceneryInstances", shape=b.shape, palette=[vec(*c) for c in b.palette],
-                     collide=True if b.collide else None, tag=b.tag, instances=vec(*flat))])
+            scene.add(oid, name=b.name, parent=root, layer=b.layer,
+                      components=[instances(b.shape, b.palette, b.items, collide=b.collide, tag=b.tag)])
             continue
         scene.add(oid, name=b.name, parent=root)
         for k, (x, y, z, yaw, sx, sy, sz, ci) in enumerate(b.items):

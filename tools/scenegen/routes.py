@@ -1,35 +1,44 @@
-"""Driving levels from compact descriptions: a route (a start pose and straight legs with
-turns between them), the stops along it and the things that happen on the way.
+"""Driving levels from compact descriptions: a route through the scene's road network
+(network.py), the stops along it in bus bays and the things that happen on the way.
 
 A level description (see levels_drive.py) is a dict:
 
-    start    (x, z) of the bus's start pose, on the route's centre line
+    start    (x, z) of the bus's start pose, in the bus's lane of a road
     heading  degrees (0 = +z, 90 = +x, -90 = -x)
-    legs     [(length, turn), ...]: drive `length` metres, then turn by `turn` degrees
-             (positive right); the last turn is ignored
+    turns    what the route does at the junctions it meets, in order: "left", "right",
+             "straight" or ("roundabout", exit); straight on once the list has run out
+    length   metres from the start pose to the destination stop
     stop     distance along the route of the pick-up stop
     pick     "First Trigger" (default) or "lvl3trig": the stop where riders also get off
              (it keeps a plain "First Trigger" over the same kerb; whichever the bus meets
              first switches the other off)
-    dest     distance of the destination stop ("Second Trigger"), which ends the level
-    drop     distance of an intermediate stop where some riders leave (optional)
-    depot    distance of a depot gate across the road ("Third Trigger"): turning in
-             there ends the level without the last stop (optional)
+    drop     share of the way of an intermediate stop where some riders leave (optional)
+    depot    share of the way of a depot gate beside its own bay ("Third Trigger"):
+             pulling in there ends the level without the last stop (optional)
     riders   passengers waiting at the stop (2 or 3)
     leavers  passengers leaving at the destination
     name     the area's name
-    along    [(kind, distance, ...), ...]: fuel, toll, tunnel, accident, traffic, gate,
+    along    [(kind, share, ...), ...]: fuel, toll, tunnel, accident, traffic, gate,
              pumpkin, snow, anim, pick, train, barrier, announce, spikes, tyre, walker,
-             challan, post, mover
-    scenery  "town", "snow", "night", "beach", "country"
+             challan, post, mover, waypoint
+    metres   True: `along` gives metres from the start pose, not shares of the way
 
-Distances are along the route from the start pose. The bus keeps to the right-hand lane,
-LANE metres right of the centre line; stop poses stand in that lane beside the kerb.
+A share of the way is 0 at the pick-up stop and 1 at the destination; place_level turns
+the description into metres along the route (the destination at the nearest room for a
+bay to `length`, everything else at the nearest clear road to its share, in order), then
+the LevelBuilder pulls the stops into bays and asks the network for the fuel stations' and
+toll plazas' sites. The bus keeps to the right-hand lane, LANE metres right of the road's
+centre line (Route.point measures across from that line, moved with a bay); stop poses
+stand in their bay beside the kerb.
+
+Index: placing a level on its route; event markers; LevelBuilder (root, stops, the
+destination, the depot, the LevelRoute, the things on the way); openings and cut-scenes.
 """
 
 import math
 
 from gameplay import BUS_Y, PASSENGER_Y, look, passenger
+from levels_drive import CHECK_POST_PATROL
 from scenelib import box, box_collider, call, comp, ref, renderer, vec
 
 LANE = 3.0         # the bus's lane, right of the centre line
@@ -46,61 +55,130 @@ DOOR_GATE_SIZE = (1.6, 2, 3.4)
 RIDER_CLEARANCE = 0.7
 
 
-class Route:
-    def __init__(self, start, heading, legs):
-        self.points = [(float(start[0]), float(start[1]))]
-        self.headings = []
-        self.lengths = []
-        h = float(heading)
-        x, z = self.points[0]
-        for n, (length, turn) in enumerate(legs):
-            r = math.radians(h)
-            x, z = x + math.sin(r) * length, z + math.cos(r) * length
-            self.points.append((x, z))
-            self.headings.append(h)
-            self.lengths.append(float(length))
-            h += turn
-        self.total = sum(self.lengths)
-
-    def at(self, d):
-        """(x, z, heading) at distance d (clamped to the route; before 0 it extends the first leg)."""
-        if d <= 0:
-            h = self.headings[0]
-            r = math.radians(h)
-            x, z = self.points[0]
-            return x + math.sin(r) * d, z + math.cos(r) * d, h
-        left = d
-        for n, length in enumerate(self.lengths):
-            if left <= length or n == len(self.lengths) - 1:
-                h = self.headings[n]
-                r = math.radians(h)
-                x, z = self.points[n]
-                return x + math.sin(r) * left, z + math.cos(r) * left, h
-            left -= length
-        raise AssertionError
-
-    def point(self, d, right=0.0, up=0.0):
-        x, z, h = self.at(d)
-        r = math.radians(h)
-        return (round(x + math.cos(r) * right, 3), round(up, 3), round(z - math.sin(r) * right, 3)), h
-
-    def leg_boxes(self, back=20.0, ahead=20.0):
-        """(centre, heading, length) of each leg's road box, overlapping at the corners."""
-        out = []
-        for n, length in enumerate(self.lengths):
-            extra_back = back if n == 0 else KERB
-            extra_ahead = ahead if n == len(self.lengths) - 1 else KERB
-            mid = -extra_back + (length + extra_back + extra_ahead) / 2
-            h = self.headings[n]
-            r = math.radians(h)
-            x0, z0 = self.points[n]
-            cx, cz = x0 + math.sin(r) * mid, z0 + math.cos(r) * mid
-            out.append(((round(cx, 3), round(cz, 3)), h, length + extra_back + extra_ahead))
-        return out
-
-
 def _rot(h):
     return (0, round(h, 3), 0)
+
+
+
+# ---------------------------------------------------------------- placing a level on its route
+
+PAST_END = 30.0     # how far the level's drive line runs on past its last stop
+# Where the bus's centre stands at the things on its way: its nose touches a pump's line
+# (half a bus ahead of it), waits short of a toll post's barrier (3 m past the post's
+# centre) and stands inside a police check's or a check post's marker.
+BUS_HALF = 5.5
+PUMP_STAND = -BUS_HALF
+TOLL_STAND = 3.0 - BUS_HALF - 0.5
+HOLD_STAND = -4.0
+# The depot: a bay of its own on the right, its gate's marker reaching into the bay (its
+# middle 4 m right of a bus standing there), its shed and yard behind the kerb. Offsets
+# across are measured as Route.point measures them, from the centre line moved with the bay.
+DEPOT_RIGHT = LANE + 4
+DEPOT_SHED_RIGHT = KERB + 19
+DEPOT_PAD = (40.0, 30.0)  # along, across
+BAY_ROOM = 27.0     # half a bay with its tapers: the clear road a stop needs either side
+SITE_ROOM = 20.0    # the same for a fuel station's forecourt or a toll plaza
+GAP = 12.0          # road between two things on the way
+STRAIGHT_DEG = 1.0  # how far the road may turn along one of them
+
+# Each thing on the way: the stretch of road it takes ([d - before, d + after]) and the
+# clear road it needs round that.
+ROOM = {
+    "fuel": (SITE_ROOM, SITE_ROOM), "toll": (SITE_ROOM, SITE_ROOM), "accident": (12, 6), "traffic": (10, 10),
+    "gate": (6, 6), "pumpkin": (6, 6), "snow": (6, 6), "anim": (6, 40), "pick": (4, 4), "train": (12, 12),
+    "barrier": (6, 6), "spikes": (4, 4), "tyre": (4, 4), "walker": (6, 14), "mover": (6, 6),
+    "challan": (6, 10), "post": (6, 12),
+}
+
+
+def _room(item):
+    if item[0] == "tunnel":
+        return 14.0, item[2] + 12.0
+    return ROOM[item[0]]
+
+
+def _fits(route, d, before, after):
+    """[d - before, d + after] lies on one road, away from junctions, and runs straight
+    (the things on the way are straight boxes along or across the road)."""
+    mid, half = d + (after - before) / 2, (before + after) / 2
+    if not route.clear(mid, half):
+        return False
+    h0 = route.at(d - before)[2]
+    k = int(math.ceil((before + after) / 5.0))
+    return all(abs((route.at(d - before + (before + after) * i / k)[2] - h0 + 180) % 360 - 180) < STRAIGHT_DEG
+               for i in range(1, k + 1))
+
+
+def _nearest(route, target, before, after, taken, lo, hi):
+    """The distance nearest `target` within (lo, hi) where a thing taking [d - before,
+    d + after] lies on clear road and keeps GAP from every stretch in `taken`."""
+    for k in range(0, 2 * int(hi - lo) + 2):
+        d = target + (k + 1) // 2 * (1 if k % 2 else -1)
+        if not lo < d < hi:
+            continue
+        if not _fits(route, d, before, after):
+            continue
+        if any(d - before < t1 + GAP and t0 - GAP < d + after for t0, t1 in taken):
+            continue
+        return float(d)
+    raise ValueError("no room for a thing near %.0f m (between %.0f and %.0f)" % (target, lo, hi))
+
+
+def place_level(net, spec):
+    """The level's route through the network and its description with every distance in
+    metres along that route: the stops in bays, the things on the way on clear road in
+    their order. Answers (route, placed description)."""
+    sp = dict(spec)
+    length = float(sp["length"])
+    route = None
+    for extra in range(0, 400, 10):
+        try:
+            route = net.route(sp["start"], sp["heading"], sp.get("turns", ()), length + PAST_END + 20 + extra)
+            break
+        except ValueError as e:
+            if "ends inside a junction" not in str(e):
+                raise
+    stop = float(sp["stop"])
+    taken = [(stop - BAY_ROOM, stop + BAY_ROOM)]
+    dest = _nearest(route, length, BAY_ROOM, BAY_ROOM, taken, stop + 200, length + 150)
+    taken.append((dest - BAY_ROOM, dest + BAY_ROOM))
+    sp["dest"] = dest
+    along = list(sp.get("along", ()))
+    if sp.get("metres"):
+        placed = [tuple(a) for a in along]
+    else:
+        share = lambda f: stop + (dest - stop) * f
+        for key in ("drop", "depot"):
+            if key in sp:
+                d = _nearest(route, share(sp[key]), BAY_ROOM, BAY_ROOM, taken, stop, dest)
+                taken.append((d - BAY_ROOM, d + BAY_ROOM))
+                sp[key] = d
+        placed = []
+        last = stop
+        for item in sorted(along, key=lambda a: a[1]):
+            before, after = _room(item)
+            d = _nearest(route, share(item[1]), before, after, taken, last, dest + 60)
+            taken.append((d - before, d + after))
+            placed.append((item[0], d) + tuple(item[2:]))
+            last = d
+    sp["along"] = placed
+    return route, sp
+
+
+def _cut(points, length):
+    """The polyline `points` up to `length` metres along it (its last point interpolated)."""
+    out = [points[0]]
+    done = 0.0
+    for p in points[1:]:
+        step = math.dist(out[-1], p)
+        if done + step >= length:
+            t = (length - done) / step if step > 0 else 0.0
+            q = out[-1]
+            out.append(tuple(q[k] + (p[k] - q[k]) * t for k in range(3)))
+            return out
+        out.append(p)
+        done += step
+    return out
 
 
 def event_object(s, oid, parent, calls, name="Event"):
@@ -125,27 +203,6 @@ def event_marker(lb, d, calls, name, size=(ROAD_W, 4, 6), right=0.0):
     return oid
 
 
-# Deterministic variation for scenery (no random module: the same description always
-# gives the same file).
-def _hash(*xs):
-    v = 2166136261
-    for x in xs:
-        for ch in str(x):
-            v = ((v ^ ord(ch)) * 16777619) & 0xFFFFFFFF
-    return v
-
-
-PALETTES = {
-    "town": [(0.75, 0.55, 0.45, 1), (0.85, 0.8, 0.7, 1), (0.55, 0.6, 0.7, 1), (0.7, 0.7, 0.65, 1), (0.9, 0.7, 0.5, 1)],
-    "snow": [(0.7, 0.45, 0.35, 1), (0.8, 0.8, 0.85, 1), (0.5, 0.35, 0.3, 1), (0.65, 0.7, 0.75, 1)],
-    "night": [(0.25, 0.25, 0.35, 1), (0.3, 0.28, 0.3, 1), (0.2, 0.22, 0.3, 1), (0.35, 0.3, 0.25, 1)],
-    "beach": [(0.95, 0.9, 0.75, 1), (0.6, 0.85, 0.9, 1), (0.95, 0.7, 0.6, 1), (0.85, 0.9, 0.6, 1)],
-    "country": [(0.7, 0.5, 0.35, 1), (0.85, 0.8, 0.65, 1), (0.6, 0.55, 0.45, 1)],
-}
-GROUND = {"town": (0.35, 0.55, 0.3, 1), "snow": (0.85, 0.88, 0.92, 1), "night": (0.12, 0.18, 0.12, 1),
-          "beach": (0.93, 0.85, 0.6, 1), "country": (0.4, 0.6, 0.3, 1)}
-
-
 class LevelBuilder:
     """Builds one level into the scene and appends its entries to the GameManager arrays."""
 
@@ -153,103 +210,28 @@ class LevelBuilder:
         self.gp = gp
         self.s = gp.scene
         self.i = index
-        self.spec = spec
         self.mode = mode_kind  # "driving", "night" or "beach"
-        self.route = Route(spec["start"], spec["heading"], spec["legs"])
+        net = gp.net
+        self.route, self.spec = place_level(net, spec)
+        sp, r = self.spec, self.route
+        # The stops stand in bays; the stations and the toll plazas are the network's sites.
+        for key in ("stop", "drop", "depot", "dest"):
+            if key in sp:
+                r.pull_in(sp[key])
+        for item in sp["along"]:
+            if item[0] in ("fuel", "toll"):
+                net.add_site(item[0], r, item[1])
+        if "depot" in sp:
+            (x, _, z), h = r.point(sp["depot"], right=DEPOT_SHED_RIGHT - 4)
+            net.sites.append(dict(kind="depot", pos=(x, z), heading=h, length=DEPOT_PAD[0], width=DEPOT_PAD[1],
+                                  road=-1, d=sp["depot"], side=1))
         self.root = "L%d" % index
-        self.map = "M%d" % index
         self.n = 0
         self.fuel = []
 
     def uid(self, stem):
         self.n += 1
         return "L%d_%s%d" % (self.i, stem, self.n)
-
-    # ------------------------------------------------------------ map (always shown)
-
-    def build_map(self):
-        s, r = self.s, self.route
-        scen = self.spec.get("scenery", "town")
-        s.add(self.map, name="Map %d %s" % (self.i + 1, self.spec.get("name", "")), parent=self.gp.world)
-        # Ground under the whole route.
-        xs = [p[0] for p in r.points]
-        zs = [p[1] for p in r.points]
-        cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
-        w, d = max(xs) - min(xs) + 160, max(zs) - min(zs) + 160
-        s.add(self.map + "_ground", name="Ground", parent=self.map, pos=(round(cx, 2), -0.05, round(cz, 2)), layer=8,
-              components=[renderer("Box", (round(w, 1), 0.1, round(d, 1)), GROUND[scen])])
-        for n, ((bx, bz), h, length) in enumerate(r.leg_boxes()):
-            s.add(self.map + "_road%d" % n, name="Road", parent=self.map, pos=(bx, 0.01, bz), rot=_rot(h),
-                  components=[renderer("Box", (ROAD_W, 0.1, round(length, 2)),
-                                       (0.2, 0.2, 0.22, 1) if scen != "snow" else (0.3, 0.3, 0.33, 1))])
-            # Centre line and kerbs.
-            s.add(self.map + "_line%d" % n, name="Centre Line", parent=self.map + "_road%d" % n, pos=(0, 0.06, 0),
-                  components=[renderer("Box", (0.25, 0.02, round(length - 4, 2)), (0.95, 0.85, 0.2, 1))])
-            for side in (-1, 1):
-                s.add(self.map + "_kerb%d_%d" % (n, side), name="Kerb", parent=self.map + "_road%d" % n,
-                      pos=(side * (KERB + 0.3), 0.08, 0),
-                      components=[renderer("Box", (0.6, 0.2, round(length, 2)), (0.75, 0.75, 0.72, 1))])
-        self._scenery(scen)
-
-    def _scenery(self, scen):
-        s, r = self.s, self.route
-        pal = PALETTES[scen]
-        step = 26.0
-        d = 10.0
-        n = 0
-        while d < r.total + 10:
-            for side in (-1, 1):
-                hv = _hash(self.i, n, side, scen)
-                # Leave room at the stops and features for their own objects, and round the
-                # start pose for the opening's camera circling the bus.
-                if (self._busy(d) and side == 1) or d < 40:
-                    continue
-                dist = KERB + 9 + (hv % 7)
-                (x, y, z), h = r.point(d, right=side * dist)
-                if scen == "beach" and side == -1:
-                    # Palms and the sea on the left of beach roads.
-                    s.add("%s_palm%d" % (self.map, n), name="Palm", parent=self.map, pos=(x, 3, z), layer=11,
-                          components=[renderer("Cylinder", (0.5, 6, 0.5), (0.55, 0.4, 0.25, 1))])
-                    s.add("%s_palmtop%d" % (self.map, n), name="Palm Leaves", parent="%s_palm%d" % (self.map, n),
-                          pos=(0, 3.2, 0), components=[renderer("Sphere", (3.5, 1.2, 3.5), (0.2, 0.6, 0.25, 1))])
-                elif (hv >> 3) % 3 == 0 and scen != "night":
-                    s.add("%s_tree%d" % (self.map, n), name="Tree", parent=self.map, pos=(x, 2, z), layer=11,
-                          components=[renderer("Cylinder", (0.5, 4, 0.5), (0.45, 0.3, 0.2, 1))])
-                    s.add("%s_crown%d" % (self.map, n), name="Crown", parent="%s_tree%d" % (self.map, n),
-                          pos=(0, 3, 0), components=[renderer("Sphere", (4, 4, 4),
-                                                              (0.95, 0.97, 1, 1) if scen == "snow" else (0.2, 0.5, 0.2, 1))])
-                else:
-                    bw, bd, bh = 8 + hv % 6, 8 + (hv >> 5) % 6, 6 + (hv >> 9) % 18
-                    s.add("%s_bld%d" % (self.map, n), name="Building", parent=self.map, pos=(x, bh / 2, z),
-                          rot=_rot(h), layer=9,
-                          components=[renderer("Box", (bw, bh, bd), pal[(hv >> 13) % len(pal)])])
-                    if scen == "night":
-                        s.add("%s_win%d" % (self.map, n), name="Lit Windows", parent="%s_bld%d" % (self.map, n),
-                              pos=(-side * (bw / 2 + 0.05) * 0 , 0, 0),
-                              components=[renderer("Box", (bw + 0.1, 0.8, bd + 0.1), (1, 0.85, 0.45, 1))])
-                n += 1
-            d += step
-        # Street lamps along night roads.
-        if scen == "night":
-            d = 0.0
-            k = 0
-            while d < r.total:
-                (x, y, z), h = r.point(d, right=KERB + 1)
-                s.add("%s_lamp%d" % (self.map, k), name="Street Lamp", parent=self.map, pos=(x, 3, z), layer=13,
-                      components=[renderer("Cylinder", (0.2, 6, 0.2), (0.3, 0.3, 0.3, 1))])
-                s.add("%s_lampglow%d" % (self.map, k), name="Lamp Glow", parent="%s_lamp%d" % (self.map, k),
-                      pos=(0, 3.1, 0), components=[renderer("Sphere", (0.8, 0.8, 0.8), (1, 0.9, 0.6, 1))])
-                d += 40
-                k += 1
-        if scen == "beach":
-            (x, y, z), h = self.route.point(self.route.total / 2, right=-60)
-            s.add(self.map + "_sea", name="Sea", parent=self.map, pos=(x, 0.0, z), rot=_rot(h),
-                  components=[renderer("Box", (60, 0.1, round(self.route.total + 120, 1)), (0.15, 0.45, 0.75, 1))])
-
-    def _busy(self, d):
-        marks = [self.spec["stop"], self.spec["dest"]] + ([self.spec["drop"]] if "drop" in self.spec else [])
-        marks += [a[1] for a in self.spec.get("along", ())]
-        return any(abs(d - m) < 18 for m in marks)
 
     # ------------------------------------------------------------ the level root
 
@@ -267,8 +249,44 @@ class LevelBuilder:
         self._destination()
         for item in sp.get("along", ()):
             getattr(self, "_f_" + item[0])(*item[1:])
+        self.s.attach(self.root, self._level_route())
         # Child 3 of the level root is the part that follows the check post.
         return self.root
+
+    def route_stops(self):
+        """(route distance, kind, name) of every place the bus stops on the way, in the
+        order it meets them; a depot level ends at the depot's gate."""
+        sp = self.spec
+        out = [(sp["stop"], "Stop", "Pick-up Stop")]
+        if "drop" in sp:
+            out.append((sp["drop"], "Stop", "Intermediate Stop"))
+        stands = {"fuel": (PUMP_STAND, "Pump", "Fuel Pump"), "toll": (TOLL_STAND, "Toll", "Toll Plaza"),
+                  "challan": (HOLD_STAND, "Hold", "Police Check"), "post": (HOLD_STAND, "Hold", "Check Post")}
+        for item in sp.get("along", ()):
+            if item[0] in stands:
+                off, kind, name = stands[item[0]]
+                out.append((item[1] + off, kind, name))
+        end = sp.get("depot", sp["dest"])
+        out = [o for o in out if o[0] < end]
+        out.append((end, "End", "Depot" if "depot" in sp else "Destination"))
+        return sorted(out, key=lambda o: o[0])
+
+    def _level_route(self):
+        """The LevelRoute of the level's root: the bus's lane (through the bays) from the
+        start pose to PAST_END beyond the last stop, the stops by distance along it, the
+        junctions it takes before the last stop and the network's lanes it follows."""
+        r = self.route
+        stops = self.route_stops()
+        end = stops[-1][0]
+        cut = r.along(end + PAST_END)
+        points = _cut(r.lane_points(), cut)
+        turns = [{"at": round(r.along(d), 2), "direction": direction, "exit": exit_no, "junction": junction}
+                 for d, direction, exit_no, junction in r.turns if d < end]
+        last_lane, _ = r.lane_of(end + PAST_END)
+        lanes = list(r.lanes[:r.lanes.index(last_lane) + 1])
+        return comp("LevelRoute", points=[[round(v, 3) for v in p] for p in points],
+                    stops=[{"at": round(r.along(d), 2), "kind": kind, "name": name} for d, kind, name in stops],
+                    turns=turns, lanes=lanes)
 
     def _root_comps(self):
         G = ref("gm", "GameManager")
@@ -443,19 +461,23 @@ class LevelBuilder:
                                PlayerPos=ref("mid%d" % i), PlayerPosbool=True)])
 
     def _depot(self, d):
-        """The depot gate on the far side of the road: a bus that turns in there ends the
-        level at once (the marker stays, the level-complete sequence runs)."""
+        """The depot gate beside the depot's bay: a bus that pulls in there ends the level at
+        once (the marker stays, the level-complete sequence runs). The network draws the
+        depot's yard."""
         s, r = self.s, self.route
         oid = self.root + "_depot"
-        (mx, my, mz), h = r.point(d, right=-(KERB + 6), up=2)
+        (mx, my, mz), h = r.point(d, right=DEPOT_RIGHT, up=2)
         s.add(oid, name="Third Trigger", parent=self.root + "_dest", pos=(mx, my, mz), rot=_rot(h), tag="Third Trigger",
               components=[renderer("Box", (10, 4, 10), (0.6, 0.2, 0.9, 0.3)), box_collider((10, 4, 10), trigger=True)])
-        (bx, by, bz), _ = r.point(d, right=-(KERB + 20), up=5)
+        (bx, by, bz), _ = r.point(d, right=DEPOT_SHED_RIGHT, up=5)
         box(s, oid + "_shed", self.root + "_dest", pos=(bx, by, bz), rot=_rot(h), size=(16, 10, 24),
             color=(0.55, 0.55, 0.6, 1), name="Bus Depot")
-        (ax, ay, az), _ = r.point(d, right=-(KERB + 3), up=0.02)
-        s.add(oid + "_apron", name="Depot Apron", parent=self.root + "_dest", pos=(ax, ay, az), rot=_rot(h),
-              components=[renderer("Box", (6, 0.1, 10), (0.25, 0.25, 0.27, 1))])
+
+    def stretch(self, d):
+        """(first, last) route distance of the road lane the route follows at d."""
+        lane, s = self.route.lane_of(d)
+        first = d - s
+        return first, first + self.gp.net.lanes[lane].line.length
 
     def _has_post(self):
         return any(a[0] == "post" for a in self.spec.get("along", ()))
@@ -554,14 +576,10 @@ class LevelBuilder:
               components=[comp("TrafficSpawner", cars=[ref("%s_car%d" % (oid, n)) for n in range(count)],
                                savedKey="TypeToPlay", savedValue=0)])
         s.add(path, name="Traffic Loop", parent=oid, components=[comp("WaypointPath")])
-        # The loop keeps to the straight leg the cars are placed on: round a corner the
+        # The loop keeps to the road the cars are placed on: through a junction the
         # oncoming lane's chord would cut across the bus's lane.
-        start = 0.0
-        for n, length in enumerate(r.lengths):
-            if d <= start + length or n == len(r.lengths) - 1:
-                break
-            start += length
-        lo, hi = start + (12 if start > 0 else -10), start + length - 12
+        start, end = self.stretch(d)
+        lo, hi = start + 12, end - 12
         a, b = max(lo, d - 60), min(hi, d + 120)
         pts = []
         steps = 6
@@ -818,7 +836,11 @@ class LevelBuilder:
         """The patrol car the level sends to the far junction once the bus is past the post."""
         s = self.s
         oid = self.root + "_patrol"
-        p, h = self.route.point(d, right=-LANE, up=0.431)
+        # Its fixed point lies in the oncoming lane of the road north of the corner; it faces
+        # the way the route runs there.
+        p = CHECK_POST_PATROL
+        d_at, _, _ = self.route.path.project((p[0], p[2]))
+        _, h = self.route.point(d_at)
         s.add(oid, name="Patrol Car", parent=self.root + "_after", pos=p, rot=_rot(h), components=[
             renderer("Box", (1.9, 1.5, 4.5), (0.1, 0.1, 0.4, 1)),
             comp("myWayPointManager", wayPoints=[ref(self.root + "_after")]),
