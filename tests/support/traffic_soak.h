@@ -29,7 +29,7 @@ struct Scene {
 
 // The driving scenes, each with the level that brings the most traffic of its own.
 inline const std::vector<Scene>& scenes() {
-    static const std::vector<Scene> all{{"day", 2, 0, 2}, {"snow", 2, 2, 2}, {"night", 4, 3, 0}, {"beach", 6, 4, 0}};
+    static const std::vector<Scene> all{{"day", 2, 0, 3}, {"snow", 2, 2, 3}, {"night", 4, 3, 0}, {"beach", 6, 4, 1}};
     return all;
 }
 

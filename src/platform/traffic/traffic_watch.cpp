@@ -121,10 +121,17 @@ void RouteWalker::fixedUpdate() {
         ahead.rotation = Quaternion::euler(0, headingOf(p.direction), 0);
         ahead.halfExtents = {own->size.x / 2, own->size.y / 2 + 2, halfLength + clearance / 2};
         ahead.center = p.position + p.direction * (clearance / 2) + Vector3{0, height, 0};
-        for (TrafficCar* car : TrafficControl::of(*net).cars())
-            if (planarGap(car->box().center, ahead.center) < ahead.halfExtents.z + car->halfLength() + 3 &&
-                boxesOverlap(ahead, car->box()))
+        OrientedBox there = ahead;
+        there.halfExtents.z = halfLength;
+        there.center = p.position + Vector3{0, height, 0};
+        for (TrafficCar* car : TrafficControl::of(*net).cars()) {
+            if (planarGap(car->box().center, ahead.center) > ahead.halfExtents.z + car->halfLength() + 3)
+                continue;
+            // A car that stands waiting for the bus is passed, as long as the bus does
+            // not touch it; any other keeps the bus its clearance behind.
+            if (boxesOverlap(car->waiting() == TrafficWait::Obstacle ? there : ahead, car->box()))
                 return false;
+        }
         return true;
     };
     if (nextStand_ < 0)

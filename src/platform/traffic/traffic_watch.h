@@ -52,8 +52,9 @@ private:
 
 // Drives a body (the bus of a soak) along a line at `speed`, standing `standSeconds`
 // every `standEvery` metres as at a stop, and waiting whenever a car stands in the
-// `clearance` metres ahead of its box (it never drives into traffic: what the watch
-// counts against the bus is then the traffic's doing). At the end of the line it starts
+// `clearance` metres ahead of its box, unless that car waits for the bus (then only
+// where it would touch it). It never drives into traffic: what the watch counts against
+// the bus is then the traffic's doing. At the end of the line it starts
 // over from the first point once that place is clear.
 class RouteWalker : public Behaviour {
 public:
