@@ -340,7 +340,7 @@ float TrafficCar::freeAhead(RoadNetwork& net, TrafficControl& control, float loo
                 continue;
             for (float s = 0; s <= reach; s += 1.0f) {
                 if (inFootprint(b, placeAhead(net, s).position, halfWidth_ + 0.3f)) {
-                    limit(s - halfLength_ - 1.0f, TrafficWait::Obstacle);
+                    limit(s - halfLength_ - gap, TrafficWait::Obstacle);
                     break;
                 }
             }

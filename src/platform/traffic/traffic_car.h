@@ -37,7 +37,7 @@ inline std::span<const std::string_view> enumNames(TrafficWait) {
 // keeps to its lane at up to `speed` (and the lane's limit), picks one of the lanes
 // that go on at each lane's end (from a random sequence seeded by where it started, so
 // runs repeat), waits its turn at junctions (see TrafficControl), keeps `gap` metres
-// (and more with speed) behind the car ahead on the lanes it will take, and stops short
+// (and more with speed) behind the car ahead on the lanes it will take, stops `gap` short
 // of anything tagged `avoidTag` (the player's bus) that stands in its way, going on when
 // the way is clear. It never moves into another car of the network. At a dead end it
 // turns into a lane that starts there the other way, when one does. While its body is

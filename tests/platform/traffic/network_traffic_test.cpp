@@ -274,6 +274,10 @@ TEST_F(NetworkTrafficTest, StopsShortOfTheBusInItsWayAndGoesOnWhenItHasGone) {
         }
         EXPECT_EQ(t.currentSpeed(), 0);
         EXPECT_EQ(t.waiting(), TrafficWait::Obstacle);
+        if (c.carLane == busLane) {
+            // Its gap short of the bus's tail, to within the metre it looks ahead in.
+            EXPECT_GE((c.busAlong - 6) - (t.along + 2.15f), 2.5f - 1);
+        }
         const float stood = t.along;
         const std::int32_t lane = t.lane;
         b.setActive(false);
