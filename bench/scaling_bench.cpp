@@ -4,7 +4,8 @@
 // paths) driving on. Reports simulated seconds per second of CPU ("realtime"); the time
 // of an iteration is the cost of one frame, and its slope over M the cost of one traffic
 // car per frame. Level7Network does the same with copies of the scene's ambient cars,
-// which drive the road network (junction turns, following, the bus).
+// which drive the road network (junction turns, following, the bus); with -1 every car
+// of the network is switched off.
 #include <benchmark/benchmark.h>
 
 #if BUSLINE_SCALING_BENCH
@@ -148,10 +149,23 @@ int addNetworkCars(engine::Engine& game, int n) {
     return 1;
 }
 
-// Arguments: extra cars driving the road network.
+// Every car that drives the road network switched off (the level without its traffic).
+void removeNetworkCars(engine::Engine& game) {
+    std::vector<engine::GameObject*> cars;
+    game.forEachObject([&](engine::GameObject& g) {
+        if (auto* car = g.getComponent<engine::TrafficCar>(); car && car->network.get())
+            cars.push_back(&g);
+        return true;
+    });
+    for (engine::GameObject* g : cars) g->setActive(false);
+}
+
+// Arguments: extra cars driving the road network (-1: none at all, not even the scene's).
 void Level7Network(benchmark::State& state) {
     auto game = openLevel(7);
-    if (!game || addNetworkCars(*game, static_cast<int>(state.range(0))) == 0) {
+    if (game && state.range(0) < 0)
+        removeNetworkCars(*game);
+    if (!game || (state.range(0) >= 0 && addNetworkCars(*game, static_cast<int>(state.range(0))) == 0)) {
         state.SkipWithError("the driving scene does not load, or has no traffic on its road network");
         for (auto _ : state) {
         }
@@ -160,7 +174,7 @@ void Level7Network(benchmark::State& state) {
     game->runFrames(30, kFrame);
     measure(state, *game);
 }
-BENCHMARK(Level7Network)->ArgName("cars")->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level7Network)->ArgName("cars")->Arg(-1)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond);
 
 // Every shipped driving level (0 to 9) as it ships.
 void ShippedLevel(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/components/collider.h"
 #include "platform/components/physics.h"
@@ -182,6 +183,15 @@ void TrafficCar::fixedUpdate() {
 
 // ---- driving a road network ----
 
+void TrafficCar::setPose(Vector3 position, Vector3 heading) {
+    if (boxKnown_ && position == position_ && heading == heading_)
+        return;
+    position_ = position;
+    heading_ = heading;
+    box_ = boxAt(position, heading);
+    boxKnown_ = true;
+}
+
 OrientedBox TrafficCar::boxAt(Vector3 position, Vector3 heading) const {
     OrientedBox b;
     b.rotation = Quaternion::euler(0, yawTowards(heading), 0);
@@ -211,9 +221,9 @@ bool TrafficCar::place(RoadNetwork& net) {
         boxCentre_ = {box->center.x * scale.x, box->center.y * scale.y, box->center.z * scale.z};
     }
     const Polyline::Place p = line.at(along);
+    boxKnown_ = false;
     heightAbove_ = rideHeight >= 0 ? rideHeight : std::max(0.0f, at.y - p.position.y);
-    position_ = p.position;
-    heading_ = p.direction;
+    setPose(p.position, p.direction);
     // Each car draws its turns from a sequence of its own, seeded by the engine's seed and
     // where it starts, so that the run repeats and no one else's draws change.
     std::uint64_t seed = Engine::current().config().seed ^ 0x9e3779b97f4a7c15ull;
@@ -221,6 +231,7 @@ bool TrafficCar::place(RoadNetwork& net) {
     seed = seed * 1000003u + std::bit_cast<std::uint32_t>(along);
     random_.seed(seed);
     route_.assign(1, lane);
+    planned_ = 0;
     held_.clear();
     passed_.clear();
     bound_ = -1;
@@ -246,6 +257,9 @@ bool TrafficCar::place(RoadNetwork& net) {
 }
 
 void TrafficCar::plan(RoadNetwork& net) {
+    if (planned_ > along + kPlanAhead && route_.size() > 1 &&
+        net.lanes[static_cast<std::size_t>(route_.back())].junction < 0)
+        return;
     float ahead = -along;
     int inJunction = 0;
     for (std::int32_t l : route_) {
@@ -256,29 +270,29 @@ void TrafficCar::plan(RoadNetwork& net) {
     // asked for as a whole.
     while ((ahead < kPlanAhead || inJunction > 0) && route_.size() < kMostPlanned) {
         const auto& next = net.lanes[static_cast<std::size_t>(route_.back())].next;
-        std::vector<std::int32_t> ways;
+        ways_.clear();
         for (std::int32_t n : next)
             if (n >= 0 && n < net.laneCount() && !net.line(n).empty())
-                ways.push_back(n);
+                ways_.push_back(n);
+        std::vector<std::int32_t>& ways = ways_;
         if (ways.empty())
             break;
         // Round a ring a few pieces at most: after that it takes a way off when there is one.
         if (inJunction >= 6) {
             auto isRoad = [&](std::int32_t l) { return net.lanes[static_cast<std::size_t>(l)].junction < 0; };
-            std::vector<std::int32_t> off;
-            for (std::int32_t n : ways) {
+            const auto off = std::partition(ways.begin(), ways.end(), [&](std::int32_t n) {
                 const auto& after = net.lanes[static_cast<std::size_t>(n)].next;
-                if (isRoad(n) || std::any_of(after.begin(), after.end(), isRoad))
-                    off.push_back(n);
-            }
-            if (!off.empty())
-                ways = off;
+                return isRoad(n) || std::any_of(after.begin(), after.end(), isRoad);
+            });
+            if (off != ways.begin())
+                ways.erase(off, ways.end());
         }
         const std::int32_t pick = ways[static_cast<std::size_t>(random_.range(0, static_cast<int>(ways.size())))];
         route_.push_back(pick);
         ahead += net.line(pick).length();
         inJunction = net.lanes[static_cast<std::size_t>(pick)].junction >= 0 ? inJunction + 1 : 0;
     }
+    planned_ = ahead + along;  // the planned way's end, in metres from the start of the lane it is on
 }
 
 float TrafficCar::freeAhead(RoadNetwork& net, TrafficControl& control, float look) {
@@ -368,6 +382,7 @@ void TrafficCar::advance(RoadNetwork& net, TrafficControl& control, float step) 
         if (along <= length)
             break;
         along -= length;
+        planned_ -= length;
         if (net.lanes[static_cast<std::size_t>(lane)].junction >= 0)
             passed_.emplace_back(lane, odometer_ - along);
         const std::int32_t from = lane;
@@ -387,8 +402,7 @@ void TrafficCar::advance(RoadNetwork& net, TrafficControl& control, float step) 
         }
     }
     const Polyline::Place p = net.line(lane).at(along);
-    position_ = p.position;
-    heading_ = p.direction;
+    setPose(p.position, p.direction);
 }
 
 bool TrafficCar::turnBack(RoadNetwork& net, TrafficControl& control) {
@@ -407,8 +421,8 @@ bool TrafficCar::turnBack(RoadNetwork& net, TrafficControl& control) {
         lane = m;
         along = halfLength_ + kStopShort;
         route_.assign(1, m);
-        position_ = p.position;
-        heading_ = p.direction;
+        planned_ = 0;
+        setPose(p.position, p.direction);
         plan(net);
         return true;
     }
@@ -416,23 +430,26 @@ bool TrafficCar::turnBack(RoadNetwork& net, TrafficControl& control) {
 }
 
 bool TrafficCar::blockedAt(TrafficControl& control, Vector3 position, Vector3 heading) const {
-    const OrientedBox now = box();
-    const OrientedBox then = boxAt(position, heading);
+    const float reach = std::hypot(halfLength_, halfWidth_);
+    std::optional<OrientedBox> then;
     auto worse = [&](const OrientedBox& other) {
-        auto after = testBoxes(then, other);
+        if (groundGap(other.center, position) > reach + std::hypot(other.halfExtents.x, other.halfExtents.z))
+            return false;
+        if (!then)
+            then = boxAt(position, heading);
+        auto after = testBoxes(*then, other);
         if (!after || after->depth <= 0)
             return false;
-        auto before = testBoxes(now, other);
+        auto before = testBoxes(box_, other);
         return !before || before->depth < after->depth;
     };
     bool blocked = false;
     control.near(position, [&](TrafficCar& other) {
-        if (blocked || &other == this || !other.placed_ ||
-            groundGap(other.position_, position) > halfLength_ + other.halfLength_ + halfWidth_ + other.halfWidth_)
-            return;
-        blocked = worse(other.box());
+        if (!blocked && &other != this && other.placed_)
+            blocked = worse(other.box_);
     });
-    for (const OrientedBox& b : obstacles_) blocked = blocked || worse(b);
+    for (const OrientedBox& b : obstacles_)
+        blocked = blocked || worse(b);
     return blocked;
 }
 
@@ -454,12 +471,11 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
         const Vector3 at = transform().position();
         along = net.line(lane).project(at, along, 10).distance;
         const Polyline::Place p = net.line(lane).at(along);
-        position_ = p.position;
-        heading_ = p.direction;
+        setPose(p.position, p.direction);
     }
 
     plan(net);
-    obstacles_ = control->obstacles(avoidTag);
+    obstacles_ = control->obstacles(avoidTag, round_);
     const float b = std::max(braking, 0.1f);
     const float look = std::max(25.0f, speedNow_ * speedNow_ / (2 * b) + speedNow_ * kHeadway + 15);
     const float free = freeAhead(net, *control, look);
@@ -486,11 +502,16 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     obstacles_ = {};
 
     const Vector3 target = position_ + Vector3{0, heightAbove_, 0};
-    const Quaternion rotation = facing(yawTowards(heading_));
-    body.moveRotation(rotation);
     if (body.isKinematic) {
-        body.movePosition(target);
+        // A standing car stays where it was put; one that moves is placed anew.
+        if (step > 0 || !stoodPut_) {
+            body.moveRotation(facing(yawTowards(heading_)));
+            body.movePosition(target);
+        }
+        stoodPut_ = step == 0;
     } else {
+        stoodPut_ = false;
+        body.moveRotation(facing(yawTowards(heading_)));
         const Vector3 from = transform().position();
         body.velocity = Vector3{target.x - from.x, 0, target.z - from.z} / dt + Vector3{0, body.velocity.y, 0};
     }

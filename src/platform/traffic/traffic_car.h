@@ -83,7 +83,7 @@ public:
     std::span<const std::int32_t> plannedLanes() const { return route_; }
     float halfLength() const { return halfLength_; }
     float halfWidth() const { return halfWidth_; }
-    OrientedBox box() const { return boxAt(position_, heading_); }
+    const OrientedBox& box() const { return box_; }
     bool onNetwork() const { return placed_; }
 
     void awake() override;
@@ -101,6 +101,7 @@ private:
     void advance(RoadNetwork& net, TrafficControl& control, float step);
     bool turnBack(RoadNetwork& net, TrafficControl& control);
     OrientedBox boxAt(Vector3 position, Vector3 heading) const;
+    void setPose(Vector3 position, Vector3 heading);
     bool blockedAt(TrafficControl& control, Vector3 position, Vector3 heading) const;
     Polyline::Place placeAhead(RoadNetwork& net, float distance) const;
     Rigidbody* liveBody();
@@ -140,6 +141,12 @@ private:
     std::uint64_t cell_ = 0;  // where TrafficControl files it
     bool filed_ = false;
     std::span<const OrientedBox> obstacles_;  // this step's
+    std::uint64_t round_ = 0;                 // the last physics step it drove in (TrafficControl's count)
+    OrientedBox box_;
+    bool boxKnown_ = false;
+    bool stoodPut_ = false;  // stood still last step, its body where it was put
+    float planned_ = 0;      // where its planned way ends, metres from the start of its lane
+    std::vector<std::int32_t> ways_;  // scratch of plan()
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed

@@ -262,9 +262,16 @@ void TrafficControl::releaseAll(TrafficCar& car) {
     car.bound_ = -1;
 }
 
-std::span<const OrientedBox> TrafficControl::obstacles(const std::string& tag) {
+std::span<const OrientedBox> TrafficControl::obstacles(const std::string& tag, std::uint64_t& round) {
+    if (round == round_)
+        ++round_;
+    round = round_;
     const double now = time().time;
-    if (tag != obstacleTag_ || now - obstaclesFound_ >= kObstacleRefresh || now < obstaclesFound_) {
+    const bool refind = tag != obstacleTag_ || now - obstaclesFound_ >= kObstacleRefresh || now < obstaclesFound_;
+    if (!refind && boxesRound_ == round_)
+        return obstacleBoxes_;
+    boxesRound_ = round_;
+    if (refind) {
         obstacleTag_ = tag;
         obstaclesFound_ = now;
         obstacleColliders_.clear();

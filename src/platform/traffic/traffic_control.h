@@ -65,8 +65,10 @@ public:
     TrafficCar* holder(std::int32_t path) const;
 
     // The solid boxes of the things every car stops for (objects tagged with the cars'
-    // `avoidTag`), looked for afresh every second or so.
-    std::span<const OrientedBox> obstacles(const std::string& tag);
+    // `avoidTag`), looked for afresh every second or so, and their boxes taken once a
+    // physics step: `round` is the car's count of the step it last drove in, which this
+    // moves on to the present step (a car that comes round again starts the next one).
+    std::span<const OrientedBox> obstacles(const std::string& tag, std::uint64_t& round);
 
     static void describe(TypeBuilder<TrafficControl>&) {}
 
@@ -103,6 +105,8 @@ private:
     double obstaclesFound_ = -1e9;
     std::vector<Ref<BoxCollider>> obstacleColliders_;
     std::vector<OrientedBox> obstacleBoxes_;
+    std::uint64_t round_ = 1;
+    std::uint64_t boxesRound_ = 0;
 };
 
 }  // namespace engine
