@@ -16,7 +16,7 @@ TEST(TrafficSoak, EveryDrivingSceneRunsItsTrafficWithoutContactOrStandstill) {
         ASSERT_TRUE(run.opened) << run.problem;
         const auto& f = run.watch.figures();
         std::cout << s.name << ": " << run.watch.summary() << "; the bus went " << run.busMetres << " m\n";
-        EXPECT_GE(f.cars, 62) << "the ambient cars and the level's own";
+        EXPECT_GE(f.cars, 38) << "the ambient cars and the level's own";
         EXPECT_EQ(f.carOverlaps, 0);
         EXPECT_EQ(f.busOverlaps, 0);
         EXPECT_LT(f.longestStill, 30);

@@ -7,9 +7,11 @@ Also the car objects the levels' traffic events place near their routes (car()).
 
 from scenelib import comp, ref, renderer, box_collider
 
-# Metres of road (both directions counted once) per ambient car.
-ROAD_PER_CAR = {"day": 130.0, "night": 200.0, "beach": 160.0}
-MOST_CARS = 60
+# Metres of road (both directions counted once) per ambient car, and at most so many
+# cars: each moving body costs the physics every step, and a level must still run
+# headless many hundred times faster than real time.
+ROAD_PER_CAR = {"day": 400.0, "night": 500.0, "beach": 450.0}
+MOST_CARS = 36
 CAR_SIZE = (1.9, 1.5, 4.3)
 BUS_SIZE = (2.5, 3.0, 10.0)
 RIDE = 0.75  # the box's centre above the road surface (a car's box is 1.5 m tall)

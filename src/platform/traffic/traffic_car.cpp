@@ -222,6 +222,7 @@ bool TrafficCar::place(RoadNetwork& net) {
     }
     const Polyline::Place p = line.at(along);
     boxKnown_ = false;
+    moved_ = false;
     heightAbove_ = rideHeight >= 0 ? rideHeight : std::max(0.0f, at.y - p.position.y);
     setPose(p.position, p.direction);
     // Each car draws its turns from a sequence of its own, seeded by the engine's seed and
@@ -257,8 +258,7 @@ bool TrafficCar::place(RoadNetwork& net) {
 }
 
 void TrafficCar::plan(RoadNetwork& net) {
-    if (planned_ > along + kPlanAhead && route_.size() > 1 &&
-        net.lanes[static_cast<std::size_t>(route_.back())].junction < 0)
+    if (planned_ > along + kPlanAhead && route_.size() > 1 && net.lanes[static_cast<std::size_t>(route_.back())].junction < 0)
         return;
     float ahead = -along;
     int inJunction = 0;
@@ -448,8 +448,7 @@ bool TrafficCar::blockedAt(TrafficControl& control, Vector3 position, Vector3 he
         if (!blocked && &other != this && other.placed_)
             blocked = worse(other.box_);
     });
-    for (const OrientedBox& b : obstacles_)
-        blocked = blocked || worse(b);
+    for (const OrientedBox& b : obstacles_) blocked = blocked || worse(b);
     return blocked;
 }
 
@@ -505,12 +504,17 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     if (body.isKinematic) {
         // A standing car stays where it was put; one that moves is placed anew.
         if (step > 0 || !stoodPut_) {
-            body.moveRotation(facing(yawTowards(heading_)));
+            // Turned only when its heading changes (on a straight it keeps its rotation).
+            const float yaw = yawTowards(heading_);
+            if (!moved_ || !facingKnown_ || std::bit_cast<std::uint32_t>(yaw) != std::bit_cast<std::uint32_t>(facingYaw_))
+                body.moveRotation(facing(yaw));
             body.movePosition(target);
+            moved_ = true;
         }
         stoodPut_ = step == 0;
     } else {
         stoodPut_ = false;
+        moved_ = false;
         body.moveRotation(facing(yawTowards(heading_)));
         const Vector3 from = transform().position();
         body.velocity = Vector3{target.x - from.x, 0, target.z - from.z} / dt + Vector3{0, body.velocity.y, 0};

@@ -144,8 +144,9 @@ private:
     std::uint64_t round_ = 0;                 // the last physics step it drove in (TrafficControl's count)
     OrientedBox box_;
     bool boxKnown_ = false;
-    bool stoodPut_ = false;  // stood still last step, its body where it was put
-    float planned_ = 0;      // where its planned way ends, metres from the start of its lane
+    bool stoodPut_ = false;           // stood still last step, its body where it was put
+    bool moved_ = false;              // its body has been placed since it was placed on the network
+    float planned_ = 0;               // where its planned way ends, metres from the start of its lane
     std::vector<std::int32_t> ways_;  // scratch of plan()
 };
 

@@ -54,6 +54,25 @@ void TrafficControl::prepare() {
     if (prepared_ && onLane_.size() == n)
         return;
     prepared_ = true;
+    // The cells cover every lane with a cell to spare all round (a few thousand cells
+    // for a town and its country roads).
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool any = false;
+    if (net)
+        for (const RoadLane& l : net->lanes)
+            for (const Vector3& p : l.points) {
+                x0 = any ? std::min(x0, p.x) : p.x;
+                z0 = any ? std::min(z0, p.z) : p.z;
+                x1 = any ? std::max(x1, p.x) : p.x;
+                z1 = any ? std::max(z1, p.z) : p.z;
+                any = true;
+            }
+    minX_ = x0 - kCell;
+    minZ_ = z0 - kCell;
+    columns_ = std::clamp(static_cast<std::int32_t>((x1 - x0) / kCell) + 3, 1, 4096);
+    rows_ = std::clamp(static_cast<std::int32_t>((z1 - z0) / kCell) + 3, 1, 4096);
+    cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), {});
+    for (TrafficCar* car : all_) car->filed_ = false;
     onLane_.assign(n, {});
     bound_.assign(n, {});
     holders_.assign(n, nullptr);
@@ -116,21 +135,20 @@ void TrafficControl::join(TrafficCar& car) {
 }
 
 void TrafficControl::stand(TrafficCar& car, Vector3 at) {
-    const std::uint64_t k = key(cellOf(at.x), cellOf(at.z));
+    prepare();
+    const auto k = static_cast<std::uint64_t>(row(at.z) * columns_ + column(at.x));
     if (car.filed_ && car.cell_ == k)
         return;
-    if (car.filed_)
-        if (auto it = cells_.find(car.cell_); it != cells_.end())
-            eraseOne(it->second, &car);
+    if (car.filed_ && car.cell_ < cells_.size())
+        eraseOne(cells_[car.cell_], &car);
     cells_[k].push_back(&car);
     car.cell_ = k;
     car.filed_ = true;
 }
 
 void TrafficControl::leave(TrafficCar& car) {
-    if (car.filed_)
-        if (auto it = cells_.find(car.cell_); it != cells_.end())
-            eraseOne(it->second, &car);
+    if (car.filed_ && car.cell_ < cells_.size())
+        eraseOne(cells_[car.cell_], &car);
     car.filed_ = false;
     releaseAll(car);
     eraseOne(all_, &car);

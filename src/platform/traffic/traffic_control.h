@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/components/collider.h"
@@ -44,11 +44,10 @@ public:
     // Calls f(car) for every car standing within about 16 m of `at` (and some farther).
     template <class F>
     void near(Vector3 at, F&& f) const {
-        const std::int64_t cx = cellOf(at.x), cz = cellOf(at.z);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
-            for (std::int64_t z = cz - 1; z <= cz + 1; ++z)
-                if (auto it = cells_.find(key(x, z)); it != cells_.end())
-                    for (TrafficCar* car : it->second) f(*car);
+        const std::int32_t cx = column(at.x), cz = row(at.z);
+        for (std::int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, rows_ - 1); ++z)
+            for (std::int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, columns_ - 1); ++x)
+                for (TrafficCar* car : cells_[static_cast<std::size_t>(z * columns_ + x)]) f(*car);
     }
     std::span<TrafficCar* const> cars() const { return all_; }
 
@@ -73,13 +72,19 @@ public:
     static void describe(TypeBuilder<TrafficControl>&) {}
 
 private:
-    static constexpr float kCell = 16;  // more than the reach of any two road users' boxes
-    static std::int64_t cellOf(float v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
-    static std::uint64_t key(std::int64_t x, std::int64_t z) {
-        return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(z) & 0xffffffffu);
+    // Cars filed in square cells over the network's extent (those off it in the edge
+    // cells), each wider than any two road users' boxes reach.
+    static constexpr float kCell = 16;
+    std::int32_t column(float x) const {
+        return static_cast<std::int32_t>(std::clamp((x - minX_) / kCell, 0.0f, static_cast<float>(columns_ - 1)));
+    }
+    std::int32_t row(float z) const {
+        return static_cast<std::int32_t>(std::clamp((z - minZ_) / kCell, 0.0f, static_cast<float>(rows_ - 1)));
     }
     void prepare();
-    std::unordered_map<std::uint64_t, std::vector<TrafficCar*>> cells_;
+    std::vector<std::vector<TrafficCar*>> cells_;
+    float minX_ = 0, minZ_ = 0;
+    std::int32_t columns_ = 1, rows_ = 1;
     Ref<RoadNetwork> network_;
     bool prepared_ = false;
     std::vector<std::vector<TrafficCar*>> onLane_;
