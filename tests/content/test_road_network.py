@@ -2,6 +2,7 @@
 lane data, one connected graph, the size of the world, junctions a bus can take, the
 check post's fixed points in their lanes, and routes, bays and sites along them."""
 
+import json
 import math
 import os
 import sys
@@ -13,6 +14,8 @@ import network as N  # noqa: E402
 import roads_draw as D  # noqa: E402
 
 ENVS = ("day", "night", "beach")
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "scenes")
+SCENES = {"day": "driving.json", "night": "night.json", "beach": "beach.json"}
 NETS = {}
 
 
@@ -111,17 +114,69 @@ class NetworkShape(unittest.TestCase):
         for env in ENVS:
             with self.subTest(env=env):
                 n = net(env)
-                segs = kerb_segments(n)
+                cell = 40.0
+                grid = {}
+                for a, b, w, m, r in kerb_segments(n):
+                    # Every cell the segment's box (and 10 m round it) touches.
+                    for i in range(int((min(a[0], b[0]) - 10) // cell), int((max(a[0], b[0]) + 10) // cell) + 1):
+                        for j in range(int((min(a[1], b[1]) - 10) // cell), int((max(a[1], b[1]) + 10) // cell) + 1):
+                            grid.setdefault((i, j), []).append((a, b, w))
                 worst = 99.0
                 for lane in n.lanes:
                     d = 0.0
                     while d <= lane.line.length:
                         x, z, _ = lane.line.at(d)
-                        for a, b, w, m, r in segs:
-                            if abs(m[0] - x) < r and abs(m[1] - z) < r:
-                                worst = min(worst, N.seg_dist((x, z), a, b)[0] - w)
-                        d += 2.0
+                        for a, b, w in grid.get((int(x // cell), int(z // cell)), ()):
+                            worst = min(worst, N.seg_dist((x, z), a, b)[0] - w)
+                        d += 1.0
                 self.assertGreater(worst, 2.7)
+
+    def test_kerbs_line_every_road_and_walls_close_the_world(self):
+        # Every metre of both edges of every road, between its junctions' corners, lies
+        # inside a kerb box; every lane lies inside the walls.
+        for env in ENVS:
+            with self.subTest(env=env):
+                n = net(env)
+                batches = {b.key: b for b in D.draw(n)}
+                kerbs = batches["kerbs"].items
+                self.assertTrue(batches["kerbs"].collide)
+                grid = {}
+                for it in kerbs:
+                    grid.setdefault((int(it[0] // 50), int(it[2] // 50)), []).append(it)
+
+                def in_kerb(x, z):
+                    for i in range(int(x // 50) - 3, int(x // 50) + 4):
+                        for j in range(int(z // 50) - 3, int(z // 50) + 4):
+                            for bx, by, bz, yaw, sx, sy, sz, c in grid.get((i, j), ()):
+                                u = N.dir_of(yaw)
+                                r = N.right_of(u)
+                                dx, dz = x - bx, z - bz
+                                if abs(dx * u[0] + dz * u[1]) <= sz / 2 and abs(dx * r[0] + dz * r[1]) <= sx / 2 + 0.01:
+                                    return True
+                    return False
+
+                for road in n.roads:
+                    s0, s1 = road.trim(n)
+                    line = road.drawn
+                    s = s0 + N.CORNER_SETBACK + 0.5
+                    while s < s1 - N.CORNER_SETBACK - 0.5:
+                        x, z, u = line.at(s)
+                        r = N.right_of(u)
+                        for side in (1, -1):
+                            o = side * D.KERB_OFF
+                            self.assertTrue(in_kerb(x + r[0] * o, z + r[1] * o), "%s: %s at %.0f" % (env, road.name, s))
+                        s += 1.0
+                x0, z0, x1, z1 = n.bounds
+                walls = batches["walls"].items
+                self.assertTrue(batches["walls"].collide)
+                self.assertGreaterEqual(min(w[0] for w in walls), x0 - 1.5)
+                self.assertLessEqual(max(w[0] for w in walls), x1 + 1.5)
+                for lane in n.lanes:
+                    for x, z in lane.line.pts:
+                        self.assertTrue(x0 + 20 < x < x1 - 20 and z0 + 20 < z < z1 - 20)
+                # The walls run the whole way round.
+                length = sum(w[6] for w in walls)
+                self.assertGreaterEqual(length, 2 * ((x1 - x0) + (z1 - z0)))
 
     def test_roundabouts_keep_the_island_on_the_left(self):
         for env in ENVS:
@@ -149,6 +204,36 @@ class NetworkShape(unittest.TestCase):
                     lane, s, gap = found
                     self.assertLess(gap, 0.05)
                     self.assertEqual(n.lanes[lane].junction, -1)
+
+
+class ShippedScenes(unittest.TestCase):
+    def test_each_driving_scene_carries_its_network_as_built(self):
+        # The component the engine reads: on one object "Road Network", every index in
+        # range, every lane of two points or more whose end is where its nexts start (as
+        # the engine's own check has it, within 0.5 m), all at the road's height.
+        for env in ENVS:
+            with self.subTest(env=env):
+                with open(os.path.join(CONTENT, SCENES[env]), encoding="utf-8") as f:
+                    objects = json.load(f)["objects"]
+                holders = [o for o in objects for c in o.get("components", []) if c["type"] == "RoadNetwork"]
+                self.assertEqual([o.get("name") for o in holders], ["Road Network"])
+                rn = [c for c in holders[0]["components"] if c["type"] == "RoadNetwork"][0]
+                lanes, junctions, roads = rn["lanes"], rn["junctions"], rn["roads"]
+                built = net(env)
+                self.assertEqual((len(lanes), len(junctions), len(roads)),
+                                 (len(built.lanes), len(built.junctions), len(built.roads)))
+                for i, lane in enumerate(lanes):
+                    self.assertGreaterEqual(len(lane["points"]), 2)
+                    self.assertTrue(lane["next"])
+                    self.assertTrue(-1 <= lane["junction"] < len(junctions))
+                    self.assertTrue(-1 <= lane["road"] < len(roads))
+                    self.assertNotEqual(lane["junction"] < 0, lane["road"] < 0)  # one or the other
+                    self.assertTrue(all(p[1] == N.ROAD_Y for p in lane["points"]))
+                    for k in lane["next"]:
+                        self.assertTrue(0 <= k < len(lanes))
+                        a, b = lane["points"][-1], lanes[k]["points"][0]
+                        self.assertLess(math.dist((a[0], a[2]), (b[0], b[2])), 0.5, "lane %d to %d" % (i, k))
+                self.assertEqual({j["kind"] for j in junctions}, {"Tee", "Cross", "Roundabout"})
 
 
 class Routes(unittest.TestCase):
@@ -203,6 +288,8 @@ class Routes(unittest.TestCase):
             ((-600, -610), -90, [], 100),                 # not on a lane
             ((-600, -623), 90, [], 100),                  # against the lane's direction
             ((253, -200), 0, [("roundabout", 1)], 300),   # a cross is not a roundabout
+            ((253, -200), 0, ["straight", ("roundabout", 0)], 400),  # exits count from 1
+            ((253, -200), 0, ["sideways"], 300),
             ((-600, -623), -90, ["right", "left", "left", "left", "left"], 300),  # turns never reached
             ((-600, -623), -90, ["right"], 527.4 + 5),    # ends inside a junction
         ]

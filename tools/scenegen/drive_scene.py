@@ -5,11 +5,14 @@ check-post cut-scene, then the drawn roads and the scenery around them.
 Order: the network is built first (levels ask it for routes, bays and sites), drawn once
 every level has added its bays and sites, and the scenery keeps clear of what it drew."""
 
+import importlib.util
+
 import network
+import roads_draw
 from gameplay import build_gameplay
 from levels_drive import STOP
 from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
-from scenelib import Scene, comp, ref, renderer
+from scenelib import Scene, ref
 
 
 def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="driving", levelbool=False):
@@ -19,12 +22,9 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     gp.ids["cutscenes"] = s.add("Cutscenes", name="Cut-scenes")
     net = network.build(env)
     gp.net = net
-    # One ground for the whole map, under the network and its edges (on the default layer:
-    # it is one box whose centre is far from most places, so no cull distance applies).
+    # The ground under the whole map, in tiles (the window culls each by its centre).
     ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
-    x0, z0, x1, z1 = net.bounds
-    s.add("ground", name="Ground", parent=gp.world, pos=((x0 + x1) / 2, -0.06, (z0 + z1) / 2),
-          components=[renderer("Box", (x1 - x0 + 200, 0.1, z1 - z0 + 200), ground)])
+    s.add("ground", name="Ground", parent=gp.world, components=[roads_draw.ground(net, ground)])
     builders = []
     for i, spec in enumerate(table):
         lb = LevelBuilder(gp, i, spec, mode_kind)
@@ -48,11 +48,9 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     if levelbool:
         gp.gm["levelbool"] = True
     net.emit(s, gp.world)
-    try:
+    # The scenery, once its module is there (an error inside it is not hidden).
+    if importlib.util.find_spec("scenery") is not None:
         import scenery
-    except ImportError:
-        scenery = None
-    if scenery is not None:
         scenery.build(s, gp.world, net, env)
     gp.finish()
     # Traffic drives the network in every driving level. Its root comes last, so that

@@ -39,7 +39,7 @@ RING_R = 15.0          # the ring lane's centre line
 ISLAND_R = 10.0        # the island's kerb
 RING_OUTER = 19.5      # the ring's outer edge
 RING_PORT = 38.0       # degrees either side of an arm where its entry joins / exit leaves the ring
-CORNER_SETBACK = 2.0   # junction corner kerbs start this far beyond the junction's edge
+CORNER_SETBACK = 4.0   # junction corner kerbs start this far beyond the junction's edge
 
 STEP = 3.0             # metres between samples on curves
 ARC_DEG = 5.0          # degrees between samples on curves
@@ -265,10 +265,11 @@ class Line:
 
 # ---------------------------------------------------------------- layouts
 #
-# A layout is nodes {name: (x, z[, "Roundabout"])} and roads (a, b, via, name, area)
-# where via is [(x, z, radius), ...]: corners between the two nodes, rounded. A node
-# met by three roads is a tee, by four a cross; bends are corners of a road, never nodes.
-# Every scene keeps the same trunk roads where its levels start (see _trunk).
+# A layout is nodes {name: (x, z[, "Roundabout"])}, roads (a, b, via, name, area) where
+# via is [(x, z, radius), ...]: corners between the two nodes, rounded, and the town
+# nodes the trunk's names stand for. A node met by three roads is a tee, by four a
+# cross; bends are corners of a road, never nodes. Every scene keeps the same trunk
+# roads where its levels start (see _trunk).
 
 
 def _trunk(nodes, roads, coast=False, west_z=-100, meadow_z=400):
@@ -314,7 +315,7 @@ def _trunk(nodes, roads, coast=False, west_z=-100, meadow_z=400):
                   "Meadow Road", "country"))
 
 
-def _town(nodes, roads, xs, zs, roundabout, names_ns, names_ew, extra_nodes=None):
+def _town(nodes, roads, xs, zs, roundabout, names_ns, names_ew):
     """A grid of streets: north-south at xs, east-west at zs, its corners rounded; the
     node named by `roundabout` is one. Town node names: T<col><row>."""
     cols = len(xs)
@@ -363,9 +364,8 @@ def _layout_day():
     _split(nodes, roads, name(0, 2), name(1, 3), "TF", (-200, 400))
     nodes["TB"] = (100, -450)
     _split(nodes, roads, name(1, 0), name(2, 0), "TB", (100, -450))
-    _alias(nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1)})
     _trunk(nodes, roads)
-    return nodes, roads
+    return nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1)}
 
 
 def _layout_night():
@@ -377,9 +377,8 @@ def _layout_night():
     nodes["TB"] = (100, -450)
     _split(nodes, roads, name(1, 0), name(2, 0), "TB", (100, -450))
     # The meadow road joins the west street at its crossing with Owl Street.
-    _alias(nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TF": name(0, 3)})
-    _trunk(nodes, roads, west_z=zs[1])
-    return nodes, roads
+    _trunk(nodes, roads, west_z=zs[1], meadow_z=zs[3])
+    return nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TF": name(0, 3)}
 
 
 def _layout_beach():
@@ -391,9 +390,8 @@ def _layout_beach():
     _split(nodes, roads, name(0, 2), name(1, 3), "TF", (-200, 450))
     nodes["TB"] = (100, -450)
     _split(nodes, roads, name(1, 0), name(2, 0), "TB", (100, -450))
-    _alias(nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TNW": name(1, 3)})
     _trunk(nodes, roads, coast=True, meadow_z=450)
-    return nodes, roads
+    return nodes, roads, {"TS1": name(0, 0), "TS2": "TB", "TW": name(0, 1), "TNW": name(1, 3)}
 
 
 def _split(nodes, roads, a, b, new, at):
@@ -405,14 +403,6 @@ def _split(nodes, roads, a, b, new, at):
             roads.insert(i + 1, (new, r[1], r[2], r[3], r[4]))
             return
     raise ValueError("no road %s-%s" % (a, b))
-
-
-_ALIASES = {}
-
-
-def _alias(nodes, roads, names):
-    _ALIASES.clear()
-    _ALIASES.update(names)
 
 
 LAYOUTS = {"day": _layout_day, "night": _layout_night, "beach": _layout_beach}
@@ -427,6 +417,7 @@ class Node:
         self.x, self.z = float(x), float(z)
         self.kind = kind          # None until the roads are known
         self.arms = []            # (road index, end: 0 = the road starts here, 1 = ends here)
+        self.arm_list = []        # (outward heading, direction, arriving lane, leaving lane, road) by heading
         self.junction = -1
 
     @property
@@ -461,8 +452,8 @@ class Lane:
 class Network:
     def __init__(self, env):
         self.env = env
-        layout_nodes, layout_roads = LAYOUTS[env]()
-        alias = dict(_ALIASES)
+        # The trunk names the town nodes it joins (TS1, TW, ...); each layout says which.
+        layout_nodes, layout_roads, alias = LAYOUTS[env]()
         self.nodes = []
         by_name = {}
         for nm, spec in layout_nodes.items():
@@ -500,16 +491,15 @@ class Network:
 
     # ------------------------------------------------------------ lanes
 
-    def _arm(self, node, road_index, end):
-        """(outward direction, lane that arrives here, lane that leaves, the arm's point at the
-        junction's edge) of one road at a node."""
+    def _arm(self, road_index, end):
+        """(outward direction, lane that arrives here, lane that leaves) of one road at a node."""
         road = self.roads[road_index]
         c = road.centre
         if end == 0:
-            x, z, u = c.at(0)
+            _, _, u = c.at(0)
             arrive, leave = road.lanes[1], road.lanes[0]
         else:
-            x, z, u = c.at(c.length)
+            _, _, u = c.at(c.length)
             u = (-u[0], -u[1])
             arrive, leave = road.lanes[0], road.lanes[1]
         return u, arrive, leave
@@ -531,7 +521,7 @@ class Network:
         for node in self.nodes:
             arms = []
             for road_index, end in node.arms:
-                u, arrive, leave = self._arm(node, road_index, end)
+                u, arrive, leave = self._arm(road_index, end)
                 arms.append((heading_of(*u), u, arrive, leave, road_index))
             arms.sort(key=lambda a: a[0])
             node.arm_list = arms
@@ -728,26 +718,19 @@ class Route:
         self.total = length
         want = list(turns)
         done = Line(pts).length
+        # From the end of each road lane: through the junction, then the next road lane,
+        # until the route reaches past its length.
         while done < length + 60.0:
-            cur = self.lanes[-1]
-            lane_obj = net.lanes[cur]
-            if lane_obj.junction < 0:
-                node = net.nodes[net.junctions[net.lanes[lane_obj.next[0]].junction].index]
-                taken, direction, exit_no = self._through(node, cur, want)
-                self.turns.append((done, direction, exit_no, node.junction))
-                for k in taken:
-                    self._lane_start.append(done)
-                    self.lanes.append(k)
-                    piece = net.lanes[k].line.pts
-                    pts.extend(piece[1:])
-                    done += net.lanes[k].line.length
-            else:
-                raise AssertionError
-            k = net.lanes[self.lanes[-1]].next[0]
-            self._lane_start.append(done)
-            self.lanes.append(k)
-            pts.extend(net.lanes[k].line.pts[1:])
-            done += net.lanes[k].line.length
+            arrive = self.lanes[-1]
+            node = net.junctions[net.lanes[net.lanes[arrive].next[0]].junction]
+            taken, direction, exit_no = self._through(node, arrive, want)
+            self.turns.append((done, direction, exit_no, node.junction))
+            taken.append(net.lanes[taken[-1]].next[0])
+            for k in taken:
+                self._lane_start.append(done)
+                self.lanes.append(k)
+                pts.extend(net.lanes[k].line.pts[1:])
+                done += net.lanes[k].line.length
         if want:
             raise ValueError("route from (%g, %g): turns left over: %r" % (start[0], start[1], want))
         self.path = Line(pts)
@@ -766,6 +749,8 @@ class Route:
                 if w[0] != "roundabout":
                     raise ValueError("junction %d is a roundabout: asked %r" % (node.junction, w))
                 exit_no = int(w[1])
+                if exit_no < 1:
+                    raise ValueError("roundabout %d: exit %d (the first is 1)" % (node.junction, exit_no))
             else:
                 # left/right/straight on a roundabout: the exit that leads that way.
                 exit_no = self._roundabout_exit(node, arrive, w)
@@ -787,11 +772,14 @@ class Route:
         w = want.pop(0) if want else "straight"
         if isinstance(w, (tuple, list)):
             raise ValueError("junction %d is a %s, not a roundabout" % (node.junction, node.kind))
+        # Of the paths that go that way, the one nearest to the way itself.
+        aim = {"straight": 0.0, "right": 90.0, "left": -90.0}.get(str(w).lower())
         best = None
         for k in options:
             t = net.lanes[k].turn
-            cls = "straight" if abs(t) < 35 else ("right" if t > 0 else "left")
-            if cls == w.lower():
+            if aim is None or _way(t) != str(w).lower():
+                continue
+            if best is None or abs(t - aim) < abs(net.lanes[best].turn - aim):
                 best = k
         if best is None:
             raise ValueError("junction %d (%s at %.0f, %.0f): no way %s" % (node.junction, node.kind, node.x, node.z, w))
@@ -810,8 +798,7 @@ class Route:
                 leave = net.lanes[outs[0]].next[0]
                 p = net.lanes[leave].line.pts
                 t = turn_angle(d0, norm(_diff(p[1], p[0])))
-                cls = "straight" if abs(t) < 35 else ("right" if t > 0 else "left")
-                if cls == w.lower():
+                if _way(t) == str(w).lower():
                     return n
             ring_lane = [k for k in net.lanes[ring_lane].next if net.lanes[k].kind == "ring"][0]
         raise ValueError("roundabout %d: no exit %s" % (node.junction, w))
@@ -939,6 +926,11 @@ def _taper_extra():
         tot += math.hypot(TAPER / n, y - prev)
         prev = y
     return tot - TAPER
+
+
+def _way(turn):
+    """What a driver calls a change of heading (degrees, positive to the right)."""
+    return "straight" if abs(turn) < 35 else ("right" if turn > 0 else "left")
 
 
 def _diff(a, b):

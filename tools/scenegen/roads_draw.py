@@ -22,6 +22,9 @@ KERB_OFF = N.KERB + KERB_W / 2
 PAVE_W = 3.5
 PAVE_OFF = N.KERB + KERB_W + PAVE_W / 2
 WALL_H = 4.0
+# The longest piece drawn in one box: the window culls a thing by the distance of its
+# centre, so a long straight is cut into pieces that come and go with the view.
+MAX_PIECE = 120.0
 
 LOOKS = {
     "day": dict(asphalt=(0.2, 0.2, 0.22, 1), pave=(0.62, 0.6, 0.56, 1), line=(0.95, 0.85, 0.2, 1)),
@@ -46,13 +49,15 @@ class Batch:
 
     def segments(self, pts, width, height, y, overlap=0.0, colour=0, min_len=0.05):
         """Boxes along a polyline of (x, z), one per straight run."""
-        runs = _runs(pts)
-        for a, b in runs:
+        for a, b in _runs(pts):
             L = math.hypot(b[0] - a[0], b[1] - a[1])
             if L < min_len:
                 continue
-            self.add((a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2, N.heading_of(b[0] - a[0], b[1] - a[1]),
-                     width, height, L + overlap, colour)
+            n = int(math.ceil(L / MAX_PIECE))
+            h = N.heading_of(b[0] - a[0], b[1] - a[1])
+            for k in range(n):
+                t = (k + 0.5) / n
+                self.add(a[0] + (b[0] - a[0]) * t, y, a[1] + (b[1] - a[1]) * t, h, width, height, L / n + overlap, colour)
 
 
 def _runs(pts):
@@ -193,13 +198,24 @@ def draw(net):
                               1)
     for site in net.sites:
         (x, z), h = site["pos"], site["heading"]
-        pads.add(x, N.ROAD_Y - 0.03 if site["kind"] == "fuel" else N.ROAD_Y - 0.045, z, h, site["width"], 0.1,
+        pads.add(x, N.ROAD_Y - 0.03 if site["kind"] == "fuel" else N.ROAD_Y - 0.04, z, h, site["width"], 0.1,
                  site["length"], 0 if site["kind"] == "fuel" else 1)
     x0, z0, x1, z1 = net.bounds
     cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
-    for x, z, sx, sz in ((cx, z0, w + 2, 2), (cx, z1, w + 2, 2), (x0, cz, 2, d + 2), (x1, cz, 2, d + 2)):
-        walls.add(x, WALL_H / 2, z, 0, sx, WALL_H, sz)
+    for a, b in (((x0 - 1, z0), (x1 + 1, z0)), ((x0 - 1, z1), (x1 + 1, z1)), ((x0, z0 - 1), (x0, z1 + 1)),
+                 ((x1, z0 - 1), (x1, z1 + 1))):
+        walls.segments([a, b], 2.0, WALL_H, WALL_H / 2)
     return [b for b in B.values() if b.items]
+
+
+def ground(net, colour, margin=100.0, tile=200.0):
+    """Tiles of ground under the whole network and past its edges."""
+    x0, z0, x1, z1 = net.bounds
+    x0, z0, x1, z1 = x0 - margin, z0 - margin, x1 + margin, z1 + margin
+    nx, nz = int(math.ceil((x1 - x0) / tile)), int(math.ceil((z1 - z0) / tile))
+    sx, sz = (x1 - x0) / nx, (z1 - z0) / nz
+    items = [(x0 + sx * (i + 0.5), -0.06, z0 + sz * (j + 0.5), 0, sx, 0.1, sz, 0) for i in range(nx) for j in range(nz)]
+    return instances("Box", [colour], items)
 
 
 def _r(v):
