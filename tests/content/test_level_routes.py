@@ -2,14 +2,23 @@
 follows a chain of its scene's RoadNetwork lanes, turns at junctions from the second
 level on, lists its stops in order inside the route with the level's stop poses on
 them, keeps the bus clear of every solid collider, and the check-post level passes
-through its fixed points."""
+through its fixed points. And the placing of the levels' stops and things on their
+routes (routes.place_level): in the described order, on clear straight road, apart."""
 
 import json
 import math
 import os
+import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tools", "scenegen"))
+
+import levels_drive  # noqa: E402
+import network  # noqa: E402
+import routes  # noqa: E402
+
+TABLES = (("day", levels_drive.DRIVING), ("night", levels_drive.NIGHT), ("beach", levels_drive.BEACH))
 SCENES = ("driving", "night", "beach")
 LANE_GAP = 0.3        # a drive line point off its lanes, away from the bays
 BAY_GAP = 3.3         # the same inside a bay (the bay moves the bus 3 m towards the kerb)
@@ -134,6 +143,45 @@ def box_gap(p, b):
     lx = dx * math.cos(r) - dz * math.sin(r)
     lz = dx * math.sin(r) + dz * math.cos(r)
     return math.hypot(max(abs(lx) - hx, 0.0), max(abs(lz) - hz, 0.0))
+
+
+class Placing(unittest.TestCase):
+    def test_things_keep_their_order_on_clear_straight_road_apart(self):
+        for env, table in TABLES:
+            net = network.build(env)
+            for i, spec in enumerate(table):
+                with self.subTest(env=env, level=i + 1):
+                    route, placed = routes.place_level(net, spec)
+                    stop, dest = placed["stop"], placed["dest"]
+                    self.assertLess(abs(dest - spec["length"]), 150)
+                    stretches = [(d - routes.BAY_ROOM, d + routes.BAY_ROOM)
+                                 for d in [stop, dest] + [placed[k] for k in ("drop", "depot") if k in placed]]
+                    if spec.get("metres"):
+                        self.assertEqual(placed["along"], [tuple(a) for a in spec["along"]])
+                        continue
+                    # The kinds come in the order of their shares of the way, every one of them.
+                    self.assertEqual([a[0] for a in placed["along"]],
+                                     [a[0] for a in sorted(spec["along"], key=lambda a: a[1])])
+                    ds = [a[1] for a in placed["along"]]
+                    self.assertEqual(ds, sorted(ds))
+                    for item in placed["along"]:
+                        before, after = routes._room(item)
+                        d = item[1]
+                        self.assertTrue(routes._fits(route, d, before, after), item)
+                        stretches.append((d - before, d + after))
+                    stretches.sort()
+                    for (a0, a1), (b0, b1) in zip(stretches, stretches[1:]):
+                        self.assertGreaterEqual(b0 - a1, routes.GAP - 1e-6, (a0, a1, b0, b1))
+                    self.assertTrue(stop < placed.get("drop", stop + 1) < placed.get("depot", dest) <= dest)
+
+    def test_a_level_without_room_is_refused(self):
+        # Things asked for more road than the route has between its stops: the placing
+        # says so rather than piling them up.
+        net = network.build("day")
+        spec = dict(levels_drive.DRIVING[0], length=400,
+                    along=[("tunnel", 0.5, 150), ("tunnel", 0.6, 150), ("tunnel", 0.7, 150)])
+        with self.assertRaisesRegex(ValueError, "no room"):
+            routes.place_level(net, spec)
 
 
 class LevelRoutes(unittest.TestCase):

@@ -498,7 +498,8 @@ class LevelBuilder:
         s, r = self.s, self.route
         parent = self._part(d)
         oid = self.uid("fuel")
-        (x, y, z), h = r.point(d, right=KERB + 8, up=0)
+        # The station stands on the forecourt the network drew for it (its site at d).
+        (x, y, z), h = r.point(d, right=KERB + 10, up=0)
         s.add(oid, name="Fuel Station", parent=parent, pos=(x, 0, z), rot=_rot(h))
         box(s, oid + "_roof", oid, pos=(0, 5, 0), size=(10, 0.4, 14), color=(0.9, 0.2, 0.2, 1), name="Canopy")
         for n in (-3, 3):
