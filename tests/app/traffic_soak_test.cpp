@@ -23,6 +23,7 @@ TEST(TrafficSoak, EveryDrivingSceneRunsItsTrafficWithoutContactOrStandstill) {
         EXPECT_LT(f.longestUnexplained, 1);
         EXPECT_GT(f.metres, f.cars * 120 * 4.0f);
         EXPECT_GT(run.busMetres, 300);
+        EXPECT_TRUE(run.trafficWarnings.empty()) << run.trafficWarnings.front();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/components/rigidbody.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/roads/road_network.h"
 #include "platform/traffic/traffic_watch.h"
@@ -79,6 +80,7 @@ struct Run {
     float busMetres = 0;
     bool opened = false;
     std::string problem;
+    std::vector<std::string> trafficWarnings;  // what the traffic logged about itself
 };
 
 // `seconds` of simulated time in steps of the physics step; the watch looks after each.
@@ -118,6 +120,9 @@ inline Run soak(const Scene& s, double seconds) {
         run.watch.look(e);
     }
     run.busMetres = walker.travelled();
+    for (const auto& line : e.log().lines())
+        if (line.text.find("TrafficCar on") != std::string::npos || line.text.find("TrafficSpawner on") != std::string::npos)
+            run.trafficWarnings.push_back(line.text);
     return run;
 }
 
