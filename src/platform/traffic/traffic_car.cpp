@@ -242,12 +242,8 @@ bool TrafficCar::place(RoadNetwork& net) {
     control.join(*this);
     control.stand(*this, position_);
     // A car that starts inside a junction already has its path.
-    if (net.lanes[static_cast<std::size_t>(lane)].junction >= 0) {
-        const std::int32_t here[] = {lane};
-        if (!control.reserve(*this, here, -1)) {
-            held_.push_back(lane);
-        }
-    }
+    if (net.lanes[static_cast<std::size_t>(lane)].junction >= 0)
+        control.hold(*this, lane);
     plan(net);
     placed_ = true;
     warned_ = kNone;

@@ -254,6 +254,16 @@ bool TrafficControl::reserve(TrafficCar& car, std::span<const std::int32_t> path
     return true;
 }
 
+void TrafficControl::hold(TrafficCar& car, std::int32_t path) {
+    prepare();
+    if (path < 0 || static_cast<std::size_t>(path) >= holders_.size())
+        return;
+    if (std::find(car.held_.begin(), car.held_.end(), path) == car.held_.end())
+        car.held_.push_back(path);
+    if (!holders_[static_cast<std::size_t>(path)])
+        holders_[static_cast<std::size_t>(path)] = &car;
+}
+
 void TrafficControl::release(TrafficCar& car, std::int32_t path) {
     if (auto it = std::find(car.held_.begin(), car.held_.end(), path); it != car.held_.end())
         car.held_.erase(it);

@@ -58,6 +58,9 @@ public:
     // Grants `paths` (junction lanes, in the order driven) and the room at the start of
     // `exit` (-1: none needed) to `car`, or refuses and grants nothing.
     bool reserve(TrafficCar& car, std::span<const std::int32_t> paths, std::int32_t exit);
+    // The path is the car's from now on, whoever else holds it (a car put down inside a
+    // junction); it asks for nothing.
+    void hold(TrafficCar& car, std::int32_t path);
     void release(TrafficCar& car, std::int32_t path);
     void releaseAll(TrafficCar& car);
     // Who holds the path; null when nobody does.

@@ -100,8 +100,11 @@ protected:
         return true;
     }
     void step() { e().frame(kStep); }
-    // Cars made now take their places at the next physics step.
-    void settle() { step(); }
+    // Cars made now start in the next frame and take their places at its physics step.
+    void settle() {
+        step();
+        step();
+    }
     RoadNetwork* net = nullptr;
 };
 
@@ -221,6 +224,30 @@ TEST_F(NetworkTrafficTest, NoTwoCarsAreOnConflictingPathsAtOnceAndTheRingHasTheR
     EXPECT_EQ(watch.figures().carOverlaps, 0) << watch.summary();
     EXPECT_LT(watch.figures().longestStill, 30) << watch.summary();
     EXPECT_GT(watch.figures().metres, 30.0f * 600) << watch.summary();
+}
+
+// Cars put down inside a junction (as a scene may) hold the paths they stand on, even
+// paths that conflict with each other's, and no one else is let onto a conflicting path
+// until they have gone.
+TEST_F(NetworkTrafficTest, CarsPutDownInsideAJunctionHoldTheirPathsUntilTheyHaveGone) {
+    const std::int32_t outE = fwd(AB), outN = fwd(AR), inN = rev(AR), inW = rev(Loop), inS = fwd(Loop), outS = rev(Loop);
+    const std::int32_t northbound = path(inS, outN), eastbound = path(inW, outE), southbound = path(inN, outS);
+    TrafficControl& control = TrafficControl::of(*net);
+    ASSERT_TRUE(control.conflict(northbound, eastbound));
+    ASSERT_TRUE(control.conflict(southbound, eastbound));
+    TrafficCar& x = car(northbound, 4, 0, "x");
+    TrafficCar& y = car(eastbound, 4, 0, "y");
+    TrafficCar& z = car(inN, 20, 0, "z");
+    settle();
+    EXPECT_EQ(control.holder(northbound), &x);
+    EXPECT_EQ(control.holder(eastbound), &y);
+    const std::int32_t way[] = {southbound};
+    EXPECT_FALSE(control.reserve(z, way, -1));
+    y.gameObject().setActive(false);
+    x.gameObject().setActive(false);
+    EXPECT_EQ(control.holder(eastbound), nullptr);
+    EXPECT_TRUE(control.reserve(z, way, -1));
+    EXPECT_EQ(control.holder(southbound), &z);
 }
 
 TEST_F(NetworkTrafficTest, KeepsItsGapBehindASlowerCar) {
