@@ -3,7 +3,9 @@
 // from the route and M extra traffic cars (copies of the level's own, spread along their
 // paths) driving on. Reports simulated seconds per second of CPU ("realtime"); the time
 // of an iteration is the cost of one frame, and its slope over M the cost of one traffic
-// car per frame.
+// car per frame. Level7Network does the same with copies of the scene's ambient cars,
+// which drive the road network (junction turns, following, the bus); with -1 every car
+// of the network is switched off.
 #include <benchmark/benchmark.h>
 
 #if BUSLINE_SCALING_BENCH
@@ -16,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/transform.h"
+#include "platform/roads/road_network.h"
 #include "platform/traffic/traffic_car.h"
 #include "platform/traffic/waypoint_path.h"
 
@@ -119,6 +122,59 @@ void Level7(benchmark::State& state) {
     measure(state, *game);
 }
 BENCHMARK(Level7)->ArgNames({"still", "cars"})->ArgsProduct({{0, 1000, 5000, 20000}, {0, 20, 60}})->Unit(benchmark::kMicrosecond);
+
+// Copies of one of the scene's cars that drive its road network, each on a road lane of
+// its own turn round the network's road lanes, at a place along it of its own.
+int addNetworkCars(engine::Engine& game, int n) {
+    engine::TrafficCar* original = nullptr;
+    game.forEachObject([&](engine::GameObject& g) {
+        auto* car = g.getComponent<engine::TrafficCar>();
+        if (car && car->network.get() && g.activeInHierarchy())
+            original = car;
+        return original == nullptr;
+    });
+    if (!original || n == 0)
+        return original ? 1 : 0;
+    engine::RoadNetwork& net = *original->network.get();
+    std::vector<std::int32_t> roads;
+    for (std::int32_t l = 0; l < net.laneCount(); ++l)
+        if (net.lanes[static_cast<std::size_t>(l)].junction < 0 && net.line(l).length() > 40)
+            roads.push_back(l);
+    for (int i = 0; i < n && !roads.empty(); ++i) {
+        engine::GameObject& copy = game.instantiate(original->gameObject(), original->transform().parent());
+        auto* car = copy.getComponent<engine::TrafficCar>();
+        car->lane = roads[static_cast<std::size_t>(i * 7) % roads.size()];
+        car->along = net.line(car->lane).length() * (0.3f + 0.4f * static_cast<float>(i % 5) / 4);
+    }
+    return 1;
+}
+
+// Every car that drives the road network switched off (the level without its traffic).
+void removeNetworkCars(engine::Engine& game) {
+    std::vector<engine::GameObject*> cars;
+    game.forEachObject([&](engine::GameObject& g) {
+        if (auto* car = g.getComponent<engine::TrafficCar>(); car && car->network.get())
+            cars.push_back(&g);
+        return true;
+    });
+    for (engine::GameObject* g : cars) g->setActive(false);
+}
+
+// Arguments: extra cars driving the road network (-1: none at all, not even the scene's).
+void Level7Network(benchmark::State& state) {
+    auto game = openLevel(7);
+    if (game && state.range(0) < 0)
+        removeNetworkCars(*game);
+    if (!game || (state.range(0) >= 0 && addNetworkCars(*game, static_cast<int>(state.range(0))) == 0)) {
+        state.SkipWithError("the driving scene does not load, or has no traffic on its road network");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    game->runFrames(30, kFrame);
+    measure(state, *game);
+}
+BENCHMARK(Level7Network)->ArgName("cars")->Arg(-1)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond);
 
 // Every shipped driving level (0 to 9) as it ships.
 void ShippedLevel(benchmark::State& state) {

@@ -53,5 +53,9 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
         import scenery
         scenery.build(s, gp.world, net, env)
     gp.finish()
+    # Traffic drives the network in every driving level. Its root comes last, so that
+    # the first body and the first spawner of the scene are the bus's and the level's.
+    import traffic_gen
+    traffic_gen.build(s, None, net, env)
     assert all(lb.spec["stop"] == STOP for lb in builders)
     return s

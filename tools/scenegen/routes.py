@@ -563,10 +563,14 @@ class LevelBuilder:
                   components=[renderer("Cylinder", (0.5, 0.8, 0.5), (1, 0.45, 0.1, 1))])
 
     def _f_traffic(self, d, count=3, kind="Car"):
-        """Cars in the oncoming lane going round a loop (a service road behind the houses)."""
+        """Cars coming the other way in the oncoming lane around d (on a network route:
+        cars that drive the scene's network from there; otherwise round a loop of a service
+        road behind the houses)."""
         s, r = self.s, self.route
         parent = self.root  # shallow: traffic cars are stepped by the physics every step
         oid = self.uid("traffic")
+        if hasattr(r, "net"):
+            return self._network_traffic(oid, parent, d, count, kind)
         path = oid + "_path"
         # The cars come on only in a driving level: the saved level type 0.
         s.add(oid, name="Traffic", parent=parent,
@@ -600,6 +604,27 @@ class LevelBuilder:
                      speed=9 if kd == "Car" else 7, carTag="Car Of Traffic", busTag="Bus Of Traffic",
                      sensorName="Zone Sensor", sensorTag="TrafficCar"),
                 comp("TrafficPassByShortRange")])
+
+    def _network_traffic(self, oid, parent, d, count, kind):
+        import traffic_gen
+        s, r = self.s, self.route
+        cars = ["%s_car%d" % (oid, n) for n in range(count)]
+        # The cars come on only in a driving level: the saved level type 0.
+        s.add(oid, name="Traffic", parent=parent,
+              components=[comp("TrafficSpawner", cars=[ref(c) for c in cars], savedKey="TypeToPlay", savedValue=0)])
+        # Spaced out ahead of d in the oncoming lane, each on a road away from junctions
+        # (a car placed in a junction would hold its path from the start).
+        spots, at = [], d - 20
+        while len(spots) < count and at < d + 240:
+            if 0 <= at <= r.total and r.clear(at, 8):
+                spots.append(at)
+                at += 35
+            else:
+                at += 5
+        for n, cid in enumerate(cars):
+            kd = "Bus" if (kind == "Bus" or (kind == "Mixed" and n == count - 1)) else "Car"
+            pos, h = r.point(spots[n] if n < len(spots) else d + 35 * n, right=-LANE, up=0.8)
+            traffic_gen.car(s, cid, oid, kd, n, pos=pos, rot=_rot(h + 180), speed=9 if kd == "Car" else 7)
 
     def _f_gate(self, d):
         """A one-shot marker: the level's gate swings open as the bus arrives."""

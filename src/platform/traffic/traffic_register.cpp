@@ -2,6 +2,7 @@
 
 #include "platform/traffic/music_playlist.h"
 #include "platform/traffic/traffic_car.h"
+#include "platform/traffic/traffic_control.h"
 #include "platform/traffic/waypoint_mover.h"
 #include "platform/traffic/waypoint_path.h"
 
@@ -13,6 +14,7 @@ void registerTrafficTypes(Registry& registry) {
     registry.add<MusicPlaylist>("MusicPlaylist");
     registry.add<TrafficCar>("TrafficCar");
     registry.add<TrafficSpawner>("TrafficSpawner");
+    registry.add<TrafficControl>("TrafficControl");
 }
 
 }  // namespace engine
