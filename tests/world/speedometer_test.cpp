@@ -37,8 +37,9 @@ TEST_F(SpeedometerTest, ShowsTheSpeedInKilometresAnHour) {
         int kmh;
         const char* text;
     };
-    // Backing up reads as a speed too: the gear says which way.
-    const std::vector<Case> cases = {{0, 0, "0 km/h"}, {12.5f, 45, "45 km/h"}, {25, 90, "90 km/h"}, {-5, 18, "18 km/h"}};
+    // Backing up reads as a speed too: the gear says which way. (The speeds stay under
+    // the bus's own top speed, which its drive holds it to.)
+    const std::vector<Case> cases = {{0, 0, "0 km/h"}, {12.5f, 45, "45 km/h"}, {20, 72, "72 km/h"}, {-5, 18, "18 km/h"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         bus->getComponent<engine::Rigidbody>()->velocity = bus->transform().forward() * c.metresPerSecond;
