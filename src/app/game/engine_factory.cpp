@@ -2,9 +2,9 @@
 
 #include "platform/components/components_register.h"
 #include "platform/components/physics_register.h"
+#include "platform/roads/roads_register.h"
 #include "platform/services/ads_services_register.h"
 #include "platform/services/services_register.h"
-#include "platform/roads/roads_register.h"
 #include "platform/traffic/traffic_register.h"
 #include "platform/ui/ui_register.h"
 #include "platform/vehicle/vehicle_register.h"
