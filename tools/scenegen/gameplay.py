@@ -1022,8 +1022,10 @@ def _environments(gp):
         gm["DayEnv"] = ref("DayEnv")
     if env == "day":
         s.add("SnowEnv", name="Snow Environment", active=False)
-        s.add("snow_cover", name="Snow Cover", parent="SnowEnv", pos=(-600, 0.02, -400),
-              components=[renderer("Plane", (2600, 1, 2600), (0.93, 0.95, 1.0, 1))])
+        # A driving scene lays its snow cover over its road network's ground (drive_scene.py).
+        if gp.kind != "driving":
+            s.add("snow_cover", name="Snow Cover", parent="SnowEnv", pos=(-600, 0.02, -400),
+                  components=[renderer("Plane", (2600, 1, 2600), (0.93, 0.95, 1.0, 1))])
         s.add("snow_fall", name="Snowfall", parent="SnowEnv", pos=(0, 40, 0), components=[
             comp("ParticleSystem", loop=True, emissionRate=80, startLifetime=6, startSpeed=2, startSize=0.2,
                  startColor=vec(1, 1, 1, 0.9), maxParticles=400)])

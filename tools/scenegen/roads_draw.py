@@ -208,13 +208,13 @@ def draw(net):
     return [b for b in B.values() if b.items]
 
 
-def ground(net, colour, margin=100.0, tile=200.0):
-    """Tiles of ground under the whole network and past its edges."""
+def ground(net, colour, margin=100.0, tile=200.0, height=-0.06):
+    """Tiles of ground under the whole network and past its edges, centred `height` up."""
     x0, z0, x1, z1 = net.bounds
     x0, z0, x1, z1 = x0 - margin, z0 - margin, x1 + margin, z1 + margin
     nx, nz = int(math.ceil((x1 - x0) / tile)), int(math.ceil((z1 - z0) / tile))
     sx, sz = (x1 - x0) / nx, (z1 - z0) / nz
-    items = [(x0 + sx * (i + 0.5), -0.06, z0 + sz * (j + 0.5), 0, sx, 0.1, sz, 0) for i in range(nx) for j in range(nz)]
+    items = [(x0 + sx * (i + 0.5), height, z0 + sz * (j + 0.5), 0, sx, 0.1, sz, 0) for i in range(nx) for j in range(nz)]
     return instances("Box", [colour], items)
 
 
