@@ -180,9 +180,9 @@ std::string generatedScene(int objects) {
     return s + "]}";
 }
 
-void BM_GeneratedSceneCold(benchmark::State& state) {
-    const int n = 5000;
-    const std::string text = generatedScene(n);
+// Seconds per cold load of a scene given as text (read, checked, created, first frame),
+// over the benchmark's iterations; 0 with the case skipped when the text has problems.
+double coldLoadsOfText(benchmark::State& state, const std::string& text, const char* file) {
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,10 +190,10 @@ void BM_GeneratedSceneCold(benchmark::State& state) {
         state.ResumeTiming();
         auto t0 = Clock::now();
         std::vector<std::string> problems;
-        auto doc = readSceneText(text, "generated.json", e->registry(), e->assets(), problems);
+        auto doc = readSceneText(text, file, e->registry(), e->assets(), problems);
         if (!doc) {
-            state.SkipWithError("the generated scene has problems");
-            break;
+            state.SkipWithError("the scene text has problems");
+            return 0;
         }
         e->setActiveScene(e->newSceneHandle());
         instantiateDocument(*doc, *e);
@@ -204,7 +204,13 @@ void BM_GeneratedSceneCold(benchmark::State& state) {
         doc.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_object"] = total * 1e6 / static_cast<double>(state.iterations()) / n;
+    return total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+void BM_GeneratedSceneCold(benchmark::State& state) {
+    const int n = 5000;
+    const double each = coldLoadsOfText(state, generatedScene(n), "generated.json");
+    state.counters["us_per_object"] = each * 1e6 / n;
 }
 BENCHMARK(BM_GeneratedSceneCold)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -221,29 +227,8 @@ std::string instancedScene(int instances, bool collide) {
 
 void BM_InstancedSceneCold(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
-    const std::string text = instancedScene(n, state.range(1) != 0);
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto e = quietEngine();
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        std::vector<std::string> problems;
-        auto doc = readSceneText(text, "instanced.json", e->registry(), e->assets(), problems);
-        if (!doc) {
-            state.SkipWithError("the instanced scene has problems");
-            break;
-        }
-        e->setActiveScene(e->newSceneHandle());
-        instantiateDocument(*doc, *e);
-        e->frame(1.0 / 60);
-        total += seconds(Clock::now() - t0);
-        state.PauseTiming();
-        e.reset();
-        doc.reset();
-        state.ResumeTiming();
-    }
-    state.counters["us_per_instance"] = total * 1e6 / static_cast<double>(state.iterations()) / n;
+    const double each = coldLoadsOfText(state, instancedScene(n, state.range(1) != 0), "instanced.json");
+    state.counters["us_per_instance"] = each * 1e6 / n;
 }
 BENCHMARK(BM_InstancedSceneCold)
     ->ArgNames({"instances", "collide"})

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless/runner.h"
+#include "app/scenario_run.h"
 
 namespace app::headless {
 namespace {
@@ -149,20 +150,8 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(content_); }
 
-    struct Run {
-        FileResult result;
-        std::string out, err;
-    };
-    Run run(const std::string& text) {
-        ScenarioOptions o;
-        o.contentDir = content_;
-        std::ostringstream out, err;
-        Run r;
-        r.result = runScenarioText(text, "t.scn", content_, o, out, err);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
-    }
+    using Run = ScenarioRun;
+    static Run run(const std::string& text) { return runScenarioOn(content_, text); }
 
     static inline fs::path content_;
 };
