@@ -218,6 +218,7 @@ void Autopilot::track(const Bus& bus) {
             near = whole;
     }
     progress_ = near.distance;
+    offRoute_ = near.gap;
     if (bus.collider) {
         const engine::OrientedBox box = bus.collider->worldBox();
         halfWidth_ = box.halfExtents.x;
@@ -261,6 +262,7 @@ std::optional<std::pair<float, std::string>> Autopilot::obstacleAhead(const Bus&
         skipFrom = stops[nextStop_].at - 2;
         skipTo = stops[nextStop_].at + halfLength_ + 3;
     }
+    const Vector3 at = bus.object->transform().position();
     std::optional<std::pair<float, std::string>> first;
     for (const auto& ref : obstacles_) {
         engine::Collider* c = ref.get();
@@ -268,6 +270,12 @@ std::optional<std::pair<float, std::string>> Autopilot::obstacleAhead(const Bus&
             continue;
         const engine::OrientedBox box = c->worldBox();
         const Vector3 half = box.aabbHalfExtents();
+        // A point of the line up to `to` lies no farther from the bus than the way along the
+        // line to it plus the bus's own distance from the line: anything farther is not ahead.
+        const float dx = box.center.x - at.x, dz = box.center.z - at.z;
+        const float within = (to - progress_) + offRoute_ + std::hypot(half.x, half.z) + corridor + 1;
+        if (within < 0 || dx * dx + dz * dz > within * within)
+            continue;
         const float radius = std::max(half.x, half.z);
         // Roughly first: where along the line it lies, and how far to the side.
         const auto on = line.project(box.center, (from + to) / 2, (to - from) / 2 + radius);

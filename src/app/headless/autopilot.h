@@ -166,6 +166,7 @@ private:
     engine::Ref<engine::LevelRoute> route_;
     std::uint64_t routeLoads_ = 0;  // the engine's scene loads when it was taken up
     float progress_ = 0;
+    float offRoute_ = 0;  // how far the bus stands from its route's line, as last tracked
     std::size_t nextStop_ = 0;
     bool actedAt_ = false;  // the last call handed back because the level took the bus
     double drivenSeconds_ = 0;

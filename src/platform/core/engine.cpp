@@ -613,9 +613,11 @@ namespace {
 bool visit(GameObject& g, const std::function<bool(GameObject&)>& f) {
     if (!f(g))
         return false;
-    auto kids = g.transform().children();
-    for (Transform* c : kids)
-        if (!visit(c->gameObject(), f))
+    // By index, read afresh each time: a callback that adds or takes away children while
+    // the walk is under way shifts what comes next but never leaves it reading freed room.
+    const Transform& t = g.transform();
+    for (std::size_t i = 0; i < t.children().size(); ++i)
+        if (!visit(t.children()[i]->gameObject(), f))
             return false;
     return true;
 }

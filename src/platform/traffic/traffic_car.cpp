@@ -106,12 +106,46 @@ void TrafficCar::awake() {
 }
 
 void TrafficCar::onDisable() {
+    collidersOn();
     if (TrafficControl* control = control_.get())
         control->leave(*this);
     control_.reset();
     placed_ = false;
     if (auto* body = getComponent<Rigidbody>(); body && !body->isKinematic)
         body->velocity = Vector3::zero();
+}
+
+void TrafficCar::collidersOn() {
+    std::vector<Ref<Collider>> off;
+    off.swap(switchedOff_);
+    for (const Ref<Collider>& c : off)
+        if (Collider* collider = c.get())
+            collider->setEnabled(true);
+}
+
+void TrafficCar::keepColliders(bool kinematic) {
+    // The nearest of the things it keeps clear of, along the ground.
+    float nearest = -1;
+    for (const OrientedBox& b : obstacles_) {
+        const float d = groundGap(b.center, position_);
+        nearest = nearest < 0 ? d : std::min(nearest, d);
+    }
+    if (!switchedOff_.empty()) {
+        if (!kinematic || nearest < 0 || nearest < kFarOn)
+            collidersOn();
+        return;
+    }
+    if (!kinematic || nearest < kFarOff)
+        return;
+    // Its own solid boxes, and the triggers of its sensor.
+    for (BoxCollider* box : gameObject().getComponents<BoxCollider>())
+        if (!box->isTrigger && box->enabled())
+            switchedOff_.emplace_back(box);
+    if (Transform* sensor = transform().find(sensorName))
+        for (BoxCollider* box : sensor->gameObject().getComponents<BoxCollider>())
+            if (box->isTrigger && box->enabled())
+                switchedOff_.emplace_back(box);
+    for (const Ref<Collider>& c : switchedOff_) c.get()->setEnabled(false);
 }
 
 Rigidbody* TrafficCar::liveBody() {
@@ -494,6 +528,7 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     if (wait_ == TrafficWait::DeadEnd && route_.size() == 1 && along >= net.line(lane).length() - 0.05f)
         turnBack(net, *control);
     control->stand(*this, position_);
+    keepColliders(body.isKinematic);
     obstacles_ = {};
 
     const Vector3 target = position_ + Vector3{0, heightAbove_, 0};
