@@ -166,7 +166,6 @@ private:
     engine::Ref<engine::LevelRoute> route_;
     std::uint64_t routeLoads_ = 0;  // the engine's scene loads when it was taken up
     float progress_ = 0;
-    float offRoute_ = 0;  // how far the bus stands from its route's line, as last tracked
     std::size_t nextStop_ = 0;
     bool actedAt_ = false;  // the last call handed back because the level took the bus
     double drivenSeconds_ = 0;
@@ -178,6 +177,10 @@ private:
     engine::Ref<engine::MobileControls> controls_;  // the player's on-screen controls, once found
     long long framesToControls_ = 0;
     std::vector<engine::Ref<engine::Collider>> obstacles_;
+    // Every collider of the scene, active or not, as the hierarchy stood at
+    // `collidersArrangement_` (found again only when that changes).
+    std::vector<engine::Ref<engine::Collider>> colliders_;
+    std::uint64_t collidersArrangement_ = 0;
     long long framesToGather_ = 0;
     long long framesToLimit_ = 0;
     float limit_ = 0;  // the lane's speed limit, m/s (0: none known)
