@@ -146,6 +146,8 @@ void TrafficCar::keepColliders(bool kinematic) {
             if (box->isTrigger && box->enabled())
                 switchedOff_.emplace_back(box);
     for (const Ref<Collider>& c : switchedOff_) c.get()->setEnabled(false);
+    // The far cars take turns at the steps they drive in.
+    lead_ = phase_;
 }
 
 Rigidbody* TrafficCar::liveBody() {
@@ -274,6 +276,7 @@ bool TrafficCar::place(RoadNetwork& net) {
     TrafficControl& control = TrafficControl::of(net);
     control_ = &control;
     control.join(*this);
+    phase_ = static_cast<int>(control.cars().size() % kFarEvery);
     control.stand(*this, position_);
     // A car that starts inside a junction already has its path.
     if (net.lanes[static_cast<std::size_t>(lane)].junction >= 0)
@@ -492,9 +495,18 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     }
     if (!std::isfinite(speed) || speed < 0)
         return warnOnce(kBadSpeed, "speed must be a number of at least 0");
-    const float dt = static_cast<float>(time().fixedDeltaTime);
+    float dt = static_cast<float>(time().fixedDeltaTime);
     if (dt <= 0)
         return;
+    // Far from the bus (and so kinematic) it drives in one step of every few, that many at once.
+    ++idle_;
+    if (farOff() && body.isKinematic) {
+        if (idle_ < kFarEvery - lead_)
+            return;
+        dt *= static_cast<float>(idle_);
+    }
+    idle_ = 0;
+    lead_ = 0;
     if (!body.isKinematic) {
         // Where the physics let it go is where it is.
         const Vector3 at = transform().position();

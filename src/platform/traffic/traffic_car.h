@@ -45,7 +45,9 @@ inline std::span<const std::string_view> enumNames(TrafficWait) {
 // physics has nothing of it to test: nothing that far can touch the bus or a zone the
 // player sees (a zone that held the car hears it leave). They come on again within
 // `kFarOn` metres, or once the body turns dynamic; it drives by the same rules either
-// way, since keeping to its lane, its gaps and its turn at junctions are not physics. At a dead end it
+// way, since keeping to its lane, its gaps and its turn at junctions are not physics.
+// Meanwhile it drives only every `kFarEvery`th step, the steps between taken at once (the
+// far cars each on a step of their own in turn, by the order they joined). At a dead end it
 // turns into a lane that starts there the other way, when one does. While its body is
 // dynamic it is driven by velocity and follows where the physics lets it go. `lane` -1 takes
 // the lane nearest to where the car stands; otherwise it starts `along` metres into
@@ -65,6 +67,8 @@ class TrafficCar : public Behaviour {
 public:
     static constexpr float kFarOff = 300;
     static constexpr float kFarOn = 250;
+    // A far car drives one physics step in this many, that many steps' worth at a time.
+    static constexpr int kFarEvery = 4;
 
     Ref<WaypointPath> path;
     TrafficKind kind = TrafficKind::Car;
@@ -162,6 +166,9 @@ private:
     float planned_ = 0;                       // where its planned way ends, metres from the start of its lane
     std::vector<std::int32_t> ways_;          // scratch of plan()
     std::vector<Ref<Collider>> switchedOff_;  // its own colliders it switched off while far
+    int phase_ = 0;                           // of the steps a far car drives in
+    int idle_ = 0;                            // steps it has let pass since it last drove
+    int lead_ = 0;                            // steps fewer than usual it waits before its first far drive
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed
