@@ -43,7 +43,8 @@ inline std::span<const std::string_view> enumNames(TrafficWait) {
 // kinematic and it stands farther than `kFarOff` metres from every `avoidTag` thing (there
 // being one at all), its own solid box and its sensor's trigger are switched off, so the
 // physics has nothing of it to test: nothing that far can touch the bus or a zone the
-// player sees (a zone that held the car hears it leave). They come on again within
+// player sees (a zone that held the car hears no exit: the physics drops a pair whose side
+// goes off, and the zone hears the car enter anew once it is back). They come on again within
 // `kFarOn` metres, or once the body turns dynamic; it drives by the same rules either
 // way, since keeping to its lane, its gaps and its turn at junctions are not physics.
 // Meanwhile it drives only every `kFarEvery`th step, the steps between taken at once (the
