@@ -235,22 +235,38 @@ void Autopilot::gatherObstacles(const Bus& bus) {
         collidersArrangement_ = engine_.arrangement();
         colliders_.clear();
         engine_.forEachObject([&](engine::GameObject& g) {
-            for (engine::Collider* c : g.getComponents<engine::Collider>()) colliders_.emplace_back(c);
+            for (engine::Collider* c : g.getComponents<engine::Collider>()) {
+                Known k;
+                k.collider = engine::Ref<engine::Collider>(c);
+                colliders_.push_back(k);
+            }
             return true;
         });
     }
     const Vector3 at = bus.object->transform().position();
-    for (const auto& ref : colliders_) {
-        engine::Collider* c = ref.get();
+    for (Known& k : colliders_) {
+        engine::Collider* c = k.collider.get();
         if (!c || c->isTrigger || !c->isActiveAndEnabled() || !c->gameObject().activeInHierarchy() || isBusSide(*c, *bus.object))
             continue;
-        const engine::OrientedBox box = c->worldBox();
-        const Vector3 half = box.aabbHalfExtents();
+        const std::uint64_t version = c->transform().worldVersion();
+        const auto* shape = dynamic_cast<const engine::BoxCollider*>(c);
+        if (!shape || !k.placed || k.version != version || !(k.shapeCenter == shape->center) || !(k.shapeSize == shape->size)) {
+            const engine::OrientedBox box = c->worldBox();
+            k.center = box.center;
+            k.half = box.aabbHalfExtents();
+            k.version = version;
+            k.placed = shape != nullptr;
+            if (shape) {
+                k.shapeCenter = shape->center;
+                k.shapeSize = shape->size;
+            }
+        }
+        const Vector3 center = k.center, half = k.half;
         // Low things (the ground, kerbs) and things overhead are not in the way.
-        if (box.center.y + half.y < bottom_ + 0.3f || box.center.y - half.y > top_)
+        if (center.y + half.y < bottom_ + 0.3f || center.y - half.y > top_)
             continue;
-        const float dx = std::max(0.0f, std::fabs(box.center.x - at.x) - half.x);
-        const float dz = std::max(0.0f, std::fabs(box.center.z - at.z) - half.z);
+        const float dx = std::max(0.0f, std::fabs(center.x - at.x) - half.x);
+        const float dz = std::max(0.0f, std::fabs(center.z - at.z) - half.z);
         if (dx * dx + dz * dz < kObstacleRadius * kObstacleRadius)
             obstacles_.emplace_back(c);
     }

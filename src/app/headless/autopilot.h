@@ -179,7 +179,17 @@ private:
     std::vector<engine::Ref<engine::Collider>> obstacles_;
     // Every collider of the scene, active or not, as the hierarchy stood at
     // `collidersArrangement_` (found again only when that changes).
-    std::vector<engine::Ref<engine::Collider>> colliders_;
+    // With each, its world box's centre and half size as last worked out, and what they
+    // came from (the transform's world version, a box's own centre and size), so that
+    // a collider that stayed as it was is not worked out again.
+    struct Known {
+        engine::Ref<engine::Collider> collider;
+        bool placed = false;
+        std::uint64_t version = 0;
+        engine::Vector3 shapeCenter, shapeSize;
+        engine::Vector3 center, half;
+    };
+    std::vector<Known> colliders_;
     std::uint64_t collidersArrangement_ = 0;
     long long framesToGather_ = 0;
     long long framesToLimit_ = 0;
