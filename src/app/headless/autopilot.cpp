@@ -238,6 +238,7 @@ void Autopilot::gatherObstacles(const Bus& bus) {
             for (engine::Collider* c : g.getComponents<engine::Collider>()) {
                 Known k;
                 k.collider = engine::Ref<engine::Collider>(c);
+                k.shape = dynamic_cast<const engine::BoxCollider*>(c);
                 colliders_.push_back(k);
             }
             return true;
@@ -249,7 +250,7 @@ void Autopilot::gatherObstacles(const Bus& bus) {
         if (!c || c->isTrigger || !c->isActiveAndEnabled() || !c->gameObject().activeInHierarchy() || isBusSide(*c, *bus.object))
             continue;
         const std::uint64_t version = c->transform().worldVersion();
-        const auto* shape = dynamic_cast<const engine::BoxCollider*>(c);
+        const engine::BoxCollider* shape = k.shape;  // lives while the collider does
         if (!shape || !k.placed || k.version != version || !(k.shapeCenter == shape->center) || !(k.shapeSize == shape->size)) {
             const engine::OrientedBox box = c->worldBox();
             k.center = box.center;

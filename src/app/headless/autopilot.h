@@ -10,6 +10,7 @@
 #include "platform/roads/polyline.h"
 
 namespace engine {
+class BoxCollider;
 class Collider;
 class LevelRoute;
 class MobileControls;
@@ -184,6 +185,7 @@ private:
     // a collider that stayed as it was is not worked out again.
     struct Known {
         engine::Ref<engine::Collider> collider;
+        const engine::BoxCollider* shape = nullptr;  // the collider as a box, when it is one
         bool placed = false;
         std::uint64_t version = 0;
         engine::Vector3 shapeCenter, shapeSize;
