@@ -229,25 +229,48 @@ void Autopilot::track(const Bus& bus) {
 
 void Autopilot::gatherObstacles(const Bus& bus) {
     obstacles_.clear();
-    const Vector3 at = bus.object->transform().position();
-    engine_.forEachObject([&](engine::GameObject& g) {
-        if (!g.activeInHierarchy() || &g == bus.object)
+    // The walk of the whole hierarchy only when what sits where has changed; switching an
+    // object on or off does not count as that, so inactive ones are kept too.
+    if (collidersArrangement_ != engine_.arrangement() || colliders_.empty()) {
+        collidersArrangement_ = engine_.arrangement();
+        colliders_.clear();
+        engine_.forEachObject([&](engine::GameObject& g) {
+            for (engine::Collider* c : g.getComponents<engine::Collider>()) {
+                Known k;
+                k.collider = engine::Ref<engine::Collider>(c);
+                k.shape = dynamic_cast<const engine::BoxCollider*>(c);
+                colliders_.push_back(k);
+            }
             return true;
-        for (engine::Collider* c : g.getComponents<engine::Collider>()) {
-            if (c->isTrigger || !c->isActiveAndEnabled() || isBusSide(*c, *bus.object))
-                continue;
+        });
+    }
+    const Vector3 at = bus.object->transform().position();
+    for (Known& k : colliders_) {
+        engine::Collider* c = k.collider.get();
+        if (!c || c->isTrigger || !c->isActiveAndEnabled() || !c->gameObject().activeInHierarchy() || isBusSide(*c, *bus.object))
+            continue;
+        const std::uint64_t version = c->transform().worldVersion();
+        const engine::BoxCollider* shape = k.shape;  // lives while the collider does
+        if (!shape || !k.placed || k.version != version || !(k.shapeCenter == shape->center) || !(k.shapeSize == shape->size)) {
             const engine::OrientedBox box = c->worldBox();
-            const Vector3 half = box.aabbHalfExtents();
-            // Low things (the ground, kerbs) and things overhead are not in the way.
-            if (box.center.y + half.y < bottom_ + 0.3f || box.center.y - half.y > top_)
-                continue;
-            const float dx = std::max(0.0f, std::fabs(box.center.x - at.x) - half.x);
-            const float dz = std::max(0.0f, std::fabs(box.center.z - at.z) - half.z);
-            if (dx * dx + dz * dz < kObstacleRadius * kObstacleRadius)
-                obstacles_.emplace_back(c);
+            k.center = box.center;
+            k.half = box.aabbHalfExtents();
+            k.version = version;
+            k.placed = shape != nullptr;
+            if (shape) {
+                k.shapeCenter = shape->center;
+                k.shapeSize = shape->size;
+            }
         }
-        return true;
-    });
+        const Vector3 center = k.center, half = k.half;
+        // Low things (the ground, kerbs) and things overhead are not in the way.
+        if (center.y + half.y < bottom_ + 0.3f || center.y - half.y > top_)
+            continue;
+        const float dx = std::max(0.0f, std::fabs(center.x - at.x) - half.x);
+        const float dz = std::max(0.0f, std::fabs(center.z - at.z) - half.z);
+        if (dx * dx + dz * dz < kObstacleRadius * kObstacleRadius)
+            obstacles_.emplace_back(c);
+    }
 }
 
 std::optional<std::pair<float, std::string>> Autopilot::obstacleAhead(const Bus& bus, float reach) const {
@@ -261,6 +284,15 @@ std::optional<std::pair<float, std::string>> Autopilot::obstacleAhead(const Bus&
         skipFrom = stops[nextStop_].at - 2;
         skipTo = stops[nextStop_].at + halfLength_ + 3;
     }
+    // The ground box of the stretch from `from` to `to`: its two ends and the points between.
+    Vector3 lo = line.at(from).position, hi = lo;
+    auto take = [&](Vector3 p) {
+        lo = Vector3{std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+        hi = Vector3{std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+    };
+    take(line.at(to).position);
+    const auto points = line.points();
+    for (std::size_t i = line.at(from).segment + 1; i < points.size() && line.distanceOf(i) < to; ++i) take(points[i]);
     std::optional<std::pair<float, std::string>> first;
     for (const auto& ref : obstacles_) {
         engine::Collider* c = ref.get();
@@ -268,6 +300,11 @@ std::optional<std::pair<float, std::string>> Autopilot::obstacleAhead(const Bus&
             continue;
         const engine::OrientedBox box = c->worldBox();
         const Vector3 half = box.aabbHalfExtents();
+        // Nothing clear of the ground box of the line's stretch looked along can be on it.
+        const float grow = std::hypot(half.x, half.z) + corridor + 1;
+        if (to < from || box.center.x < lo.x - grow || box.center.x > hi.x + grow || box.center.z < lo.z - grow ||
+            box.center.z > hi.z + grow)
+            continue;
         const float radius = std::max(half.x, half.z);
         // Roughly first: where along the line it lies, and how far to the side.
         const auto on = line.project(box.center, (from + to) / 2, (to - from) / 2 + radius);

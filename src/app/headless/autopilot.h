@@ -10,6 +10,7 @@
 #include "platform/roads/polyline.h"
 
 namespace engine {
+class BoxCollider;
 class Collider;
 class LevelRoute;
 class MobileControls;
@@ -177,6 +178,21 @@ private:
     engine::Ref<engine::MobileControls> controls_;  // the player's on-screen controls, once found
     long long framesToControls_ = 0;
     std::vector<engine::Ref<engine::Collider>> obstacles_;
+    // Every collider of the scene, active or not, as the hierarchy stood at
+    // `collidersArrangement_` (found again only when that changes).
+    // With each, its world box's centre and half size as last worked out, and what they
+    // came from (the transform's world version, a box's own centre and size), so that
+    // a collider that stayed as it was is not worked out again.
+    struct Known {
+        engine::Ref<engine::Collider> collider;
+        const engine::BoxCollider* shape = nullptr;  // the collider as a box, when it is one
+        bool placed = false;
+        std::uint64_t version = 0;
+        engine::Vector3 shapeCenter, shapeSize;
+        engine::Vector3 center, half;
+    };
+    std::vector<Known> colliders_;
+    std::uint64_t collidersArrangement_ = 0;
     long long framesToGather_ = 0;
     long long framesToLimit_ = 0;
     float limit_ = 0;  // the lane's speed limit, m/s (0: none known)

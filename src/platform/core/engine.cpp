@@ -613,9 +613,11 @@ namespace {
 bool visit(GameObject& g, const std::function<bool(GameObject&)>& f) {
     if (!f(g))
         return false;
-    auto kids = g.transform().children();
-    for (Transform* c : kids)
-        if (!visit(c->gameObject(), f))
+    // By index, read afresh each time: a callback that adds or takes away children while
+    // the walk is under way shifts what comes next but never leaves it reading freed room.
+    const Transform& t = g.transform();
+    for (std::size_t i = 0; i < t.children().size(); ++i)
+        if (!visit(t.children()[i]->gameObject(), f))
             return false;
     return true;
 }
@@ -627,23 +629,44 @@ void Engine::forEachObject(const std::function<bool(GameObject&)>& f) const {
             return;
 }
 
+namespace {
+// Depth first over the objects active in the hierarchy, in hierarchy order: an inactive
+// object's children are inactive too, so its subtree is passed over whole.
+template <class F>
+bool visitActive(GameObject& g, F& f) {
+    if (!g.activeInHierarchy())
+        return true;
+    if (!f(g))
+        return false;
+    const Transform& t = g.transform();
+    for (std::size_t i = 0; i < t.children().size(); ++i)
+        if (!visitActive(t.children()[i]->gameObject(), f))
+            return false;
+    return true;
+}
+}  // namespace
+
 GameObject* Engine::findWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
-    forEachObject([&](GameObject& g) {
-        if (g.activeInHierarchy() && g.tag == tag)
+    auto look = [&](GameObject& g) {
+        if (g.tag == tag)
             found = &g;
         return !found;
-    });
+    };
+    for (GameObject* r : roots())
+        if (!visitActive(*r, look))
+            break;
     return found;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    forEachObject([&](GameObject& g) {
-        if (g.activeInHierarchy() && g.tag == tag)
+    auto look = [&](GameObject& g) {
+        if (g.tag == tag)
             out.push_back(&g);
         return true;
-    });
+    };
+    for (GameObject* r : roots()) visitActive(*r, look);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/roads/road_network.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -15,7 +16,16 @@ void RoadNetwork::buildLines() const {
         return;
     lines_.clear();
     lines_.reserve(lanes.size());
-    for (const RoadLane& l : lanes) lines_.emplace_back(l.points);
+    bounds_.clear();
+    for (const RoadLane& l : lanes) {
+        lines_.emplace_back(l.points);
+        Vector3 lo = l.points.empty() ? Vector3{} : l.points.front(), hi = lo;
+        for (const Vector3& q : l.points) {
+            lo = {std::min(lo.x, q.x), 0, std::min(lo.z, q.z)};
+            hi = {std::max(hi.x, q.x), 0, std::max(hi.z, q.z)};
+        }
+        bounds_.emplace_back(lo, hi);
+    }
     built_ = true;
 }
 
@@ -36,6 +46,13 @@ std::optional<RoadNetwork::LanePlace> RoadNetwork::nearestLane(Vector3 p, Vector
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Polyline& line = lines_[i];
         if (line.empty())
+            continue;
+        // A line whose ground box is farther off than the gap allowed (or than the best
+        // so far) has no point nearer either.
+        const auto& [lo, hi] = bounds_[i];
+        const float dx = std::max({lo.x - p.x, p.x - hi.x, 0.0f}), dz = std::max({lo.z - p.z, p.z - hi.z, 0.0f});
+        const float within = best ? std::min(maxGap, best->on.gap) : maxGap;
+        if (dx * dx + dz * dz > within * within)
             continue;
         Polyline::Projection on = line.project(p);
         if (on.gap > maxGap || (best && on.gap >= best->on.gap))

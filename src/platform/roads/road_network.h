@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -99,6 +100,8 @@ public:
 private:
     void buildLines() const;
     mutable std::vector<Polyline> lines_;
+    // Each line's box on the ground (x and z of its least and greatest corners).
+    mutable std::vector<std::pair<Vector3, Vector3>> bounds_;
     mutable bool built_ = false;
 };
 

@@ -106,12 +106,48 @@ void TrafficCar::awake() {
 }
 
 void TrafficCar::onDisable() {
+    collidersOn();
     if (TrafficControl* control = control_.get())
         control->leave(*this);
     control_.reset();
     placed_ = false;
     if (auto* body = getComponent<Rigidbody>(); body && !body->isKinematic)
         body->velocity = Vector3::zero();
+}
+
+void TrafficCar::collidersOn() {
+    std::vector<Ref<Collider>> off;
+    off.swap(switchedOff_);
+    for (const Ref<Collider>& c : off)
+        if (Collider* collider = c.get())
+            collider->setEnabled(true);
+}
+
+void TrafficCar::keepColliders(bool kinematic) {
+    // The nearest of the things it keeps clear of, along the ground.
+    float nearest = -1;
+    for (const OrientedBox& b : obstacles_) {
+        const float d = groundGap(b.center, position_);
+        nearest = nearest < 0 ? d : std::min(nearest, d);
+    }
+    if (!switchedOff_.empty()) {
+        if (!kinematic || nearest < 0 || nearest < kFarOn)
+            collidersOn();
+        return;
+    }
+    if (!kinematic || nearest < kFarOff)
+        return;
+    // Its own solid boxes, and the triggers of its sensor.
+    for (BoxCollider* box : gameObject().getComponents<BoxCollider>())
+        if (!box->isTrigger && box->enabled())
+            switchedOff_.emplace_back(box);
+    if (Transform* sensor = transform().find(sensorName))
+        for (BoxCollider* box : sensor->gameObject().getComponents<BoxCollider>())
+            if (box->isTrigger && box->enabled())
+                switchedOff_.emplace_back(box);
+    for (const Ref<Collider>& c : switchedOff_) c.get()->setEnabled(false);
+    // The far cars take turns at the steps they drive in.
+    lead_ = phase_;
 }
 
 Rigidbody* TrafficCar::liveBody() {
@@ -240,6 +276,7 @@ bool TrafficCar::place(RoadNetwork& net) {
     TrafficControl& control = TrafficControl::of(net);
     control_ = &control;
     control.join(*this);
+    phase_ = static_cast<int>(control.cars().size() % kFarEvery);
     control.stand(*this, position_);
     // A car that starts inside a junction already has its path.
     if (net.lanes[static_cast<std::size_t>(lane)].junction >= 0)
@@ -458,9 +495,18 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     }
     if (!std::isfinite(speed) || speed < 0)
         return warnOnce(kBadSpeed, "speed must be a number of at least 0");
-    const float dt = static_cast<float>(time().fixedDeltaTime);
+    float dt = static_cast<float>(time().fixedDeltaTime);
     if (dt <= 0)
         return;
+    // Far from the bus (and so kinematic) it drives in one step of every few, that many at once.
+    ++idle_;
+    if (farOff() && body.isKinematic) {
+        if (idle_ < kFarEvery - lead_)
+            return;
+        dt *= static_cast<float>(idle_);
+    }
+    idle_ = 0;
+    lead_ = 0;
     if (!body.isKinematic) {
         // Where the physics let it go is where it is.
         const Vector3 at = transform().position();
@@ -494,6 +540,7 @@ void TrafficCar::driveNetwork(Rigidbody& body, RoadNetwork& net) {
     if (wait_ == TrafficWait::DeadEnd && route_.size() == 1 && along >= net.line(lane).length() - 0.05f)
         turnBack(net, *control);
     control->stand(*this, position_);
+    keepColliders(body.isKinematic);
     obstacles_ = {};
 
     const Vector3 target = position_ + Vector3{0, heightAbove_, 0};

@@ -39,7 +39,16 @@ inline std::span<const std::string_view> enumNames(TrafficWait) {
 // runs repeat), waits its turn at junctions (see TrafficControl), keeps `gap` metres
 // (and more with speed) behind the car ahead on the lanes it will take, stops `gap` short
 // of anything tagged `avoidTag` (the player's bus) that stands in its way, going on when
-// the way is clear. It never moves into another car of the network. At a dead end it
+// the way is clear. It never moves into another car of the network. While its body is
+// kinematic and it stands farther than `kFarOff` metres from every `avoidTag` thing (there
+// being one at all), its own solid box and its sensor's trigger are switched off, so the
+// physics has nothing of it to test: nothing that far can touch the bus or a zone the
+// player sees (a zone that held the car hears no exit: the physics drops a pair whose side
+// goes off, and the zone hears the car enter anew once it is back). They come on again within
+// `kFarOn` metres, or once the body turns dynamic; it drives by the same rules either
+// way, since keeping to its lane, its gaps and its turn at junctions are not physics.
+// Meanwhile it drives only every `kFarEvery`th step, the steps between taken at once (the
+// far cars each on a step of their own in turn, by the order they joined). At a dead end it
 // turns into a lane that starts there the other way, when one does. While its body is
 // dynamic it is driven by velocity and follows where the physics lets it go. `lane` -1 takes
 // the lane nearest to where the car stands; otherwise it starts `along` metres into
@@ -57,6 +66,11 @@ inline std::span<const std::string_view> enumNames(TrafficWait) {
 // (kinematic) or BoxCollider is added when the car wakes.
 class TrafficCar : public Behaviour {
 public:
+    static constexpr float kFarOff = 300;
+    static constexpr float kFarOn = 250;
+    // A far car drives one physics step in this many, that many steps' worth at a time.
+    static constexpr int kFarEvery = 4;
+
     Ref<WaypointPath> path;
     TrafficKind kind = TrafficKind::Car;
     std::int32_t currentWaypoint = 0;  // the point it heads for
@@ -85,6 +99,8 @@ public:
     float halfWidth() const { return halfWidth_; }
     const OrientedBox& box() const { return box_; }
     bool onNetwork() const { return placed_; }
+    // Whether its colliders are off for being far from everything tagged `avoidTag`.
+    bool farOff() const { return !switchedOff_.empty(); }
 
     void awake() override;
     void fixedUpdate() override;
@@ -103,6 +119,8 @@ private:
     OrientedBox boxAt(Vector3 position, Vector3 heading) const;
     void setPose(Vector3 position, Vector3 heading);
     bool blockedAt(TrafficControl& control, Vector3 position, Vector3 heading) const;
+    void keepColliders(bool kinematic);
+    void collidersOn();
     Polyline::Place placeAhead(RoadNetwork& net, float distance) const;
     Rigidbody* liveBody();
     float currentYaw();
@@ -144,10 +162,14 @@ private:
     std::uint64_t round_ = 0;                 // the last physics step it drove in (TrafficControl's count)
     OrientedBox box_;
     bool boxKnown_ = false;
-    bool stoodPut_ = false;           // stood still last step, its body where it was put
-    bool moved_ = false;              // its body has been placed since it was placed on the network
-    float planned_ = 0;               // where its planned way ends, metres from the start of its lane
-    std::vector<std::int32_t> ways_;  // scratch of plan()
+    bool stoodPut_ = false;                   // stood still last step, its body where it was put
+    bool moved_ = false;                      // its body has been placed since it was placed on the network
+    float planned_ = 0;                       // where its planned way ends, metres from the start of its lane
+    std::vector<std::int32_t> ways_;          // scratch of plan()
+    std::vector<Ref<Collider>> switchedOff_;  // its own colliders it switched off while far
+    int phase_ = 0;                           // of the steps a far car drives in
+    int idle_ = 0;                            // steps it has let pass since it last drove
+    int lead_ = 0;                            // steps fewer than usual it waits before its first far drive
 };
 
 // Brings the traffic into a level: when its scene starts, it switches on the cars listed

@@ -14,7 +14,10 @@ namespace {
 constexpr float kConflictDistance = 3.0f;
 // Ends of lanes this close are the same place.
 constexpr float kSamePlace = 0.5f;
-constexpr double kObstacleRefresh = 1.0;
+// The tagged things are looked for again this often while those found stay live, and
+// every `kObstacleRetry` while none of them is (the walk of the whole hierarchy is dear).
+constexpr double kObstacleRefresh = 5.0;
+constexpr double kObstacleRetry = 1.0;
 
 float groundDistance(Vector3 a, Vector3 b) {
     const float dx = a.x - b.x;
@@ -295,9 +298,14 @@ std::span<const OrientedBox> TrafficControl::obstacles(const std::string& tag, s
         ++round_;
     round = round_;
     const double now = time().time;
-    const bool refind = tag != obstacleTag_ || now - obstaclesFound_ >= kObstacleRefresh || now < obstaclesFound_;
+    bool refind = tag != obstacleTag_ || now - obstaclesFound_ >= kObstacleRefresh || now < obstaclesFound_;
     if (!refind && boxesRound_ == round_)
         return obstacleBoxes_;
+    if (!refind && now - obstaclesFound_ >= kObstacleRetry)
+        refind = std::none_of(obstacleColliders_.begin(), obstacleColliders_.end(), [](const Ref<BoxCollider>& c) {
+            const BoxCollider* box = c.get();
+            return box && box->isActiveAndEnabled();
+        });
     boxesRound_ = round_;
     if (refind) {
         obstacleTag_ = tag;

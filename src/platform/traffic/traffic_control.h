@@ -67,7 +67,8 @@ public:
     TrafficCar* holder(std::int32_t path) const;
 
     // The solid boxes of the things every car stops for (objects tagged with the cars'
-    // `avoidTag`), looked for afresh every second or so, and their boxes taken once a
+    // `avoidTag`), looked for afresh every few seconds (every second while none of those
+    // found is live), and their boxes taken once a
     // physics step: `round` is the car's count of the step it last drove in, which this
     // moves on to the present step (a car that comes round again starts the next one).
     std::span<const OrientedBox> obstacles(const std::string& tag, std::uint64_t& round);

@@ -259,4 +259,26 @@ TEST_F(LifecycleTest, AnAbandonedEngineRunsNoHooksAsItGoes) {
     engine.reset();
     EXPECT_TRUE(g_events.empty());
 }
+
+// Looking up by tag sees only objects active in the hierarchy (an active object under an
+// inactive parent is not), in hierarchy order, and follows a parent switched on again.
+TEST_F(LifecycleTest, TagLookupsSeeOnlyObjectsActiveInTheHierarchyInHierarchyOrder) {
+    GameObject& a = object("a");
+    GameObject& off = object("off", &a);
+    GameObject& hidden = object("hidden", &off);
+    GameObject& b = object("b", &a);
+    GameObject& c = object("c");
+    for (GameObject* g : {&a, &hidden, &b, &c}) g->tag = "Mark";
+    off.setActive(false);
+    EXPECT_EQ(e().findWithTag("Mark"), &a);
+    EXPECT_EQ(e().findAllWithTag("Mark"), (std::vector<GameObject*>{&a, &b, &c}));
+    a.setActive(false);
+    EXPECT_EQ(e().findWithTag("Mark"), &c);
+    EXPECT_EQ(e().findAllWithTag("Mark"), (std::vector<GameObject*>{&c}));
+    a.setActive(true);
+    off.setActive(true);
+    EXPECT_EQ(e().findAllWithTag("Mark"), (std::vector<GameObject*>{&a, &hidden, &b, &c}));
+    EXPECT_EQ(e().findWithTag("Nothing"), nullptr);
+}
+
 }  // namespace

@@ -378,6 +378,79 @@ TEST_F(NetworkTrafficTest, AReleasedCarStopsAgainstAWallAcrossItsLane) {
     EXPECT_GT(t.along, 36);
 }
 
+// Far from everything tagged as the player's bus a kinematic car's own box and its
+// sensor's trigger are off, on again when the bus comes back within range (the gap
+// between the two ranges keeps it from flickering) or when its body turns dynamic.
+TEST_F(NetworkTrafficTest, AFarCarSwitchesItsCollidersOffAndBackOnWithinRange) {
+    TrafficCar& t = car(fwd(AB), 20, 0);
+    settle();
+    GameObject& b = object("bus");
+    b.tag = "Player";
+    b.addComponent<BoxCollider>().size = {2.5f, 3, 12};
+    BoxCollider& own = *t.getComponent<BoxCollider>();
+    BoxCollider& sensor = *t.transform().find("Sensor")->gameObject().getComponent<BoxCollider>();
+    struct Case {
+        float distance;
+        bool off;
+    };
+    // From near to far and back: off only past the far range, on only inside the near one.
+    for (const Case c :
+         {Case{100, false}, Case{280, false}, Case{320, true}, Case{280, true}, Case{240, false}, Case{400, true}}) {
+        b.transform().setPosition(t.transform().position() + Vector3{c.distance, 0, 0});
+        // Long enough for the car to find the bus again and to take its turn.
+        for (int i = 0; i < 6 * 50; ++i) step();
+        EXPECT_EQ(t.farOff(), c.off) << c.distance;
+        EXPECT_EQ(own.enabled(), !c.off) << c.distance;
+        EXPECT_EQ(sensor.enabled(), !c.off) << c.distance;
+    }
+    t.getComponent<Rigidbody>()->isKinematic = false;
+    t.getComponent<Rigidbody>()->useGravity = false;
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_FALSE(t.farOff());
+    EXPECT_TRUE(own.enabled() && sensor.enabled());
+    // Switched off when the car itself goes, they come back with it.
+    t.getComponent<Rigidbody>()->isKinematic = true;
+    for (int i = 0; i < 10; ++i) step();
+    ASSERT_TRUE(t.farOff());
+    t.gameObject().setActive(false);
+    EXPECT_TRUE(own.enabled() && sensor.enabled());
+}
+
+// A far car drives on by the same rules, a few steps at a time: it covers the way a car
+// with no bus anywhere covers, on the same lanes.
+TEST_F(NetworkTrafficTest, AFarCarKeepsDrivingItsLanesAtItsPace) {
+    auto drive = [&](bool busFar, std::vector<std::int32_t>& lanes) {
+        TrafficCar& t = car(fwd(AB), 20, 12);
+        settle();
+        if (busFar) {
+            GameObject& b = object("bus");
+            b.tag = "Player";
+            b.addComponent<BoxCollider>().size = {2.5f, 3, 12};
+            b.transform().setPosition(t.transform().position() + Vector3{2000, 0, 0});
+        }
+        lanes = {t.lane};
+        float moved = 0;
+        Vector3 last = t.transform().position();
+        for (int i = 0; i < 40 * 50; ++i) {
+            step();
+            if (t.lane != lanes.back())
+                lanes.push_back(t.lane);
+            moved += (t.transform().position() - last).magnitude();
+            last = t.transform().position();
+        }
+        EXPECT_EQ(t.farOff(), busFar);
+        return moved;
+    };
+    std::vector<std::int32_t> near, far;
+    const float alone = drive(false, near);
+    restart();
+    build();
+    const float away = drive(true, far);
+    EXPECT_GT(alone, 300);
+    EXPECT_NEAR(away, alone, 0.03f * alone);
+    EXPECT_EQ(far, near);
+}
+
 // A long run of dense traffic with a bus going round among it, standing at stops.
 TEST_F(NetworkTrafficTest, SoakOfDenseTrafficWithABus) {
     auto& spawner = object("traffic").addComponent<TrafficSpawner>();
