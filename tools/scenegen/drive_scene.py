@@ -5,10 +5,10 @@ check-post cut-scene, then the drawn roads and the scenery around them.
 Order: the network is built first (levels ask it for routes, bays and sites), drawn once
 every level has added its bays and sites, and the scenery keeps clear of what it drew."""
 
-import importlib.util
 
 import network
 import roads_draw
+import scenery
 from gameplay import build_gameplay
 from levels_drive import STOP
 from routes import LevelBuilder, build_beach_opening, build_opening, build_post_cutscene
@@ -52,10 +52,8 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     if levelbool:
         gp.gm["levelbool"] = True
     net.emit(s, gp.world)
-    # The scenery, once its module is there (an error inside it is not hidden).
-    if importlib.util.find_spec("scenery") is not None:
-        import scenery
-        scenery.build(s, gp.world, net, env)
+    # The scenery around the roads, off everything the network and the levels laid out.
+    scenery.build(s, gp.world, net, env)
     gp.finish()
     # Traffic drives the network in every driving level. Its root comes last, so that
     # the first body and the first spawner of the scene are the bus's and the level's.
