@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -52,5 +53,12 @@ private:
 
 // Heading in degrees of a ground direction (0 = +z, 90 = +x).
 float headingOf(Vector3 direction);
+
+// The distance between two points on the ground (heights left out).
+inline float groundDistance(Vector3 a, Vector3 b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
 
 }  // namespace engine

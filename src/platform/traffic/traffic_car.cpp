@@ -8,6 +8,7 @@
 #include "platform/components/collider.h"
 #include "platform/components/physics.h"
 #include "platform/components/rigidbody.h"
+#include "platform/roads/polyline.h"
 #include "platform/traffic/traffic_control.h"
 
 namespace engine {
@@ -23,12 +24,6 @@ constexpr float kStopShort = 0.5f;
 // How far a car plans its way ahead.
 constexpr float kPlanAhead = 80;
 constexpr std::size_t kMostPlanned = 24;
-
-float groundGap(Vector3 a, Vector3 b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // Whether `p` (on the ground) lies within the box's footprint grown by `margin`.
 bool inFootprint(const OrientedBox& box, Vector3 p, float margin) {
@@ -127,7 +122,7 @@ void TrafficCar::keepColliders(bool kinematic) {
     // The nearest of the things it keeps clear of, along the ground.
     float nearest = -1;
     for (const OrientedBox& b : obstacles_) {
-        const float d = groundGap(b.center, position_);
+        const float d = groundDistance(b.center, position_);
         nearest = nearest < 0 ? d : std::min(nearest, d);
     }
     if (!switchedOff_.empty()) {
@@ -351,7 +346,7 @@ float TrafficCar::freeAhead(RoadNetwork& net, TrafficControl& control, float loo
             for (TrafficCar* other : control.carsOn(s)) {
                 if (other == this || (first && other->along <= along) || other->along > line.length())
                     continue;
-                if (groundGap(line.at(other->along).position, other->position_) < halfWidth_ + other->halfWidth_ + 0.4f)
+                if (groundDistance(line.at(other->along).position, other->position_) < halfWidth_ + other->halfWidth_ + 0.4f)
                     limit(offset + other->along - other->halfLength_ - halfLength_ - keep, TrafficWait::CarAhead);
             }
     };
@@ -383,7 +378,7 @@ float TrafficCar::freeAhead(RoadNetwork& net, TrafficControl& control, float loo
     if (!boxes.empty()) {
         const float reach = std::min(best, 30.0f) + halfLength_;
         for (const OrientedBox& b : boxes) {
-            if (groundGap(b.center, position_) > reach + b.halfExtents.magnitude() + halfLength_)
+            if (groundDistance(b.center, position_) > reach + b.halfExtents.magnitude() + halfLength_)
                 continue;
             for (float s = 0; s <= reach; s += 1.0f) {
                 if (inFootprint(b, placeAhead(net, s).position, halfWidth_ + 0.3f)) {
@@ -442,7 +437,7 @@ bool TrafficCar::turnBack(RoadNetwork& net, TrafficControl& control) {
     for (std::int32_t m = 0; m < net.laneCount(); ++m) {
         const Polyline& line = net.line(m);
         if (m == lane || line.empty() || net.lanes[static_cast<std::size_t>(m)].junction >= 0 ||
-            groundGap(line.points().front(), position_) > 12 || Vector3::dot(line.at(0).direction, heading_) > -0.5f)
+            groundDistance(line.points().front(), position_) > 12 || Vector3::dot(line.at(0).direction, heading_) > -0.5f)
             continue;
         bool clear = true;
         for (TrafficCar* other : control.carsOn(m)) clear = clear && other->along - other->halfLength_ > 2 * halfLength_ + gap;
@@ -466,7 +461,7 @@ bool TrafficCar::blockedAt(TrafficControl& control, Vector3 position, Vector3 he
     const float reach = std::hypot(halfLength_, halfWidth_);
     std::optional<OrientedBox> then;
     auto worse = [&](const OrientedBox& other) {
-        if (groundGap(other.center, position) > reach + std::hypot(other.halfExtents.x, other.halfExtents.z))
+        if (groundDistance(other.center, position) > reach + std::hypot(other.halfExtents.x, other.halfExtents.z))
             return false;
         if (!then)
             then = boxAt(position, heading);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/roads/polyline.h"
 #include "platform/traffic/traffic_car.h"
 
 namespace engine {
@@ -18,12 +19,6 @@ constexpr float kSamePlace = 0.5f;
 // every `kObstacleRetry` while none of them is (the walk of the whole hierarchy is dear).
 constexpr double kObstacleRefresh = 5.0;
 constexpr double kObstacleRetry = 1.0;
-
-float groundDistance(Vector3 a, Vector3 b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // The least distance between two lines, sampled every half metre along the first.
 float nearest(const Polyline& a, const Polyline& b) {

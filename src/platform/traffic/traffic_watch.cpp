@@ -7,16 +7,13 @@
 
 #include "platform/components/physics.h"
 #include "platform/components/rigidbody.h"
+#include "platform/roads/polyline.h"
 #include "platform/traffic/traffic_car.h"
 #include "platform/traffic/traffic_control.h"
 
 namespace engine {
 
 namespace {
-
-float planarGap(Vector3 a, Vector3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 float reachOf(const OrientedBox& b) {
     return std::hypot(b.halfExtents.x, b.halfExtents.z);
@@ -56,14 +53,14 @@ void TrafficWatch::look(Engine& engine, const std::string& avoidTag) {
     for (TrafficCar* car : cars) boxes.push_back(car->box());
     for (std::size_t i = 0; i < cars.size(); ++i)
         for (std::size_t j = i + 1; j < cars.size(); ++j) {
-            if (planarGap(boxes[i].center, boxes[j].center) > reachOf(boxes[i]) + reachOf(boxes[j]))
+            if (groundDistance(boxes[i].center, boxes[j].center) > reachOf(boxes[i]) + reachOf(boxes[j]))
                 continue;
             if (boxesOverlap(boxes[i], boxes[j]))
                 ++figures_.carOverlaps;
         }
     for (const OrientedBox& bus : solidBoxes(engine, avoidTag))
         for (const OrientedBox& b : boxes) {
-            if (planarGap(bus.center, b.center) > reachOf(bus) + reachOf(b))
+            if (groundDistance(bus.center, b.center) > reachOf(bus) + reachOf(b))
                 continue;
             if (auto c = testBoxes(bus, b); c && c->depth > contactDepth)
                 ++figures_.busOverlaps;
@@ -72,7 +69,7 @@ void TrafficWatch::look(Engine& engine, const std::string& avoidTag) {
         TrafficCar* car = cars[i];
         Seen& s = seen_[car];
         const Vector3 at = boxes[i].center;
-        const float moved = s.known ? planarGap(at, s.at) : 0;
+        const float moved = s.known ? groundDistance(at, s.at) : 0;
         figures_.metres += moved;
         if (s.known && moved < 0.001f) {
             s.still += dt;
@@ -125,7 +122,7 @@ void RouteWalker::fixedUpdate() {
         there.halfExtents.z = halfLength;
         there.center = p.position + Vector3{0, height, 0};
         for (TrafficCar* car : TrafficControl::of(*net).cars()) {
-            if (planarGap(car->box().center, ahead.center) > ahead.halfExtents.z + car->halfLength() + 3)
+            if (groundDistance(car->box().center, ahead.center) > ahead.halfExtents.z + car->halfLength() + 3)
                 continue;
             // A car that stands waiting for the bus is passed, as long as the bus does
             // not touch it; any other keeps the bus its clearance behind.
