@@ -13,6 +13,7 @@
 #include "platform/components/renderer.h"
 #include "platform/core/transform.h"
 
+#include "app/desktop/gl_program.h"
 #include "app/desktop/meshes.h"
 
 #if __has_include("platform/vehicle/vehicle_controller.h")
@@ -145,51 +146,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* src, std::string* error, const char* defines) {
-    GLuint s = glCreateShader(kind);
-    const char* parts[] = {"#version 330 core\n", defines, src};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error, defines);
-    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error, defines) : 0;
-    if (!v || !f) {
-        if (v)
-            glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("shader link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
@@ -244,7 +200,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
-    id = link(kLitVertex, kLitFragment, error, defines);
+    id = linkProgram(kLitVertex, kLitFragment, error, defines);
     if (!id)
         return false;
     mvp = glGetUniformLocation(id, "uMvp");
@@ -269,7 +225,7 @@ bool SceneRenderer::init(std::string* error) {
         !instancedPlain_.load("#define INSTANCED 1\n", error) ||
         !instancedLamp_.load("#define INSTANCED 1\n#define LAMP 1\n", error))
         return false;
-    spriteProgram_ = link(kSpriteVertex, kSpriteFragment, error);
+    spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
     if (!spriteProgram_)
         return false;
     uSpriteViewProj_ = glGetUniformLocation(spriteProgram_, "uViewProj");

@@ -54,6 +54,7 @@ const Material* Renderer::drawnMaterial() const {
 void Renderer::describe(TypeBuilder<Renderer>& t) {
     t.field("shape", &Renderer::shape).field("size", &Renderer::size).field("color", &Renderer::color);
     t.field("sharedMaterial", &Renderer::sharedMaterial);
+    t.field("model", &Renderer::model).field("texture", &Renderer::texture).field("emissive", &Renderer::emissive);
 }
 
 void RenderSettings::describe(TypeBuilder<RenderSettings>& t) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/core/assets.h"
@@ -28,6 +29,16 @@ public:
     Vector3 size = Vector3::one();  // drawn extents before the transform's scale
     Color color = Color::white();   // tint over the material's colour
     std::shared_ptr<Material> sharedMaterial;
+    // A model of the game's content (content/models/<model>.glb, listed in models.json) that
+    // a front end with models draws in place of `shape`, fitted to the same box the shape
+    // fills (its bounds onto size x scale). Empty: the shape. Headless runs never read it.
+    std::string model;
+    // The texture the shape is drawn with (a name of content/textures/textures.json), mapped
+    // in metres on each face; empty: the material's main texture when it has an image, else
+    // none. A model's own parts keep their own textures.
+    std::string texture;
+    // Drawn at its own colour whatever the light (lit windows, lamp heads, signs at night).
+    bool emissive = false;
 
     // The renderer's own material: on first use a private copy of the shared one (or a
     // plain white one when there is none), so edits change this renderer only. Setting

@@ -159,7 +159,11 @@ void SceneryInstances::describe(TypeBuilder<SceneryInstances>& t) {
         .field("palette", &SceneryInstances::palette)
         .field("collide", &SceneryInstances::collide)
         .field("tag", &SceneryInstances::tag)
-        .field("instances", &SceneryInstances::instances);
+        .field("instances", &SceneryInstances::instances)
+        .field("model", &SceneryInstances::model)
+        .field("texture", &SceneryInstances::texture)
+        .field("emissive", &SceneryInstances::emissive)
+        .field("light", &SceneryInstances::light);
 }
 
 }  // namespace engine

@@ -39,6 +39,15 @@ public:
     bool collide = false;
     std::string tag = "Untagged";
     std::vector<float> instances;
+    // How a front end with models and textures draws the instances (headless runs ignore
+    // these): `model` in place of `shape`, fitted to each instance's box as the shape is;
+    // `texture` on the shape's faces, in metres; `emissive` at their own colour whatever the
+    // light; `light` > 0: each instance is a lamp that lights the ground within that many
+    // metres when the daylight is gone.
+    std::string model;
+    std::string texture;
+    bool emissive = false;
+    float light = 0;
 
     // One sound instance, as read from `instances`.
     struct Instance {

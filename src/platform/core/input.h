@@ -73,8 +73,15 @@ enum class Key : std::size_t {
 // Keyboard state as the scripts see it. A front end (the desktop window, or a test)
 // presses and releases keys between frames; a key "goes down" in the first frame in
 // which it is held, and "comes up" in the first frame after its release.
+// What the player last played with. Front ends note it as events come in; what the game
+// shows for touch (pedals, steering arrows) hides while a keyboard or a pad is in use.
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 class Input {
 public:
+    InputDevice lastDevice() const { return lastDevice_; }
+    void noteDevice(InputDevice d) { lastDevice_ = d; }
+
     void press(Key k) { held_.set(index(k)); }
     void release(Key k) { held_.reset(index(k)); }
     void releaseAll() { held_.reset(); }
@@ -94,6 +101,7 @@ public:
 private:
     static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
     std::bitset<static_cast<std::size_t>(Key::Count)> held_, before_;
+    InputDevice lastDevice_ = InputDevice::Pointer;
 };
 
 }  // namespace engine
