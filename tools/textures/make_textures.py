@@ -268,7 +268,7 @@ def glass(u, v, x0, x1, y0, y1, r, h, w, tint=(150, 186, 214)):
     band = np.abs((s + t * 0.8) % 1.0 - 0.45)
     highlight = 1 - smoothstep(0.04, 0.16, band)
     g = mix(sky, colour((214, 228, 238)), 0.35 * highlight)
-    return shade(g, 0.02 * blur_noise(r, h, w, 2.0))
+    return shade(g, 0.008 * blur_noise(r, h, w, 3.0))
 
 
 def window_bay(wall, u, v, r, h, w, win=(0.30, 0.70, 0.26, 0.78), frame=(236, 234, 228), sill=(196, 192, 184)):
@@ -364,10 +364,22 @@ def facade_shop(name, h, w):
     g = glass(u, v, 0.06, 0.94, 0.27, 0.82, r, h, w)
     display = (u > 0.06) & (u < 0.64) & (v > 0.27) & (v < 0.82)
     door = (u > 0.70) & (u < 0.92) & (v > 0.27) & (v < 0.94)
-    # Goods behind the glass: soft coloured shapes under the reflection.
-    goods = smoothstep(0.4, 1.4, fbm(r, h, w, [(10, 1.0)])) * (v > 0.55)
-    shelf = mix(g, colour((180, 120, 80)), 0.35 * goods)
-    img[display] = shelf[display]
+    # Goods on three shelves behind the glass, muted by the reflection.
+    shelves = np.zeros_like(u)
+    goods = np.zeros((h, w, 3))
+    palette = np.array([(196, 84, 64), (226, 190, 90), (80, 120, 170), (110, 160, 96), (220, 220, 210)]) / 255.0
+    for k, top in enumerate((0.40, 0.55, 0.70)):
+        col, _, fu, _ = cells(u, v, 14, 1, shift=0.37 * k)
+        pick = cell_values(r, 14, 1, col, np.zeros_like(col))
+        tall = 0.06 + 0.05 * cell_values(r, 14, 1, col, np.zeros_like(col))
+        item = (v > top + 0.11 - tall) & (v < top + 0.11) & (fu > 0.12) & (fu < 0.88) & (pick > 0.2)
+        goods[item] = palette[(pick[item] * 5).astype(int) % 5]
+        shelves = np.maximum(shelves, item.astype(float))
+        board = (v >= top + 0.11) & (v < top + 0.12)
+        goods[board] = (0.35, 0.30, 0.26)
+        shelves[board] = 1.0
+    shop = mix(g, goods, 0.45 * shelves)
+    img[display] = shop[display]
     img[door] = g[door]
     riser = (u > 0.06) & (u < 0.64) & (v >= 0.84) & (v < 0.94)
     img[riser] = shade(colour((96, 100, 104)), 0.03 * blur_noise(r, h, w, 1.0))[riser]
@@ -441,11 +453,11 @@ def bus_skin_city(name, h, w):
     img, u, v, r = livery_base(name, h, w)
     # The band under the windows, then a swoosh that rises from the front to the back.
     img = stripe(img, v, WIN_BOTTOM + 0.035, 0.025, (110, 112, 118))
-    edge = 0.90 - 0.30 * smoothstep(0.05, 0.95, u) + 0.03 * np.sin(2 * np.pi * u)
+    edge = 0.90 - 0.16 * smoothstep(0.05, 0.95, u) + 0.02 * np.sin(2 * np.pi * u)
     swoosh = smoothstep(-0.006, 0.006, v - edge) * (1 - smoothstep(0.92, 0.93, v))
     img = mix(img, colour((150, 152, 160)), swoosh)
     thin = 1 - smoothstep(0.004, 0.008, np.abs(v - (edge - 0.04)))
-    return mix(img, colour((120, 122, 130)), thin * (u > 0.08))
+    return mix(img, colour((120, 122, 130)), thin * smoothstep(0.04, 0.14, u))
 
 
 def bus_skin_sea(name, h, w):
