@@ -45,12 +45,17 @@ def rng_for(name):
 
 def blur_noise(rng, h, w, sx, sy=None):
     """White noise blurred by a Gaussian of sx (across) and sy (down) pixels, wrapped at the
-    edges (the blur is done on the frequency grid, which is periodic); unit deviation."""
+    edges (the blur is done on the frequency grid, which is periodic), without its slowest
+    waves; unit deviation."""
     sy = sx if sy is None else sy
     white = rng.standard_normal((h, w))
     fy = np.fft.fftfreq(h)[:, None]
     fx = np.fft.fftfreq(w)[None, :]
     gain = np.exp(-2.0 * np.pi ** 2 * ((sx * fx) ** 2 + (sy * fy) ** 2))
+    # Waves of only a cycle or two across the whole picture would show as a pattern where
+    # the texture repeats: they are damped.
+    cycles = np.hypot(fx * w, fy * h)
+    gain = gain * (1 - np.exp(-((cycles / 2.0) ** 2)))
     out = np.real(np.fft.ifft2(np.fft.fft2(white) * gain))
     return out / (out.std() + 1e-9)
 
@@ -172,7 +177,7 @@ def grass(name, h, w):
     dark = colour((58, 96, 40))
     light = colour((104, 138, 58))
     dry = colour((138, 138, 76))
-    patches = smoothstep(-1.6, 1.8, fbm(r, h, w, [(48, 1.0), (16, 0.5), (5, 0.3)]))
+    patches = smoothstep(-1.6, 1.8, fbm(r, h, w, [(30, 1.0), (12, 0.6), (5, 0.3)]))
     dried = smoothstep(0.8, 2.0, fbm(r, h, w, [(36, 1.0)]))
     blades = blur_noise(r, h, w, 0.5, 1.6)  # short upright strokes
     img = mix(mix(dark, light, patches), dry, 0.6 * dried)
@@ -222,8 +227,8 @@ def wet_sand(name, h, w):
 def snow(name, h, w):
     r = rng_for(name)
     white = colour((246, 248, 252))
-    blue = colour((214, 226, 244))
-    drift = smoothstep(-1.8, 1.2, fbm(r, h, w, [(50, 1.0), (16, 0.5), (6, 0.25)]))
+    blue = colour((218, 229, 246))
+    drift = smoothstep(-2.2, 1.4, fbm(r, h, w, [(20, 1.0), (9, 0.7), (4, 0.3)]))
     img = mix(blue, white, drift)
     grain = blur_noise(r, h, w, 0.7)
     sparkle = (r.random((h, w)) > 0.997) * 0.08
