@@ -75,6 +75,7 @@ TEST(TextureDecodeTest, ImagesDecodeOrAreRefusedBeforeTheirPixelsAreTaken) {
         Bytes bytes;
         bool decodes;
         bool alpha = false;
+        const char* says = "";  // a part of the reason given
     } cases[] = {
         {"a PNG", good, true},
         {"a PNG with a see-through pixel", pngBytes(4, 4, holed), true, true},
@@ -83,8 +84,8 @@ TEST(TextureDecodeTest, ImagesDecodeOrAreRefusedBeforeTheirPixelsAreTaken) {
         {"not an image", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, false},
         {"a PNG cut short", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)), false},
         {"only the PNG signature", Bytes(good.begin(), good.begin() + 8), false},
-        {"4097 pixels wide", pngBytes(4097, 1), false},
-        {"4097 pixels tall", pngBytes(1, 4097), false},
+        {"4097 pixels wide", pngBytes(4097, 1), false, false, "4097x1 pixels"},
+        {"4097 pixels tall", pngBytes(1, 4097), false, false, "1x4097 pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -93,6 +94,7 @@ TEST(TextureDecodeTest, ImagesDecodeOrAreRefusedBeforeTheirPixelsAreTaken) {
         ASSERT_EQ(image.has_value(), c.decodes) << why;
         if (!image) {
             EXPECT_FALSE(why.empty());
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
             continue;
         }
         EXPECT_EQ(image->rgba.size(), static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4);

@@ -21,12 +21,14 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 4096
+// The decoder's own cap is above ours, so that an image too large is told as such (by the
+// size check on the header, in decodeImage) rather than as unreadable.
+#define STBI_MAX_DIMENSIONS (1 << 14)
 #include <stb/stb_image.h>
 
 namespace app::desktop {
 
-static_assert(STBI_MAX_DIMENSIONS == kMaxTextureSide);
+static_assert(STBI_MAX_DIMENSIONS > kMaxTextureSide);
 
 namespace {
 
@@ -149,6 +151,7 @@ void TextureCache::readCatalog() {
         log_.debug(fmt::format("textures: no {}; shapes are drawn in plain colours", file.string()));
         return;
     }
+    catalogFound_ = true;
     if (!read.ok) {
         log_.warning(fmt::format("textures: {}: {}", file.string(), read.error));
         return;
@@ -172,7 +175,7 @@ const GpuTexture* TextureCache::get(std::string_view name) {
     auto entry = catalog_.find(name);
     if (entry == catalog_.end()) {
         // A folder without a catalogue is the plain-colour look, not a fault.
-        if (!catalog_.empty() || std::filesystem::exists(dir_ / "textures.json"))
+        if (catalogFound_)
             log_.warning(fmt::format("textures: \"{}\" is not in textures.json", key));
         return nullptr;
     }

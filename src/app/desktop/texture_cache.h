@@ -97,6 +97,7 @@ private:
     std::filesystem::path dir_;
     engine::Log& log_;
     bool catalogRead_ = false;
+    bool catalogFound_ = false;  // there is a textures.json, good or not
     std::map<std::string, TextureEntry, std::less<>> catalog_;
     // The catalogue's images on the GPU by file name: names of one file (the aliases) share it.
     std::map<std::string, Upload, std::less<>> files_;
