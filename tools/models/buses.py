@@ -256,7 +256,7 @@ def garage_bus(index):
 
 
 def bus_wheel():
-    kit.make_object("wheel", kit.wheel_mesh(WHEEL_R, 0.35, 20, axis="z"))
+    kit.make_object("body", kit.wheel_mesh(WHEEL_R, 0.35, 20, axis="z"))
 
 
 def bus_door():

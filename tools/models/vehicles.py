@@ -158,7 +158,7 @@ def parked_car():
     kit.boolean_cut(obj, cutter)
     wheels = Mesh()
     _wheels("sedan", length_scale=scale, into=wheels, segments=10)
-    kit.make_object("wheels", wheels)
+    kit.make_object("body_wheels", wheels)
     return {}
 
 
