@@ -42,17 +42,19 @@ def bus_drives():
 # The kinds of body. Heights are above the skirt's bottom.
 #   top: roof height of the body shell; pod: roof unit height over it (0 none)
 #   win: window band (bottom, top); screen: windscreen (bottom, top)
-#   pane: the usual pane length; doors: door openings on the right, as (front y, back y)
-#   rules from the front ("f": behind the front arch's ... see _door_spans)
+#   pane: the usual pane length; doors: the door openings on the right (see door_spans)
+#   hatches: luggage hatches between the axles; rear_window: its bottom and top
+#   roof_glass: glass strips along the roof; stripe: a chrome line under the windows
+#   rake: how far the front leans back at the roof; band: a dark band behind the panes
 KINDS = {
     "city": dict(top=2.76, pod=0.14, win=(1.0, 2.42), screen=(0.82, 2.22), pane=1.45, doors=("front", "middle"),
-                 hatches=False, rear_window=(1.55, 2.3), roof_glass=False, stripe=False),
+                 hatches=False, rear_window=(1.55, 2.3), roof_glass=False, stripe=False, rake=0.06, band=False),
     "coach": dict(top=2.9, pod=0.0, win=(1.45, 2.56), screen=(1.0, 2.36), pane=1.15, doors=("front",),
-                  hatches=True, rear_window=(1.75, 2.45), roof_glass=False, stripe=True),
+                  hatches=True, rear_window=(1.75, 2.45), roof_glass=False, stripe=True, rake=0.32, band=True),
     "intercity": dict(top=2.82, pod=0.08, win=(1.22, 2.47), screen=(0.92, 2.3), pane=1.3, doors=("front", "middle"),
-                      hatches=False, rear_window=(1.65, 2.4), roof_glass=False, stripe=True),
+                      hatches=False, rear_window=(1.65, 2.4), roof_glass=False, stripe=True, rake=0.16, band=False),
     "tourist": dict(top=2.9, pod=0.0, win=(1.35, 2.58), screen=(0.95, 2.44), pane=1.6, doors=("front",),
-                    hatches=True, rear_window=(1.7, 2.5), roof_glass=True, stripe=False),
+                    hatches=True, rear_window=(1.7, 2.5), roof_glass=True, stripe=False, rake=0.42, band=True),
 }
 BUS_KINDS = ["city", "coach", "intercity", "tourist", "city", "coach", "intercity"]
 
@@ -73,20 +75,41 @@ def door_spans(kind, front_axle_y, rear_axle_y):
     return spans
 
 
-def _front_rings(top, r_end, hw=HW, z0=0.0, y_front=-HALF + 0.06, y_back=HALF - 0.06, r_top=0.32):
-    """Cross-sections of a rounded bus shell from its front face to its rear face."""
+def _insert_side_points(pts, zr):
+    """The ring with a point added where each of its two sides crosses height zr."""
+    out = []
+    n = len(pts)
+    for i in range(n):
+        p, q = pts[i], pts[(i + 1) % n]
+        out.append(p)
+        if (p[1] - zr) * (q[1] - zr) < 0 and abs(p[0] - q[0]) < 1e-6:
+            out.append((p[0], zr))
+    return out
+
+
+def _shell_rings(top, r_end, shift, zr, hw=HW, z0=0.0, y_front=-HALF + 0.06, y_back=HALF - 0.06, r_top=0.32):
+    """Cross-sections of a rounded bus shell from its front face to its rear face; the front
+    rings lean back by shift(z) (a raked windscreen) and carry points at zr, where the rake
+    starts."""
     rings = []
     steps = [0.0, math.pi / 6, math.pi / 3, math.pi / 2]
 
-    def ring(y, inset):
-        pts = kit.ring_rounded_rect(hw - inset, z0, top - inset, r_top, 0.04, segs=3)
-        return [(x, y, z) for x, z in pts]
+    def ring(y, inset, front):
+        pts = _insert_side_points(kit.ring_rounded_rect(hw - inset, z0, top - inset, r_top, 0.04, segs=3), zr)
+        return [(x, y + (shift(z) if front else 0.0), z) for x, z in pts]
 
     for a in steps:
-        rings.append(ring(y_front + r_end * (1 - math.sin(a)), r_end * (1 - math.cos(a))))
+        rings.append(ring(y_front + r_end * (1 - math.sin(a)), r_end * (1 - math.cos(a)), True))
     for a in reversed(steps):
-        rings.append(ring(y_back - r_end * (1 - math.sin(a)), r_end * (1 - math.cos(a))))
+        rings.append(ring(y_back - r_end * (1 - math.sin(a)), r_end * (1 - math.cos(a)), False))
     return rings
+
+
+def _side_poly(m, x, pts, mat):
+    """A flat polygon on the side plane x from (y, z) points given counter-clockwise in (y, z);
+    it faces outwards on either side."""
+    loop = [(x, y, z) for y, z in pts]
+    m.poly(loop if x > 0 else list(reversed(loop)), mat)
 
 
 def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
@@ -95,25 +118,40 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
     top = k["top"] + z0
     r_end = 0.2
     yf, yb = -HALF + 0.06, HALF - 0.06   # the shell's front and rear faces (bumpers stand out to HALF)
+    s0, s1 = k["screen"]
+    zr = z0 + s0 - 0.04                  # the front leans back above the windscreen's foot
+    rake = k["rake"]
+
+    def shift(z):
+        return rake * min(1.0, max(0.0, (z - zr) / (top - zr)))
+
     m = Mesh()
-    m.loft(_front_rings(top, r_end, z0=z0, y_front=yf, y_back=yb), "Paint", cap_mat="Paint")
+    rings = _shell_rings(top, r_end, shift, zr, z0=z0, y_front=yf, y_back=yb)
+    m.loft(rings, "Paint", cap0=False, cap_mat="Paint")
+    # the front face in two flat parts: painted below the rake, the dark frame of the
+    # windscreen and the sign above it
+    front = rings[0]
+    split = [i for i, p in enumerate(front) if abs(p[2] - zr) < 1e-9]
+    i_r, i_l = split[0], split[1]
+    for part in (front[i_r:i_l + 1], front[i_l:] + front[:i_r + 1]):
+        upper = sum(p[2] for p in part) / len(part) > zr
+        m.poly(part, "Black" if upper else "Paint")
     # the front and rear faces are flat inside |x| <= HW - r_end, up to top - r_end
     fx = HW - r_end
     ftop = top - r_end
-    eps = 0.006
+    eps = 0.008
 
-    def front_quad(x0, x1, za, zb, mat, y=yf - eps):
-        m.quad((x0, y, za), (x1, y, za), (x1, y, zb), (x0, y, zb), mat)
+    def front_quad(x0, x1, za, zb, mat, out=eps):
+        ya, yb_ = yf - out + shift(za), yf - out + shift(zb)
+        m.quad((x0, ya, za), (x1, ya, za), (x1, yb_, zb), (x0, yb_, zb), mat)
 
     def rear_quad(x0, x1, za, zb, mat, y=yb + eps):
         m.quad((x1, y, za), (x0, y, za), (x0, y, zb), (x1, y, zb), mat)
 
-    # windscreen, its frame line and the destination sign over it
-    s0, s1 = k["screen"]
-    front_quad(-fx + 0.02, fx - 0.02, z0 + s0, z0 + s1, "Glass")
+    # windscreen in a dark frame, and the destination sign over it
+    front_quad(-fx + 0.02, fx - 0.02, z0 + s0, z0 + s1, "Glass", out=2 * eps)
     sign_top = min(ftop - 0.06, z0 + s1 + 0.3)
-    front_quad(-0.78, 0.78, z0 + s1 + 0.05, sign_top, "Black")
-    front_quad(-0.72, 0.72, z0 + s1 + 0.08, sign_top - 0.03, "EmissiveSign", y=yf - 2 * eps)
+    front_quad(-0.72, 0.72, z0 + s1 + 0.06, sign_top - 0.02, "EmissiveSign", out=2 * eps)
     # headlights, indicators, grille and bumper
     for sx in (-1, 1):
         front_quad(*sorted((sx * 0.62, sx * 0.98)), z0 + 0.42, z0 + 0.6, "Lamp")
@@ -123,19 +161,26 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
     front_quad(-0.5, 0.5, z0 + 0.4, z0 + 0.66, "Black")
     m.box((-HW + 0.08, -HALF, z0 + 0.06), (HW - 0.08, yf + 0.02, z0 + 0.36), "Bumper", faces="xXyZz")
     m.box((-HW + 0.08, yb - 0.02, z0 + 0.06), (HW - 0.08, HALF, z0 + 0.36), "Bumper", faces="xXYZz")
-    # rear window (or the engine's grille)
+    # rear window over the engine's grille, the number plates
     r0, r1 = k["rear_window"]
     rear_quad(-fx + 0.05, fx - 0.05, z0 + r0, z0 + r1, "Glass")
     rear_quad(-0.7, 0.7, z0 + 0.55, z0 + 1.05, "Black")
-    rear_quad(-0.35, 0.35, z0 + 0.38, z0 + 0.52, "White")   # number plates
-    front_quad(-0.35, 0.35, z0 + 0.2, z0 + 0.34, "White", y=-HALF - 0.002)
+    for i in range(4):
+        zg = z0 + 0.62 + i * 0.11
+        rear_quad(-0.66, 0.66, zg, zg + 0.04, "DarkMetal", y=yb + 2 * eps)
+    rear_quad(-0.35, 0.35, z0 + 0.38, z0 + 0.52, "White")
+    front_quad(-0.35, 0.35, z0 + 0.2, z0 + 0.34, "White", out=0.06 + 0.002)
 
     # side windows with pillars, on both sides; the right side (-X) skips the doors
     w0, w1 = z0 + k["win"][0], z0 + k["win"][1]
     doors = door_spans(kind, front_axle_y, rear_axle_y)
-    y_start, y_end = yf + r_end + 0.05, yb - r_end - 0.1
+    y_start, y_end = yf + r_end + 0.05 + rake, yb - r_end - 0.1
     for side in (1, -1):
         x = side * (HW + eps)
+        if k["band"]:
+            _side_quad(m, side * (HW + eps / 2), y_start - 0.04, y_end + 0.04, w0 - 0.05, w1 + 0.04, "Black")
+        for ay in (front_axle_y, rear_axle_y):
+            _arch_trim(m, side * (HW + eps), ay, wheel_z, z0)
         blocked = doors if side < 0 else []
         # the driver's window first, then panes of about `pane` metres
         cuts = _pane_cuts(y_start, y_end, k["pane"], blocked)
@@ -158,7 +203,8 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
     # mirrors: an arm from each front corner and a tall dark mirror head
     for side in (1, -1):
         xa, xb = sorted((side * (HW - 0.15), side * (MIRROR_X - 0.02)))
-        m.box((xa, -HALF + 0.02, z0 + s1 + 0.1), (xb, -HALF + 0.06, z0 + s1 + 0.16), "Black")
+        za = z0 + s1 + 0.1
+        m.box((xa, -HALF + 0.02, za), (xb, yf + shift(za) + 0.1, za + 0.06), "Black")
         xa, xb = sorted((side * (MIRROR_X - 0.1), side * MIRROR_X))
         m.box((xa, -HALF, z0 + s1 - 0.45), (xb, -HALF + 0.08, z0 + s1 + 0.12), "Black")
     # the roof: a roof unit and, on tourers, glass strips along the roof edges
@@ -168,6 +214,8 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
         m.add(pod)
     else:
         m.box((-0.45, 0.8, top - 0.02), (0.45, 1.6, top), "RoofUnit", faces="xXyYZ")
+    for hy in (-3.2, -0.8):
+        m.box((-0.35, hy, top - 0.02), (0.35, hy + 0.7, top + 0.05), "RoofUnit", faces="xXyYZ")
     if k["roof_glass"]:
         for side in (1, -1):
             xa, xb = sorted((side * 0.55, side * 0.95))
@@ -186,6 +234,17 @@ def _side_quad(m, x, y0, y1, z0, z1, mat):
         m.quad((x, y0, z0), (x, y1, z0), (x, y1, z1), (x, y0, z1), mat)
     else:
         m.quad((x, y1, z0), (x, y0, z0), (x, y0, z1), (x, y1, z1), mat)
+
+
+def _arch_trim(m, x, ay, wz, z0, r=ARCH_R, width=0.07, n=10):
+    """A dark band around a wheel arch on the side plane x."""
+    lo = math.asin(max(-1.0, min(1.0, (z0 + 0.001 - wz) / r)))
+    angles = [lo + (math.pi - 2 * lo) * i / n for i in range(n + 1)]
+    for a, b in zip(angles, angles[1:]):
+        pts = [(ay + r * math.cos(a), wz + r * math.sin(a)), (ay + (r + width) * math.cos(a), wz + (r + width) * math.sin(a)),
+               (ay + (r + width) * math.cos(b), wz + (r + width) * math.sin(b)), (ay + r * math.cos(b), wz + r * math.sin(b))]
+        pts = [(y, max(z0 + 0.001, z)) for y, z in pts]
+        _side_poly(m, x, pts, "Black")
 
 
 def _pane_cuts(y0, y1, pane, blocked, pillar=0.1):

@@ -40,12 +40,17 @@ def person(height, top_mat="Paint", legs_mat="Trousers", hair="Hair", skirt=Fals
         body.lathe([(0.0, head_z - head_r), (head_r * 0.8, head_z - head_r * 0.6), (head_r, head_z),
                     (head_r * 0.85, head_z + head_r * 0.55), (0.0, head_z + head_r)], 8, "Skin", smooth=True,
                    squash=(0.9, 1.0))
-        hr = head_r * 1.08
-        back = 0.9 if long_hair else 0.2
-        body.lathe([(hr * 0.75, head_z - hr * back), (hr, head_z + hr * 0.05), (hr * 0.8, head_z + hr * 0.65),
-                    (0.0, head_z + hr * 0.98)], 8, hair, smooth=True, squash=(0.92, 1.02),
-                   mat_of=None)
-        # nose and the ground's contact shadow
+        # hair: a cap over the top and back of the head, its front edge above the brow;
+        # long hair falls behind to the shoulders
+        hr = head_r * 1.1
+        cap = Mesh().lathe([(hr * 0.8, head_z - hr * 0.35), (hr, head_z + hr * 0.1), (hr * 0.8, head_z + hr * 0.62),
+                            (0.0, head_z + hr * 0.93)], 8, hair, smooth=True, squash=(0.92, 1.0))
+        lift = 0.5 * hr
+        body.add(cap.transformed(lambda p: (p[0], p[1] + 0.12 * hr,
+                                            p[2] + (lift * max(0.0, -p[1]) / hr if p[2] < head_z + hr * 0.3 else 0.0))))
+        if long_hair:
+            body.box((-hr * 0.85, 0.2 * hr, shoulder_z - 0.02 * s), (hr * 0.85, hr * 1.05, head_z + 0.2 * hr), hair)
+        # the ground's contact shadow
         r = footprint / 2
         disc = [(r * math.cos(2 * math.pi * i / 12), -r * math.sin(2 * math.pi * i / 12), 0.004) for i in range(12)]
         body.poly(list(reversed(disc)), "Shadow")

@@ -58,11 +58,11 @@ def render(out_dir, name, view):
     gmat.diffuse_color = (0.42, 0.42, 0.4, 1.0)
     ground.data.materials.append(gmat)
     cam_data = bpy.data.cameras.new("cam")
-    cam_data.lens = 50
+    cam_data.lens = 35
     cam = bpy.data.objects.new("cam", cam_data)
     scene.collection.objects.link(cam)
     direction = VIEWS[view].normalized()
-    cam.location = centre + direction * radius * 3.2
+    cam.location = centre + direction * radius * 3.3  # the bounding sphere fills the height
     cam.rotation_euler = (centre - cam.location).to_track_quat("-Z", "Y").to_euler()
     scene.camera = cam
     scene.render.engine = "BLENDER_WORKBENCH"

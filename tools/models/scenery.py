@@ -94,11 +94,11 @@ def palm():
     for i in range(7):
         t = i / 6
         cx, z = 0.35 * t * t, 7.2 * t
-        r = 0.22 - 0.08 * t
+        r = 0.3 - 0.12 * t
         rings.append([(cx + r * math.cos(2 * math.pi * k / 6), -r * math.sin(2 * math.pi * k / 6), z) for k in range(6)])
     m.loft(rings, "PalmTrunk", cap0=False)
-    for k in range(8):
-        _frond(m, 2 * math.pi * k / 8 + 0.2, 1.9, 1.5, 0.55, 3)
+    for k in range(9):
+        _frond(m, 2 * math.pi * k / 9 + 0.2, 2.1 - 0.3 * (k % 2), 1.2 + 0.5 * (k % 2), 0.9, 3)
     m.blob((0.35, 0.0, 7.1), (0.25, 0.25, 0.2), "Bark", subdiv=0, seed=2, lump=0.05)
     _one(m)
     return {"fit": True}
@@ -106,9 +106,9 @@ def palm():
 
 def palm_lod1():
     m = Mesh()
-    m.cylinder((0.15, 0.0, 3.6), 0.18, 7.2, "z", 4, "PalmTrunk", caps=False, r1=0.12)
-    for k in range(5):
-        _frond(m, 2 * math.pi * k / 5 + 0.2, 1.9, 1.5, 0.55, 1)
+    m.cylinder((0.15, 0.0, 3.6), 0.26, 7.2, "z", 4, "PalmTrunk", caps=False, r1=0.17)
+    for k in range(6):
+        _frond(m, 2 * math.pi * k / 6 + 0.2, 2.0, 1.4, 0.9, 2)
     _one(m)
     return {"fit": True}
 
