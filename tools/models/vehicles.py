@@ -85,6 +85,26 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0):
             xb, xt = side * (hb + EPS), side * (ht + 0.01 + EPS)
             a, b = (ya - 0.05, ya + 0.05) if side > 0 else (ya + 0.05, ya - 0.05)
             m.quad((xb, a, zb), (xb, b, zb), (xt, b, zt), (xt, a, zt), "Paint")
+    # door seams and handles on the flat of the sides, a dark sill along the bottom
+    hw_side = min(h for y, _, _, h in c["lower"] if c["cabin"][0][0] <= y <= c["cabin"][-1][0]) \
+        if any(c["cabin"][0][0] <= y <= c["cabin"][-1][0] for y, _, _, _ in c["lower"]) else 0.9
+    belt = max(zb for _, zb, _, _, _ in c["cabin"])
+    seams = [c["cabin"][0][0] + 0.1, (c["cabin"][1][0] + c["cabin"][2][0]) / 2]
+    if kind != "van":
+        seams.append(c["cabin"][-2][0] - 0.05)
+    else:
+        seams.append(c["cabin"][2][0] - 0.02)
+    zs0, zs1 = 0.34 if kind != "suv" else 0.44, belt - 0.08
+    for side in (1, -1):
+        x = side * (hw_side + EPS)
+        for y in seams:
+            _side(m, x, y * ls - 0.008, y * ls + 0.008, zs0, zs1, "DoorGap")
+        for y0, y1 in zip(seams, seams[1:]):
+            yh = y1 * ls - 0.22
+            _side(m, x, yh, yh + 0.12, zs1 - 0.14, zs1 - 0.1, "Chrome")
+        a = c["axles"][0] + r_arch(c) + 0.03
+        b = c["axles"][1] - r_arch(c) - 0.03
+        _side(m, x, a * ls, b * ls, zs0 - 0.1, zs0 - 0.04, "Bumper")
     # lamps, grille, bumpers and number plates on the nose and the tail
     ny = c["lower"][0][0] * ls - EPS
     ty = c["lower"][-1][0] * ls + EPS
@@ -117,6 +137,18 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0):
         for side in (1, -1):
             cutter.cylinder((side * (hw - 0.1), ay * ls, r), r + 0.05, 0.42, "x", 14, "Underside", smooth=False)
     return m, cutter
+
+
+def r_arch(c):
+    return c["wheel_r"] + 0.05
+
+
+def _side(m, x, y0, y1, z0, z1, mat):
+    """A quad on the side plane x, facing outwards."""
+    if x > 0:
+        m.quad((x, y0, z0), (x, y1, z0), (x, y1, z1), (x, y0, z1), mat)
+    else:
+        m.quad((x, y1, z0), (x, y0, z0), (x, y0, z1), (x, y1, z1), mat)
 
 
 WHEEL_X = 0.95 - 0.1
