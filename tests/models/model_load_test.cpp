@@ -105,9 +105,10 @@ TEST(ModelLoad, IndexedQuadKeepsItsSharedVerticesAndUvs) {
     EXPECT_EQ(part.vertices.size(), 4u);
     EXPECT_EQ(part.indices.size(), 6u);
     EXPECT_EQ(model.triangles, 2u);
+    // glTF's v runs down the image; the model's runs up it.
     EXPECT_FLOAT_EQ(part.vertices[2].u, 1);
-    EXPECT_FLOAT_EQ(part.vertices[2].v, 0);
-    EXPECT_FLOAT_EQ(part.vertices[0].v, 1);
+    EXPECT_FLOAT_EQ(part.vertices[2].v, 1);
+    EXPECT_FLOAT_EQ(part.vertices[0].v, 0);
     expectNear(model.boundsMin, {-2, 0, 0}, "bounds min");
     expectNear(model.boundsMax, {0, 1, 0}, "bounds max");
     expectWindingFollowsNormals(model);
@@ -193,6 +194,7 @@ TEST(ModelLoad, MissingNormalsAreMadeFlatFromTheWinding) {
     expectNear(normal(part.vertices[3]), {1, 0, 0}, "second face, glTF's -x mirrored");
     expectWindingFollowsNormals(model);
     EXPECT_FLOAT_EQ(part.vertices[0].u, 0) << "no UVs read as zeros";
+    EXPECT_FLOAT_EQ(part.vertices[0].v, 0);
 }
 
 TEST(ModelLoad, MaterialsKeepColoursTexturesAndWhatTheirNamesMean) {

@@ -21,7 +21,7 @@ namespace engine::models {
 struct Vertex {
     float px, py, pz;  // position
     float nx, ny, nz;  // unit normal
-    float u, v;        // texture coordinates as the file has them (v = 0 at the image's top row)
+    float u, v;        // texture coordinates, v from the image's bottom row (0) to its top (1)
 };
 
 // Column-major 4x4, identity by default.

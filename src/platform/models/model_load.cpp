@@ -657,8 +657,9 @@ private:
                 v.nx = static_cast<float>(nx), v.ny = static_cast<float>(ny), v.nz = static_cast<float>(nz);
             }
             if (!uv.empty()) {
+                // glTF counts v from the image's top; the window's textures count it from the bottom.
                 v.u = uv[i * 2];
-                v.v = uv[i * 2 + 1];
+                v.v = 1.0f - uv[i * 2 + 1];
             }
             return v;
         };
