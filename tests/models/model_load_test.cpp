@@ -362,6 +362,14 @@ TEST(ModelLoad, BrokenFilesAreRefusedWithTheReason) {
         {"buffer view past its buffer",
          [&] { return triangleWith([](GlbBuilder& b) { b.json["bufferViews"][0]["byteLength"] = 4096; }); },
          "runs past buffer 0"},
+        {"image in an empty view at the end of its buffer",
+         [&] {
+             return triangleWith([](GlbBuilder& b) {
+                 b.json["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 0}});
+                 b.json["images"].push_back({{"bufferView", 1}, {"mimeType", "image/png"}});
+             });
+         },
+         "bufferView 1 is empty"},
         {"accessor past its view", [&] { return triangleWith([](GlbBuilder& b) { b.json["accessors"][0]["byteOffset"] = 4; }); },
          "run past its buffer view"},
         {"huge count", [&] { return triangleWith([](GlbBuilder& b) { b.json["accessors"][0]["count"] = 4000000000u; }); },

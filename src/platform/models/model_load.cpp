@@ -130,6 +130,8 @@ void checkBufferViews(std::string_view text) {
             if (!buffer.is_object())
                 refuse(what + " is not an object");
             bufferLengths.push_back(wholeNumber(buffer, "byteLength", 0, what));
+            if (bufferLengths.back() == 0)
+                refuse(what + " is empty");
         }
     }
     if (auto it = json.find("bufferViews"); it != json.end()) {
@@ -146,6 +148,8 @@ void checkBufferViews(std::string_view text) {
             const std::uint64_t offset = wholeNumber(view, "byteOffset", 0, what);
             const std::uint64_t length = wholeNumber(view, "byteLength", 0, what);
             const std::uint64_t available = bufferLengths[buffer];
+            if (length == 0)
+                refuse(what + " is empty");
             if (offset > available || length > available - offset)
                 refuse(fmt::format("{} (bytes {}+{}) runs past buffer {} of {} bytes", what, offset, length, buffer, available));
         }
