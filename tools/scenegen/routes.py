@@ -597,7 +597,7 @@ class LevelBuilder:
             kd = "Bus" if (kind == "Bus" or (kind == "Mixed" and n == count - 1)) else "Car"
             size = (2.5, 3.0, 10) if kd == "Bus" else (1.9, 1.5, 4.3)
             s.add(cid, name="Traffic " + kd, parent=oid, pos=pts[start], active=False, components=[
-                renderer("Box", size, colors[n % len(colors)]),
+                traffic_gen.look(kd, n, colors),
                 comp("Rigidbody", isKinematic=True), box_collider(size),
                 # The tags the level's reactions look for, the sensor's for the road zones.
                 comp("TrafficCar", path=ref(path, "WaypointPath"), kind=kd, currentWaypoint=(start + 1) % len(pts),
