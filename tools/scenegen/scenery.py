@@ -196,10 +196,10 @@ class Kit:
         "windows": ("Lit Windows", "Box", L_BUILDING, False, "NightEnv"),
         "farms": ("Farm Buildings", "Box", L_BUILDING, True, None),
         "trunks": ("Tree Trunks", "Cylinder", L_TREE, True, None),
-        "crowns": ("Trees", "Box", L_TREE, False, None),
-        "pines": ("Pine Trees", "Box", L_TREE, False, None),
+        "crowns": ("Trees", "Sphere", L_TREE, False, None),
+        "pines": ("Pine Trees", "Sphere", L_TREE, False, None),
         "palms": ("Palm Trunks", "Cylinder", L_TREE, True, None),
-        "fronds": ("Palm Trees", "Box", L_TREE, False, None),
+        "fronds": ("Palm Trees", "Sphere", L_TREE, False, None),
         "lamps": ("Lamp Posts", "Cylinder", L_LAMP, True, None),
         "lamp_heads": ("Street Lamps", "Box", L_LAMP, False, None),
         "benches": ("Benches", "Box", L_SMALL, True, None),
@@ -229,7 +229,8 @@ class Kit:
 
     # How the window draws a kind (headless runs read none of it): the model each instance
     # is (fitted to its box), the texture on its faces (in metres), drawn at its own colour
-    # whatever the light, a lamp lighting the ground within `light` metres at night. A kind
+    # whatever the light, a lamp lighting the ground within `light` metres at night (the
+    # lamp model's own lamp glows then; the model is not emissive as a whole). A kind
     # whose palette is see-through (alpha 0) is never drawn: those are the colliders under a
     # model that is bigger than what the bus may hit (the trunk under a crown, the pole of a
     # lamp, the walls of a shelter, a parked car's body).
@@ -281,8 +282,6 @@ class Kit:
             look = dict(self.LOOKS.get(kind, {}))
             if kind == "far_ground" and self.env == "beach":
                 look["texture"] = "sand"
-            if kind == "lamp_heads" and self.env == "night":
-                look["emissive"] = True
             scene.add("scenery_" + kind, name=name, parent=parent, layer=layer or None,
                       components=[instances(shape, self.palettes[kind], items, collide=collide,
                                             tag="Scenery" if collide else None, **look)])
@@ -395,7 +394,7 @@ def _lamp(kit, site, x, z, h, edge):
     px, pz = offset(x, z, h, edge + 0.35)
     if not site.place(Rect(px, pz, h, 0.2, 0.2), margin=0.1):
         return False
-    lamp_post(kit, px, pz, *offset(x, z, h, edge - 1.3))
+    lamp_post(kit, px, pz, h, *offset(x, z, h, edge - 1.3))
     return True
 
 
@@ -405,10 +404,10 @@ LAMP_SIZE = (0.6, 7.0, 1.8)
 LAMP_POLE = 0.6
 
 
-def lamp_post(kit, px, pz, hx, hz):
-    """A street lamp: its pole (a collider only) at (px, pz), the lamp model over it with its
-    head reaching towards (hx, hz); the lamp lights the ground at night."""
-    kit.add("lamps", px, 3.5, pz, 0, 0.25, 7, 0.25)
+def lamp_post(kit, px, pz, h, hx, hz):
+    """A street lamp: its pole (a collider only, turned to `h`) at (px, pz), the lamp model
+    over it with its head reaching towards (hx, hz); the lamp lights the ground at night."""
+    kit.add("lamps", px, 3.5, pz, h, 0.25, 7, 0.25)
     dx, dz = hx - px, hz - pz
     reach = math.hypot(dx, dz) or 1.0
     yaw = math.degrees(math.atan2(dx, dz))

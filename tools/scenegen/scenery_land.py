@@ -190,7 +190,7 @@ def beach(kit, site):
                 if n % 4 == 0:
                     lx, lz = spot(a, prom + 4.4)
                     if site.place(Rect(lx, lz, h, 0.2, 0.2), margin=0.1):
-                        scenery.lamp_post(kit, lx, lz, *spot(a, prom + 3.2))
+                        scenery.lamp_post(kit, lx, lz, h, *spot(a, prom + 3.2))
                 elif n % 4 == 2:
                     bx, bz = spot(a, prom - 4.0)
                     if site.place(Rect(bx, bz, h, 0.3, 0.9), margin=0.1):
