@@ -46,6 +46,7 @@ y = BUS_Y (2.4) above the road with its collider reaching down to the road.
 import math
 
 import hud_guide
+from looks import MODELS
 from scenelib import (STRETCH, at, box, box_collider, button, canvas, comp, group, image, label, panel, ref, call,
                       renderer, slider, vec)
 
@@ -55,9 +56,9 @@ BUS_CENTER_Y = -0.8  # the collider's centre below the pivot: its bottom touches
 PASSENGER_Y = 0.85   # a standing figure's pivot above the road
 # The bus models' box (bus0..bus6 in content/models/models.json): the body from above the
 # wheels to the roof's top. The body's bottom stands BUS_CLEARANCE above the road.
-BUS_MODEL_SIZE = (2.6, 2.9, 11.0)
+BUS_MODEL_SIZE = MODELS["bus0"]
 BUS_CLEARANCE = 0.35
-BUS_WHEEL_SIZE = (1.0, 0.35, 1.0)
+BUS_WHEEL_SIZE = MODELS["bus_wheel"]
 
 # Ten complaints a passenger may make after a knock (shown in passengersReactionText).
 PASSENGER_REACTIONS = [
@@ -383,8 +384,8 @@ def _shirt(n):
 
 # A grown-up figure's box (the person models' size) and a child's; the figure's pivot is its
 # box's centre.
-PERSON_SIZE = (0.55, 1.7, 0.55)
-CHILD_SIZE = (0.45, 1.2, 0.45)
+PERSON_SIZE = MODELS["person_man"]
+CHILD_SIZE = MODELS["person_child"]
 
 
 def person_model(n):

@@ -38,6 +38,7 @@ destination, the depot, the LevelRoute, the things on the way); openings and cut
 import math
 
 import traffic_gen
+from looks import MODELS, model_box
 from gameplay import BUS_Y, CHILD_SIZE, PASSENGER_Y, PERSON_SIZE, look, passenger
 from levels_drive import CHECK_POST_PATROL
 from scenelib import box, box_collider, call, comp, ref, renderer, vec
@@ -47,11 +48,11 @@ ROAD_W = 12.0      # carriageway width
 KERB = ROAD_W / 2  # centre line to kerb
 ROAD_Y = 0.06      # the road surface
 # The boxes of the models the levels stand beside the road (content/models/models.json).
-SHELTER_SIZE = (1.6, 2.6, 7.0)
-STOP_SIGN_SIZE = (0.6, 2.8, 0.12)
-CONE_SIZE = (0.4, 0.7, 0.4)
-OFFICER_SIZE = (0.58, 1.8, 0.58)  # a grown-up person model a little over its nominal height
-AMBULANCE_SIZE = (2.65, 2.09, 6.0)  # the van model at its proportions, 6 m long
+SHELTER_SIZE = MODELS["shelter"]
+STOP_SIGN_SIZE = MODELS["stop_sign"]
+CONE_SIZE = MODELS["cone"]
+OFFICER_SIZE = model_box("person_man", 1.8 / 1.7)  # a grown-up a little over the model's height
+AMBULANCE_SIZE = model_box("van", 6.0 / 4.3)  # the van model, 6 m long
 # The kerb gate ("Car Door") at a stop: right of the centre line where the bus's boarding
 # path starts (the door of a bus at the stop pose, 4.5 m out), and its size across, up
 # and along the road.

@@ -29,6 +29,7 @@ import math
 import re
 
 import scenery_land
+from looks import MODELS
 from scenelib import instances
 from scenery_geom import Circle, Grid, Poly, Rect, axes, inside_polygon
 
@@ -358,7 +359,7 @@ def palettes(env):
 
 # The tree models' boxes (width, height): a tree is drawn at its model's proportions, as
 # tall as its trunk and crown reach.
-TREE_BROAD, TREE_PINE, PALM = (4.0, 7.0), (3.0, 8.0), (3.5, 8.0)
+TREE_BROAD, TREE_PINE, PALM = [(MODELS[m][0], MODELS[m][1]) for m in ("tree_broad", "tree_pine", "palm")]
 
 
 def model_tree(kit, kind, x, z, yaw, top, model_size, colour):
@@ -400,7 +401,7 @@ def _lamp(kit, site, x, z, h, edge):
 
 # The lamp post model's box: its pole stands LAMP_POLE metres behind the box's middle
 # (towards -z), its arm reaching forward to the head.
-LAMP_SIZE = (0.6, 7.0, 1.8)
+LAMP_SIZE = MODELS["lamp_post"]
 LAMP_POLE = 0.6
 
 

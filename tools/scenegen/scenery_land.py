@@ -5,6 +5,7 @@ Placed through scenery.Site like the towns, so nothing solid stands on the netwo
 import math
 
 import scenery
+from looks import model_box
 from scenery_geom import Circle, Rect, inside_polygon
 
 
@@ -216,7 +217,8 @@ def beach(kit, site):
                 if site.place(Circle(ux, uz, 0.2)):
                     kit.add("umbrella_poles", ux, 1.2, uz, 0, 0.12, 2.4, 0.12)
                     # The umbrella model (pole and canopy), a little over its nominal size.
-                    kit.add("umbrellas", ux, 1.32, uz, (u >> 3) % 90, 2.64, 2.64, 2.64, u >> 8)
+                    w, tall, _ = model_box("umbrella", 1.1)
+                    kit.add("umbrellas", ux, tall / 2, uz, (u >> 3) % 90, w, tall, w, u >> 8)
                 row += 1
             a += 9.0
             k += 1

@@ -5,6 +5,7 @@ traffic. The cars carry the tags and the sensor the game's traffic reactions loo
 
 Also the car objects the levels' traffic events place near their routes (car())."""
 
+from looks import MODELS, model_box
 from scenelib import comp, ref, renderer, box_collider
 
 # Metres of road (both directions counted once) per ambient car, and at most so many
@@ -21,8 +22,6 @@ COLOURS = [(0.9, 0.1, 0.1, 1), (0.1, 0.3, 0.9, 1), (0.95, 0.95, 0.95, 1), (0.1, 
 # fills CAR_SIZE. A taxi is always yellow.
 CAR_MODELS = ["car_sedan", "car_hatch", "car_suv", "car_taxi", "van"]
 TAXI_YELLOW = (0.95, 0.8, 0.1, 1)
-# The traffic bus model's own proportions: drawn as tall as its box, so a touch longer.
-BUS_MODEL_SIZE = (2.6, 3.2, 11.0)
 
 
 def look(kind, n, colours=COLOURS):
@@ -30,9 +29,9 @@ def look(kind, n, colours=COLOURS):
     over the car's box (a bus as tall as its box, in its model's proportions), and its
     colour from `colours`."""
     if kind == "Bus":
-        k = BUS_SIZE[1] / BUS_MODEL_SIZE[1]
-        return renderer("Box", [round(v * k, 2) for v in BUS_MODEL_SIZE], colours[n % len(colours)],
-                        model="traffic_bus")
+        # The model's own proportions, drawn as tall as the box: a touch longer.
+        return renderer("Box", model_box("traffic_bus", BUS_SIZE[1] / MODELS["traffic_bus"][1]),
+                        colours[n % len(colours)], model="traffic_bus")
     model = CAR_MODELS[n % len(CAR_MODELS)]
     colour = TAXI_YELLOW if model == "car_taxi" else colours[n % len(colours)]
     return renderer("Box", CAR_SIZE, colour, model=model)

@@ -8,6 +8,7 @@ start poses, the floor looks, the five drivers and the parking HUD bits.
 from gameplay import BUS_Y, PERSON_SIZE, build_gameplay, offset, person_model
 from levels_parking import (BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, ISLAND_W, KERB_DEPTH, KERB_FROM, NEIGHBOUR,
                             PARKING, ROW_BAYS, STOP, row_buses)
+from looks import model_box
 from scenelib import Scene, at, box, box_collider, call, comp, label, ref, renderer, vec
 
 OUTPUT = "scenes/parking.json"
@@ -16,7 +17,7 @@ YARD = 70.0          # the yard runs from -YARD to YARD on both axes
 BUS_HALF = 5.5       # half the bus's length
 MARKER_Y = 1.6       # the bus collider's centre above the floor
 OBSTACLE = "Parking Collision"
-PARKING_CONE = (0.46, 0.8, 0.46)  # the cone model at its proportions, as tall as its collider
+PARKING_CONE = model_box("cone", 0.8 / 0.7)  # the cone model as tall as its collider
 G = ref("gm", "GameManager")
 
 
