@@ -67,6 +67,18 @@ def _rot(h):
     return (0, round(h, 3), 0)
 
 
+BARRIER_ARM = 5.5  # a lane barrier's arm, post included
+
+
+def barrier_arm(s, oid, parent, x, ground, kerb_side):
+    """The barrier model across a lane, centred `x` metres along the parent's x with the road
+    `ground` metres below the parent: its arm (the model's +z) reaches from the post on the
+    kerb side (+x of the parent: kerb_side 1, -x: -1) to the lane's far side."""
+    size = model_box("barrier", BARRIER_ARM / MODELS["barrier"][2])
+    s.add(oid, name="Arm", parent=parent, pos=(x, ground + size[1] / 2, 0), rot=(0, -90 * kerb_side, 0),
+          components=[renderer("Box", size, (1, 1, 1, 1), model="barrier")])
+
+
 
 # ---------------------------------------------------------------- placing a level on its route
 
@@ -352,9 +364,10 @@ class LevelBuilder:
         gp.pose("pick%d" % i, (px, py, pz), round(h, 3), name="Pick-up Pose %d" % (i + 1))
         gm["firstTriggerCarPositionOnEachLevel"].append(ref("pick%d" % i))
         # The shelter and the waiting passengers on the kerb beside the door.
-        # The shelter model is open on its left, towards the road; the sign faces the bus.
+        # The shelter model is open on its +x side: turned to face the road. The sign faces
+        # the bus.
         (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=SHELTER_SIZE[1] / 2)
-        box(s, self.root + "_shelter", self.root + "_stop", pos=(sx, sy, sz), rot=_rot(h), size=SHELTER_SIZE,
+        box(s, self.root + "_shelter", self.root + "_stop", pos=(sx, sy, sz), rot=_rot(h + 180), size=SHELTER_SIZE,
             color=(0.3, 0.5, 0.8, 1), name="Bus Shelter", model="shelter")
         (bx, by, bz), h = r.point(d + 6, right=KERB + 1.5, up=STOP_SIGN_SIZE[1] / 2)
         box(s, self.root + "_sign", self.root + "_stop", pos=(bx, by, bz), rot=_rot(h), size=STOP_SIGN_SIZE,
@@ -408,7 +421,7 @@ class LevelBuilder:
         gp.pose("drop%d" % i, (px, py, pz), round(h, 3), name="Destination Pose %d" % (i + 1))
         gm["SecondTriggerPositionOnEachLevel"].append(ref("drop%d" % i))
         (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=SHELTER_SIZE[1] / 2)
-        box(s, self.root + "_dshelter", parent, pos=(sx, sy, sz), rot=_rot(h), size=SHELTER_SIZE,
+        box(s, self.root + "_dshelter", parent, pos=(sx, sy, sz), rot=_rot(h + 180), size=SHELTER_SIZE,
             color=(0.8, 0.4, 0.2, 1), name="Destination Shelter", model="shelter")
         # The beacon shown once the passengers are on board.
         (bx, by, bz), h = r.point(d, right=LANE, up=12)
@@ -536,9 +549,11 @@ class LevelBuilder:
             model="toll_booth")
         box(s, oid + "_roof", oid, pos=(0, 3.5, 0), size=(ROAD_W + 8, 0.5, 6), color=(0.2, 0.4, 0.8, 1), name="Canopy")
         s.add(bar, name="Barrier", parent=oid, pos=(LANE, -1.2, 3), components=[
-            renderer("Box", (5.5, 0.25, 0.25), (0.95, 0.2, 0.2, 1)),
             comp("Animator", states=[{"name": "Open", "length": 0.5}, {"name": "Closed", "length": 0.5}],
                  defaultState="Open", bools=["Close"])])
+        # Its post on the kerb side, the arm across the lane, standing on the road (the
+        # barrier is 1.3 m up).
+        barrier_arm(s, bar + "_arm", bar, 0, -1.3, kerb_side=1)
 
     def _f_tunnel(self, d, length):
         s, r = self.s, self.route
@@ -769,7 +784,7 @@ class LevelBuilder:
             comp("Animator", states=[{"name": "Down", "length": 0.5}, {"name": "Up", "length": 0.5}],
                  defaultState="Down", bools=["BusDetected"]),
             comp("BusStandBarrier")])
-        box(s, oid + "_arm", oid, pos=(-LANE, 0.2, 0), size=(5.5, 0.25, 0.25), color=(1, 1, 1, 1), name="Arm")
+        barrier_arm(s, oid + "_arm", oid, -LANE, -2.0, kerb_side=-1)
 
     def _f_spikes(self, d):
         s, r = self.s, self.route

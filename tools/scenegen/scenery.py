@@ -203,7 +203,8 @@ class Kit:
         "fronds": ("Palm Trees", "Sphere", L_TREE, False, None),
         "lamps": ("Lamp Posts", "Cylinder", L_LAMP, True, None),
         "lamp_heads": ("Street Lamps", "Box", L_LAMP, False, None),
-        "benches": ("Benches", "Box", L_SMALL, True, None),
+        "benches": ("Bench Footprints", "Box", L_SMALL, True, None),
+        "bench_models": ("Benches", "Box", L_SMALL, False, None),
         "shelters": ("Bus Shelter Walls", "Box", L_SMALL, True, None),
         "shelter_models": ("Bus Shelters", "Box", L_SMALL, False, None),
         "signs": ("Stop Sign Posts", "Cylinder", L_SMALL, True, None),
@@ -246,7 +247,7 @@ class Kit:
         "pines": dict(model="tree_pine"),
         "fronds": dict(model="palm"),
         "lamp_heads": dict(model="lamp_post", light=14),
-        "benches": dict(model="bench"),
+        "bench_models": dict(model="bench"),
         "shelter_models": dict(model="shelter"),
         "sign_plates": dict(model="stop_sign"),
         "fences": dict(texture="wood"),
@@ -323,7 +324,8 @@ def palettes(env):
     p["fronds"] = [(0.22, 0.62, 0.26, 1), (0.3, 0.68, 0.24, 1)]
     p["lamps"] = [UNSEEN]
     p["lamp_heads"] = [(0.28, 0.3, 0.32, 1)]
-    p["benches"] = [(0.5, 0.34, 0.2, 1), (0.3, 0.42, 0.3, 1)]
+    p["benches"] = [UNSEEN]
+    p["bench_models"] = [(0.5, 0.34, 0.2, 1), (0.3, 0.42, 0.3, 1)]
     p["shelters"] = [UNSEEN]
     p["shelter_models"] = [(0.3, 0.5, 0.8, 1)]
     p["signs"] = [UNSEEN]
@@ -419,7 +421,15 @@ def lamp_post(kit, px, pz, h, hx, hz):
 def _bench(kit, site, x, z, h, edge, key):
     bx, bz = offset(x, z, h, edge + 0.6)
     if site.place(Rect(bx, bz, h, 0.3, 0.9), margin=0.1):
-        kit.add("benches", bx, 0.45, bz, h, 0.6, 0.9, 1.8, _hash("bench", key))
+        bench(kit, bx, bz, h, h + 180, _hash("bench", key))
+
+
+def bench(kit, x, z, h, facing, colour):
+    """A bench at (x, z): its footprint (a collider only) turned to `h`, the bench model
+    over it with the sitter looking along yaw `facing` + 90 (the model's back is at its -x
+    side: a bench turned to yaw y faces the way y's +x points)."""
+    kit.add("benches", x, 0.45, z, h, 0.6, 0.9, 1.8)
+    kit.add("bench_models", x, 0.45, z, facing, 0.6, 0.9, 1.8, colour)
 
 
 # Blocks this tall or taller are office blocks (their own facade); lower ones brick.
@@ -583,9 +593,10 @@ def _shelter(kit, site, x, z, h, key):
     for side in (-1, 1):
         ex, ez = offset(x, z, h, edge + 1.6, side * 3.4)
         kit.add("shelters", ex, 1.3, ez, h, 1.6, 2.6, 0.12)
-    # The shelter model over its walls: its back wall on its right (+x), open to the road.
+    # The shelter model over its walls, turned so that its open side (the model's +x) faces
+    # the road.
     rx, rz = offset(x, z, h, edge + 1.6)
-    kit.add("shelter_models", rx, 1.3, rz, h, 1.6, 2.6, 7.0)
+    kit.add("shelter_models", rx, 1.3, rz, h + 180, 1.6, 2.6, 7.0)
     px, pz = offset(x, z, h, edge + 0.4, 5.0)
     if site.place(Rect(px, pz, h, 0.1, 0.1), margin=0.1):
         kit.add("signs", px, 1.4, pz, 0, 0.12, 2.8, 0.12)

@@ -195,7 +195,10 @@ def beach(kit, site):
                 elif n % 4 == 2:
                     bx, bz = spot(a, prom - 4.0)
                     if site.place(Rect(bx, bz, h, 0.3, 0.9), margin=0.1):
-                        kit.add("benches", bx, 0.45, bz, h, 0.6, 0.9, 1.8, v)
+                        # Facing the water: the model's +x seawards.
+                        sx, sz = spot(a, prom - 5.0)
+                        seaward = math.degrees(math.atan2(-(sz - bz), sx - bx))
+                        scenery.bench(kit, bx, bz, h, seaward, v)
                 if n % 2 == 1:
                     palm_x, palm_z = spot(a, prom + 3.6)
                     _palm(kit, site, palm_x, palm_z, (name, n))
