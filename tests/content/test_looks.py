@@ -20,11 +20,13 @@ SLACK = 0.03
 
 
 def scenes():
-    folder = os.path.join(CONTENT, "scenes")
-    for name in sorted(os.listdir(folder)):
-        if name.endswith(".json"):
-            with open(os.path.join(folder, name), encoding="utf-8") as f:
-                yield name, json.load(f)
+    """Every generated scene and resource (resources are scenes made at run time)."""
+    for sub in ("scenes", "resources"):
+        folder = os.path.join(CONTENT, sub)
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".json"):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    yield "%s/%s" % (sub, name), json.load(f)
 
 
 def scales(scene):
