@@ -17,6 +17,8 @@ from scenelib import instances, renderer  # noqa: E402
 
 # How far a box's proportions may stray from its model's (per axis, as a share).
 SLACK = 0.03
+# Flat panels the scenes narrow to the opening they fill (never widen).
+NARROWED = {"bus_door": 2}
 
 
 def scenes():
@@ -88,7 +90,13 @@ class SceneLooksTest(unittest.TestCase):
                 if model not in MODELS:
                     bad.append((where, model, "unknown"))
                     continue
-                worst = max((stretch(b, MODELS[model]) for b in boxes), default=0.0)
+                nominal = MODELS[model]
+                if model in NARROWED:
+                    axis = NARROWED[model]
+                    if any(b[axis] > nominal[axis] + 0.01 for b in boxes):
+                        bad.append((where, model, "wider than the model"))
+                    boxes = [b[:axis] + (nominal[axis],) + b[axis + 1:] for b in boxes]
+                worst = max((stretch(b, nominal) for b in boxes), default=0.0)
                 if worst > SLACK:
                     bad.append((where, model, round(worst, 3)))
             with self.subTest(scene=name):

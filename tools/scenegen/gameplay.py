@@ -59,6 +59,11 @@ PASSENGER_Y = 0.85   # a standing figure's pivot above the road
 BUS_MODEL_SIZE = MODELS["bus0"]
 BUS_CLEARANCE = 0.35
 BUS_WHEEL_SIZE = MODELS["bus_wheel"]
+BUS_SIDE = 1.22                # the body models' sides, either side of the middle
+DOOR_SIZE = MODELS["bus_door"]
+CITY_KINDS = (0, 2, 4, 6)     # city and intercity bodies: a middle door as well
+DOOR_Y = -0.4                 # a door's centre below the body's
+DOOR_COLOUR = (0.3, 0.3, 0.35, 1)
 
 # Ten complaints a passenger may make after a knock (shown in passengersReactionText).
 PASSENGER_REACTIONS = [
@@ -122,9 +127,39 @@ def bus_wheels(scene, parent, index, body_centre):
     front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
     bx, by, bz = body_centre
     wy = by - BUS_MODEL_SIZE[1] / 2 - BUS_CLEARANCE + BUS_WHEEL_SIZE[0] / 2
-    for n, (wx, wz) in enumerate([(-1.2, front), (1.2, front), (-1.2, rear), (1.2, rear)]):
+    # Flush with the body's sides.
+    wx = BUS_SIDE - BUS_WHEEL_SIZE[1] / 2
+    for n, (wx, wz) in enumerate([(-wx, front), (wx, front), (-wx, rear), (wx, rear)]):
         scene.add("%s_wheel%d" % (parent, n), name="Wheel", parent=parent, pos=(bx + wx, wy, bz + wz), rot=(0, 0, 90),
                   components=[renderer("Cylinder", BUS_WHEEL_SIZE, (0.1, 0.1, 0.1, 1), model="bus_wheel")])
+
+
+def bus_doors(index):
+    """Where the doors of bus `index` go, in z from the pivot: the front door opening
+    (from, to), and the middle door's centre or None. The body models have the openings
+    there: the front one from 0.62 m ahead of the front axle, 1.3 m wide but never past
+    5.28 m; the middle one 0.4 m behind the middle of the wheelbase."""
+    drive = bus_drive(index)
+    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
+    z0 = front + 0.62
+    z1 = min(5.28, z0 + DOOR_SIZE[2])
+    middle = round((front + rear) / 2 - 0.4, 2) if min(index, len(BUS_DRIVES) - 1) in CITY_KINDS else None
+    return (round(z0, 2), round(z1, 2)), middle
+
+
+def bus_door_panels(scene, parent, index, body_centre, front_extra=()):
+    """The doors of bus `index` under `parent`, in the body's openings (the body model
+    centred at `body_centre`): "<parent>_door" (with `front_extra` components) and, on city
+    and intercity buses, "<parent>_middoor"."""
+    (z0, z1), middle = bus_doors(index)
+    bx, by, bz = body_centre
+    x, y = round(bx + BUS_SIDE + DOOR_SIZE[0] / 2, 3), round(by + DOOR_Y, 3)
+    scene.add(parent + "_door", name="Door", parent=parent, pos=(x, y, bz + (z0 + z1) / 2), components=[
+        renderer("Box", (DOOR_SIZE[0], DOOR_SIZE[1], round(z1 - z0, 2)), DOOR_COLOUR, model="bus_door")] +
+        list(front_extra))
+    if middle is not None:
+        scene.add(parent + "_middoor", name="Middle Door", parent=parent, pos=(x, y, bz + middle),
+                  components=[renderer("Box", DOOR_SIZE, DOOR_COLOUR, model="bus_door")])
 
 
 def bus_drive(index):
@@ -306,11 +341,11 @@ def _bus(gp, index, parent):
         comp("AudioSource", clip="TyreThump", playOnAwake=False),
         comp("tireCollision"), comp("TYRE", audio=ref(bid + "_tyres", "AudioSource"))])
     # The door (front right) with its animator: the stops play "BusDooropen" / "BusDoorClose".
-    s.add(bid + "_door", name="Door", parent=bid, pos=(sx / 2 + 0.03, cy - 0.2, 3.8), components=[
-        renderer("Box", (0.06, 2.4, 1.3), (0.3, 0.3, 0.35, 1), model="bus_door"),
+    # It fills the body's front door opening (the door model scaled to the opening's width);
+    # city and intercity buses also have a middle door, which stays shut.
+    bus_door_panels(s, bid, index, (0, body_y, 0), [
         comp("Animator", states=[{"name": "BusDoorClose", "length": 1.0}, {"name": "BusDooropen", "length": 1.0}],
-             defaultState="BusDoorClose"),
-    ])
+             defaultState="BusDoorClose")])
     # Volumes the walking passengers meet; each has a body of its own, so the bus's
     # marker rules never hear them.
     s.add(bid + "_busdoor", name="Bus Door", parent=bid, pos=(sx / 2 + 0.6, cy - 0.4, 3.8), tag="Bus Door",

@@ -15,7 +15,7 @@ interstitial. Behind the screens stands the garage hall with the buses on show.
 from menu_parts import (AMBER, BLUE, FACEBOOK, GOLD, GREEN, GREY, MORE_APPS, OTHER_GAME, PRIVACY, RED,
                         STORE_PAGE, TWITTER, YOUTUBE, Calls, ads_loading_panel, btn, coin_label, paid_mark, radio,
                         screen, show, window)
-from gameplay import BUS_CLEARANCE, BUS_MODEL_SIZE, bus_model, bus_wheels
+from gameplay import BUS_CLEARANCE, BUS_MODEL_SIZE, bus_door_panels, bus_model, bus_wheels
 from scenelib import STRETCH, Scene, at, box, call, canvas, comp, group, image, label, ref, renderer, slider, vec
 
 OUTPUT = "scenes/menu.json"
@@ -107,6 +107,7 @@ class Menu:
                                        material="GarageBusBody" if n == 0 else None, model=bus_model(n)),
                               comp("MeshSize", mesh=ref(bid, "Renderer"))])
             bus_wheels(s, bid, n, (0, 0, 0))
+            bus_door_panels(s, bid, n, (0, 0, 0))
             s.add(bid + "_spot", name="Spot %d" % (n + 1), parent="city_buses", pos=pos,
                   rot=(0, 30 if n == 0 else 90, 0))
             self.city_buses.append(bid)
@@ -128,6 +129,7 @@ class Menu:
                                          {"name": "BusForward%d" % n, "length": 3},
                                          {"name": "busArrive%d" % n, "length": 3}], defaultState="Idle")])
             bus_wheels(s, cid, n, (0, 0, 0))
+            bus_door_panels(s, cid, n, (0, 0, 0))
             self.coaches.append(cid)
         # The classic selector's two buses on their stand.
         s.add("classic_set", name="Classic Stand", active=False)
@@ -144,6 +146,7 @@ class Menu:
                                                       material="ClassicBusBody" if n == 0 else None,
                                                       model=bus_model(n))])
             bus_wheels(s, cid, n, (0, 0, 0))
+            bus_door_panels(s, cid, n, (0, 0, 0))
             self.classic.append(cid)
 
     # ------------------------------------------------------------ controller, sounds, music
