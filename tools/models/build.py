@@ -4,7 +4,8 @@
 
 With no names every model is rebuilt; with names only those, and models.json keeps the other
 entries. A model that is over its budget (triangles or bytes) or whose bounding box is off its
-nominal size by more than 2% on any axis is not written: the script says why and exits 1.
+nominal size by more than 2% on any axis is not written (its last good file and entry stay):
+the script says why and exits 1.
 """
 
 import json
@@ -100,10 +101,11 @@ def main(argv):
         return 1
     os.makedirs(OUT, exist_ok=True)
     index_path = os.path.join(OUT, "models.json")
+    # A refused model keeps its last good file and entry; names no longer built drop out.
     entries = {}
-    if argv and os.path.exists(index_path):
+    if os.path.exists(index_path):
         with open(index_path) as f:
-            entries = json.load(f).get("models", {})
+            entries = {k: v for k, v in json.load(f).get("models", {}).items() if k in reg}
     problems = []
     for name in names:
         entry = build_one(name, reg[name], problems)

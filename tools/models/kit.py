@@ -234,7 +234,7 @@ class Mesh:
         return self.loft(rings, mat, cap0=caps, cap1=caps, smooth=smooth, cap_mat=cap_mat)
 
     def lathe(self, profile, n, mat, centre=(0.0, 0.0, 0.0), smooth=False, mat_of=None, squash=(1.0, 1.0),
-              cap_mat=None):
+              cap_mat=None, caps=True):
         """Turns a profile of (radius, z) points (bottom to top) about the z axis; radius 0
         ends close the shape."""
         cx, cy, cz = centre
@@ -242,8 +242,8 @@ class Mesh:
         for r, z in profile:
             rings.append([(cx + squash[0] * r * math.cos(2 * math.pi * i / n),
                            cy - squash[1] * r * math.sin(2 * math.pi * i / n), cz + z) for i in range(n)])
-        return self.loft(rings, mat, cap0=profile[0][0] > 0, cap1=profile[-1][0] > 0, smooth=smooth, mat_of=mat_of,
-                         cap_mat=cap_mat)
+        return self.loft(rings, mat, cap0=caps and profile[0][0] > 0, cap1=caps and profile[-1][0] > 0,
+                         smooth=smooth, mat_of=mat_of, cap_mat=cap_mat)
 
     def blob(self, centre, radii, mat, subdiv=1, seed=1, lump=0.12):
         """A lumpy ball: an icosphere with each vertex pushed in or out by a fixed pseudo-random
@@ -262,20 +262,29 @@ class Mesh:
         return sum(len(p) - 2 for p, _, _ in self.faces)
 
 
-def wheel_mesh(radius, width, n, axis="z", rim=0.62, hub=0.2):
+def wheel_mesh(radius, width, n, axis="z", rim=0.62, hub=0.2, well=True):
     """A tyre with a rim on both faces, centred on the origin, its axle along `axis`
-    ("z" or "x"): the tyre's rounded tread and sidewalls ("Tyre"), the rim discs set a little
-    in ("Rim") and a hub standing out of them ("Chrome"), all within +-width/2."""
+    ("z" or "x"): the tyre's rounded tread and sidewalls ("Tyre"), the rims dished in
+    ("Rim", a darker well inside the lip) and a hub standing out of them ("Chrome"), all
+    within +-width/2. Without the well the rims are flat discs (cheap far-away wheels)."""
     h = width / 2
     ri = radius * rim
     prof = [(ri, -h * 0.9), (radius * 0.9, -h), (radius, -h * 0.6), (radius, h * 0.6), (radius * 0.9, h),
             (ri, h * 0.9)]
-    m = Mesh().lathe(prof, n, "Tyre", smooth=False, cap_mat="Rim")
-    hr = radius * hub
-    if hub <= 0:
+    m = Mesh().lathe(prof, n, "Tyre", smooth=False, caps=not well, cap_mat="Rim")
+    if not well:
         return m.transformed(lambda p: (p[2], p[1], -p[0])) if axis == "x" else m
-    m.lathe([(hr * 0.7, -h * 0.98), (hr, -h * 0.9)], max(6, n // 3), "Chrome", cap_mat="Chrome")
-    m.lathe([(hr, h * 0.9), (hr * 0.7, h * 0.98)], max(6, n // 3), "Chrome", cap_mat="Chrome")
+    # each rim: the lip at the tyre, a dark well and the flat face of the wheel (a lathe
+    # faces outwards when its profile runs from the lip inwards on the +z face, and from
+    # the middle outwards on the -z face)
+    well = [(ri, h * 0.9), (ri * 0.93, h * 0.62), (ri * 0.62, h * 0.55), (0.0, h * 0.55)]
+    mats = ["Rim", "DarkMetal", "Rim"]
+    m.lathe(well, n, "Rim", mat_of=lambda i, j, pts: mats[i], caps=False)
+    m.lathe([(r, -z) for r, z in reversed(well)], n, "Rim", mat_of=lambda i, j, pts: mats[2 - i], caps=False)
+    hr = radius * hub
+    if hub > 0:
+        m.lathe([(hr * 0.7, -h * 0.98), (hr, -h * 0.55)], max(6, n // 3), "Chrome", cap_mat="Chrome")
+        m.lathe([(hr, h * 0.55), (hr * 0.7, h * 0.98)], max(6, n // 3), "Chrome", cap_mat="Chrome")
     if axis == "x":
         m = m.transformed(lambda p: (p[2], p[1], -p[0]))
     return m

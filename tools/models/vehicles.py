@@ -154,14 +154,14 @@ def _side(m, x, y0, y1, z0, z1, mat):
 WHEEL_X = 0.95 - 0.1
 
 
-def _wheels(kind, length_scale=1.0, into=None, segments=14):
+def _wheels(kind, length_scale=1.0, into=None, segments=12):
     c = CARS[kind]
     r = c["wheel_r"]
     fy, ry = (a * length_scale for a in c["axles"])
     spots = (("steer_fl", WHEEL_X, fy), ("steer_fr", -WHEEL_X, fy), ("wheel_rl", WHEEL_X, ry),
              ("wheel_rr", -WHEEL_X, ry))
     for name, x, y in spots:
-        wheel = kit.wheel_mesh(r, 0.2, segments, axis="x", rim=0.6, hub=0.2 if into is None else 0.0)
+        wheel = kit.wheel_mesh(r, 0.2, segments, axis="x", rim=0.6, well=into is None)
         if into is not None:
             into.add(wheel, offset=(x, y, r))
         else:
