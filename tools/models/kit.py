@@ -7,11 +7,14 @@ Index
     .loft                  rings of points joined into a tube (bodies, poles, limbs), optional caps
     .cylinder/.lathe       round things along an axis, profiles turned about z
     .blob                  a lumpy low-poly ball (tree crowns)
-    .mirror_x / .add       copies
+    .mirror_x / .add / .transformed   copies
   ring_*                   cross-sections for lofts (rounded rectangles, circles)
+  wheel_mesh()             a tyre with dished rims and a hub
   new_scene()              an empty scene per model
   make_object()            a Mesh into a Blender object whose origin is its pivot
+  boolean_cut()            cuts one mesh out of an object (wheel arches)
   finish_uvs()             texture coordinates for every face (box mapping, or a side view)
+  scale_all()              stretches a drawn-by-eye model onto its nominal box
   measure() / export_glb() bounding box, triangles and the GLB file
 
 Axes are Blender's: the model's front towards -Y, up +Z, its right side at -X; the exporter
