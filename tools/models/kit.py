@@ -31,7 +31,6 @@ import bmesh
 # name -> (rgba, roughness, metallic, emission rgb or None, blend)
 PALETTE = {
     "Paint": ((1.0, 1.0, 1.0, 1.0), 0.35, 0.0, None, False),
-    "PaintTrim": ((0.92, 0.92, 0.92, 1.0), 0.35, 0.0, None, False),
     "Glass": ((0.08, 0.11, 0.14, 1.0), 0.1, 0.0, None, False),
     "Lamp": ((0.95, 0.95, 0.88, 1.0), 0.2, 0.0, None, False),
     "LampRear": ((0.75, 0.06, 0.05, 1.0), 0.2, 0.0, None, False),
@@ -69,7 +68,6 @@ PALETTE = {
     "White": ((0.93, 0.93, 0.93, 1.0), 0.5, 0.0, None, False),
     "Red": ((0.78, 0.1, 0.08, 1.0), 0.5, 0.0, None, False),
     "Orange": ((1.0, 0.42, 0.05, 1.0), 0.6, 0.0, None, False),
-    "Blue": ((0.12, 0.32, 0.7, 1.0), 0.5, 0.0, None, False),
     "Canvas": ((0.92, 0.3, 0.22, 1.0), 0.8, 0.0, None, False),
     "CanvasWhite": ((0.95, 0.93, 0.88, 1.0), 0.8, 0.0, None, False),
     "HutBlue": ((0.35, 0.62, 0.85, 1.0), 0.7, 0.0, None, False),
