@@ -163,7 +163,13 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
     m.box((-HW + 0.08, yb - 0.02, z0 + 0.06), (HW - 0.08, HALF, z0 + 0.36), "Bumper", faces="xXYZz")
     # rear window over the engine's grille, the number plates
     r0, r1 = k["rear_window"]
-    rear_quad(-fx + 0.05, fx - 0.05, z0 + r0, z0 + r1, "Glass")
+    rear_quad(-fx + 0.05, fx - 0.05, z0 + r0, z0 + r1, "Glass", y=yb + 2 * eps)
+    rear_quad(-fx + 0.02, fx - 0.02, z0 + r0 - 0.04, z0 + r1 + 0.04, "Black")
+    # the route number over the rear window, where there is room
+    rn_top = min(z0 + r1 + 0.24, ftop - 0.05)
+    if rn_top - (z0 + r1 + 0.07) > 0.1:
+        rear_quad(-0.4, 0.4, z0 + r1 + 0.07, rn_top, "Black")
+        rear_quad(-0.36, 0.36, z0 + r1 + 0.09, rn_top - 0.02, "EmissiveSign", y=yb + 2 * eps)
     rear_quad(-0.7, 0.7, z0 + 0.55, z0 + 1.05, "Black")
     for i in range(4):
         zg = z0 + 0.62 + i * 0.11
