@@ -61,6 +61,7 @@ BUS_KINDS = ["city", "coach", "intercity", "tourist", "city", "coach", "intercit
 # Where the door openings are (y from the front, engine z = -y): the front door just ahead of
 # the front arch, the middle door just behind the middle of the wheelbase.
 DOOR_LEN = 1.3
+DOOR_TOP = 2.28   # the openings' top over the skirt's bottom (the scenes hang a 2.4 m door to 2.25)
 
 
 def door_spans(kind, front_axle_y, rear_axle_y):
@@ -194,7 +195,7 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
             _side_quad(m, x, a, b, w0, w1, "Glass")
         if side < 0:
             for a, b in doors:
-                _side_quad(m, x, a, b, z0 + 0.1, w1, "DoorGap")
+                _side_quad(m, x, a, b, z0 + 0.06, z0 + DOOR_TOP, "DoorGap")
         if k["stripe"]:
             _side_quad(m, x, y_start - 0.1, y_end, w0 - 0.12, w0 - 0.06, "Chrome")
         if k["hatches"]:
