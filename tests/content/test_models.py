@@ -41,7 +41,14 @@ NOMINAL = {
     "stop_sign": ((0.6, 2.8, 0.12), ""), "fuel_pump": ((0.8, 1.9, 0.5), ""), "toll_booth": ((2.5, 3.0, 3.0), ""),
     "barrier": ((0.4, 1.2, 4.0), ""), "cone": ((0.4, 0.7, 0.4), ""), "parked_car": ((1.9, 1.5, 4.4), ""),
     "beach_hut": ((3.0, 2.8, 3.0), ""), "umbrella": ((2.4, 2.4, 2.4), ""),
+    "car_sedan_lod1": (CAR, ""), "car_hatch_lod1": (CAR, ""), "car_suv_lod1": (CAR, ""), "car_taxi_lod1": (CAR, ""),
+    "van_lod1": (CAR, ""), "parked_car_lod1": ((1.9, 1.5, 4.4), ""), "traffic_bus_lod1": ((2.6, 3.2, 11.0), ""),
 }
+# Models drawn as a cheaper model of their own far away; trees' far models are at most 150
+# triangles, every far model at most half its near one.
+FAR = ["tree_broad", "tree_pine", "palm", "car_sedan", "car_hatch", "car_suv", "car_taxi", "van", "parked_car",
+       "traffic_bus"]
+TREES = {"tree_broad", "tree_pine", "palm"}
 TOLERANCE = 0.02
 # The nodes the game moves, by the model's animate kind (models that carry them).
 MOVING = {
@@ -125,15 +132,18 @@ class ModelCatalogTest(unittest.TestCase):
     def test_far_models_are_cheap_models_of_their_own(self):
         models = catalog()["models"]
         lods = {name: e for name, e in models.items() if e["lod"]}
-        self.assertEqual({"tree_broad", "tree_pine", "palm"}, set(lods))
+        self.assertEqual(set(FAR), set(lods))
         for name, entry in lods.items():
             with self.subTest(name):
                 far = models[entry["lod"]]
                 self.assertGreater(entry["lodDistance"], 0)
-                self.assertLessEqual(far["triangles"], 150)
-                self.assertLess(far["triangles"], entry["triangles"])
-                self.assertEqual(far["size"], entry["size"])
+                if name in TREES:
+                    self.assertLessEqual(far["triangles"], 150)
+                self.assertLessEqual(2 * far["triangles"], entry["triangles"])
+                for near_size, far_size in zip(entry["size"], far["size"]):
+                    self.assertAlmostEqual(near_size, far_size, delta=0.01)
                 self.assertEqual(far["lod"], "")
+                self.assertEqual(far["animate"], "")
 
     def test_moving_parts_are_named_nodes(self):
         models = catalog()["models"]

@@ -36,6 +36,8 @@ BUDGETS = {
     "prop": (1000, 120000),
     "tree": (800, 100000),
     "tree_lod": (150, 100000),
+    "far_car": (400, 60000),
+    "far_bus": (600, 100000),
 }
 FOLDER_BUDGET = 8000000  # bytes, every file of content/models together
 

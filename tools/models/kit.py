@@ -213,9 +213,10 @@ class Mesh:
         r1 = [(x, y1, z) for x, z in ring2d]
         return self.loft([r0, r1], mat, **kw)
 
-    def cylinder(self, centre, radius, length, axis, n, mat, caps=True, smooth=True, cap_mat=None, r1=None):
+    def cylinder(self, centre, radius, length, axis, n, mat, caps=True, smooth=True, cap_mat=None, r1=None,
+                 start=0.0):
         """A cylinder (or a cone frustum when r1 is given) of `length` centred on `centre`
-        along axis "x", "y" or "z"."""
+        along axis "x", "y" or "z", its first side at angle `start` (radians)."""
         r1 = radius if r1 is None else r1
         cx, cy, cz = centre
         h = length / 2
@@ -223,7 +224,7 @@ class Mesh:
         for t, r in ((-h, radius), (h, r1)):
             ring = []
             for i in range(n):
-                a = 2 * math.pi * i / n
+                a = start + 2 * math.pi * i / n
                 u, v = r * math.cos(a), r * math.sin(a)
                 if axis == "z":
                     ring.append((cx + u, cy - v, cz + t))
