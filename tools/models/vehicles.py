@@ -92,8 +92,7 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0, lite=False):
             a, b = (ya - 0.05, ya + 0.05) if side > 0 else (ya + 0.05, ya - 0.05)
             m.quad((xb, a, zb), (xb, b, zb), (xt, b, zt), (xt, a, zt), "Paint")
     # door seams and handles on the flat of the sides, a dark sill along the bottom
-    hw_side = min(h for y, _, _, h in c["lower"] if c["cabin"][0][0] <= y <= c["cabin"][-1][0]) \
-        if any(c["cabin"][0][0] <= y <= c["cabin"][-1][0] for y, _, _, _ in c["lower"]) else 0.9
+    hw_side = max(h for _, _, _, h in c["lower"])   # the flat of the side, under the cabin
     belt = max(zb for _, zb, _, _, _ in c["cabin"])
     seams = [c["cabin"][0][0] + 0.1, (c["cabin"][1][0] + c["cabin"][2][0]) / 2]
     if kind != "van":
