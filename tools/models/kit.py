@@ -7,11 +7,14 @@ Index
     .loft                  rings of points joined into a tube (bodies, poles, limbs), optional caps
     .cylinder/.lathe       round things along an axis, profiles turned about z
     .blob                  a lumpy low-poly ball (tree crowns)
-    .mirror_x / .add       copies
+    .mirror_x / .add / .transformed   copies
   ring_*                   cross-sections for lofts (rounded rectangles, circles)
+  wheel_mesh()             a tyre with dished rims and a hub
   new_scene()              an empty scene per model
   make_object()            a Mesh into a Blender object whose origin is its pivot
+  boolean_cut()            cuts one mesh out of an object (wheel arches)
   finish_uvs()             texture coordinates for every face (box mapping, or a side view)
+  scale_all()              stretches a drawn-by-eye model onto its nominal box
   measure() / export_glb() bounding box, triangles and the GLB file
 
 Axes are Blender's: the model's front towards -Y, up +Z, its right side at -X; the exporter
@@ -28,7 +31,6 @@ import bmesh
 # name -> (rgba, roughness, metallic, emission rgb or None, blend)
 PALETTE = {
     "Paint": ((1.0, 1.0, 1.0, 1.0), 0.35, 0.0, None, False),
-    "PaintTrim": ((0.92, 0.92, 0.92, 1.0), 0.35, 0.0, None, False),
     "Glass": ((0.08, 0.11, 0.14, 1.0), 0.1, 0.0, None, False),
     "Lamp": ((0.95, 0.95, 0.88, 1.0), 0.2, 0.0, None, False),
     "LampRear": ((0.75, 0.06, 0.05, 1.0), 0.2, 0.0, None, False),
@@ -66,7 +68,6 @@ PALETTE = {
     "White": ((0.93, 0.93, 0.93, 1.0), 0.5, 0.0, None, False),
     "Red": ((0.78, 0.1, 0.08, 1.0), 0.5, 0.0, None, False),
     "Orange": ((1.0, 0.42, 0.05, 1.0), 0.6, 0.0, None, False),
-    "Blue": ((0.12, 0.32, 0.7, 1.0), 0.5, 0.0, None, False),
     "Canvas": ((0.92, 0.3, 0.22, 1.0), 0.8, 0.0, None, False),
     "CanvasWhite": ((0.95, 0.93, 0.88, 1.0), 0.8, 0.0, None, False),
     "HutBlue": ((0.35, 0.62, 0.85, 1.0), 0.7, 0.0, None, False),
@@ -212,9 +213,10 @@ class Mesh:
         r1 = [(x, y1, z) for x, z in ring2d]
         return self.loft([r0, r1], mat, **kw)
 
-    def cylinder(self, centre, radius, length, axis, n, mat, caps=True, smooth=True, cap_mat=None, r1=None):
+    def cylinder(self, centre, radius, length, axis, n, mat, caps=True, smooth=True, cap_mat=None, r1=None,
+                 start=0.0):
         """A cylinder (or a cone frustum when r1 is given) of `length` centred on `centre`
-        along axis "x", "y" or "z"."""
+        along axis "x", "y" or "z", its first side at angle `start` (radians)."""
         r1 = radius if r1 is None else r1
         cx, cy, cz = centre
         h = length / 2
@@ -222,7 +224,7 @@ class Mesh:
         for t, r in ((-h, radius), (h, r1)):
             ring = []
             for i in range(n):
-                a = 2 * math.pi * i / n
+                a = start + 2 * math.pi * i / n
                 u, v = r * math.cos(a), r * math.sin(a)
                 if axis == "z":
                     ring.append((cx + u, cy - v, cz + t))
@@ -234,7 +236,7 @@ class Mesh:
         return self.loft(rings, mat, cap0=caps, cap1=caps, smooth=smooth, cap_mat=cap_mat)
 
     def lathe(self, profile, n, mat, centre=(0.0, 0.0, 0.0), smooth=False, mat_of=None, squash=(1.0, 1.0),
-              cap_mat=None):
+              cap_mat=None, caps=True):
         """Turns a profile of (radius, z) points (bottom to top) about the z axis; radius 0
         ends close the shape."""
         cx, cy, cz = centre
@@ -242,8 +244,8 @@ class Mesh:
         for r, z in profile:
             rings.append([(cx + squash[0] * r * math.cos(2 * math.pi * i / n),
                            cy - squash[1] * r * math.sin(2 * math.pi * i / n), cz + z) for i in range(n)])
-        return self.loft(rings, mat, cap0=profile[0][0] > 0, cap1=profile[-1][0] > 0, smooth=smooth, mat_of=mat_of,
-                         cap_mat=cap_mat)
+        return self.loft(rings, mat, cap0=caps and profile[0][0] > 0, cap1=caps and profile[-1][0] > 0,
+                         smooth=smooth, mat_of=mat_of, cap_mat=cap_mat)
 
     def blob(self, centre, radii, mat, subdiv=1, seed=1, lump=0.12):
         """A lumpy ball: an icosphere with each vertex pushed in or out by a fixed pseudo-random
@@ -262,20 +264,29 @@ class Mesh:
         return sum(len(p) - 2 for p, _, _ in self.faces)
 
 
-def wheel_mesh(radius, width, n, axis="z", rim=0.62, hub=0.2):
+def wheel_mesh(radius, width, n, axis="z", rim=0.62, hub=0.2, well=True):
     """A tyre with a rim on both faces, centred on the origin, its axle along `axis`
-    ("z" or "x"): the tyre's rounded tread and sidewalls ("Tyre"), the rim discs set a little
-    in ("Rim") and a hub standing out of them ("Chrome"), all within +-width/2."""
+    ("z" or "x"): the tyre's rounded tread and sidewalls ("Tyre"), the rims dished in
+    ("Rim", a darker well inside the lip) and a hub standing out of them ("Chrome"), all
+    within +-width/2. Without the well the rims are flat discs (cheap far-away wheels)."""
     h = width / 2
     ri = radius * rim
     prof = [(ri, -h * 0.9), (radius * 0.9, -h), (radius, -h * 0.6), (radius, h * 0.6), (radius * 0.9, h),
             (ri, h * 0.9)]
-    m = Mesh().lathe(prof, n, "Tyre", smooth=False, cap_mat="Rim")
-    hr = radius * hub
-    if hub <= 0:
+    m = Mesh().lathe(prof, n, "Tyre", smooth=False, caps=not well, cap_mat="Rim")
+    if not well:
         return m.transformed(lambda p: (p[2], p[1], -p[0])) if axis == "x" else m
-    m.lathe([(hr * 0.7, -h * 0.98), (hr, -h * 0.9)], max(6, n // 3), "Chrome", cap_mat="Chrome")
-    m.lathe([(hr, h * 0.9), (hr * 0.7, h * 0.98)], max(6, n // 3), "Chrome", cap_mat="Chrome")
+    # each rim: the lip at the tyre, a dark well and the flat face of the wheel (a lathe
+    # faces outwards when its profile runs from the lip inwards on the +z face, and from
+    # the middle outwards on the -z face)
+    well = [(ri, h * 0.9), (ri * 0.93, h * 0.62), (ri * 0.62, h * 0.55), (0.0, h * 0.55)]
+    mats = ["Rim", "DarkMetal", "Rim"]
+    m.lathe(well, n, "Rim", mat_of=lambda i, j, pts: mats[i], caps=False)
+    m.lathe([(r, -z) for r, z in reversed(well)], n, "Rim", mat_of=lambda i, j, pts: mats[2 - i], caps=False)
+    hr = radius * hub
+    if hub > 0:
+        m.lathe([(hr * 0.7, -h * 0.98), (hr, -h * 0.55)], max(6, n // 3), "Chrome", cap_mat="Chrome")
+        m.lathe([(hr, h * 0.55), (hr * 0.7, h * 0.98)], max(6, n // 3), "Chrome", cap_mat="Chrome")
     if axis == "x":
         m = m.transformed(lambda p: (p[2], p[1], -p[0]))
     return m

@@ -19,7 +19,6 @@ def _one(mesh):
 def tree_broad():
     m = Mesh()
     m.lathe([(0.28, 0.0), (0.2, 1.2), (0.16, 3.2)], 6, "Bark")
-    m.cylinder((0.45, 0.1, 3.0), 0.07, 1.3, "z", 4, "Bark", caps=False, r1=0.05)
     m.blob((0.0, 0.0, 5.0), (1.55, 1.55, 1.7), "Leaves", seed=3, lump=0.14)
     m.blob((0.75, 0.5, 4.2), (1.2, 1.2, 1.1), "LeavesDark", seed=5, lump=0.15)
     m.blob((-0.8, -0.45, 4.4), (1.15, 1.1, 1.05), "Leaves", seed=9, lump=0.15)
@@ -62,7 +61,7 @@ def tree_pine():
 
 
 def tree_pine_lod1():
-    _one(_pine(2, 5))
+    _one(_pine(3, 5))
     return {"fit": True}
 
 
