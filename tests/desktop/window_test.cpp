@@ -50,9 +50,10 @@ namespace fs = std::filesystem;
 using app::desktop::Window;
 
 const fs::path kContent = BUSLINE_DESKTOP_TEST_CONTENT;
-// How many blended pixels per full-white one the edges of sharp text leave at most (set
-// between what text drawn at its size and text stretched from a smaller size measure).
-constexpr double kSharpBlendRatio = 1.0;
+// How many blended pixels per full-white one the edges of sharp text leave at most: the
+// engine label's words at 1920 x 1080 measure about 2 drawn at their own size and about
+// 8 stretched from a font rasterised for 1280 x 720.
+constexpr double kSharpBlendRatio = 4.0;
 
 struct Picture {
     int width = 0, height = 0;
@@ -850,7 +851,8 @@ Box boxOf(const Picture& p, int x0, int y0, int x1, int y1, F&& is) {
     Box b;
     for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
             if (!is(p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]))
                 continue;
             b.x0 = std::min(b.x0, x);
@@ -886,12 +888,13 @@ TEST_F(LargeWindowTest, TheDrivingScreenScalesAndItsTextStaysSharp) {
     int white = 0, blend = 0;
     for (int y = label.y0; y <= label.y1; ++y)
         for (int x = label.x0; x <= label.x1; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
             const int g = p.rgb[i + 1];
             white += g > 235;
             blend += g > 40 && g <= 235;
         }
-    EXPECT_GT(white, 40) << "the words are there, in full white";
+    EXPECT_GT(white, 80) << "the words are there, in full white";
     EXPECT_LT(blend, white * kSharpBlendRatio) << "white " << white << ", blended " << blend;
 }
 

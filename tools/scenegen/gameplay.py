@@ -607,7 +607,7 @@ def _panels(gp, hud):
     label(s, "level_number", hud, "Level No 1", layout=at(8 + 110, -30, 220, 40, (0, 1)), size=22, name="Level Number",
           align="MiddleLeft")
     gm["levelNumberText"] = ref("level_number", "Text")
-    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -186, 560, 36, (0.5, 1)))
+    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -200, 560, 36, (0.5, 1)))
     image(s, "upper_bg", upper, layout=STRETCH, color=(0, 0, 0, 0.45), name="Background")
     label(s, "upper_hint", upper, "Pick up the passengers waiting at the stop", layout=STRETCH, size=18,
           name="Hint")
