@@ -63,7 +63,7 @@ Selectable* topmostPressable() {
         if (!g.activeInHierarchy())
             return true;
         for (Selectable* s : g.getComponents<Selectable>()) {
-            if (!s->isPressable())
+            if (!s->isPressable() || hiddenForInput(*e, g))
                 continue;
             const Canvas* c = rootCanvasOf(g);
             const int order = c ? c->sortingOrder : 0;

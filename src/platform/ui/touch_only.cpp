@@ -77,6 +77,13 @@ bool shownForInput(Engine& engine, const GameObject& g) {
     return !t || t->keysOnly == touchControlsHidden(engine);
 }
 
+bool hiddenForInput(Engine& engine, const GameObject& g) {
+    for (const Transform* t = &g.transform(); t; t = t->parent())
+        if (!shownForInput(engine, t->gameObject()))
+            return true;
+    return false;
+}
+
 bool revealTouchAt(Engine& engine, const Canvas& canvas, Vector2 canvasPoint) {
     TouchState& s = stateOf(engine);
     if (!s.hidden || !touchTargetAt(canvas.gameObject(), canvasPoint))

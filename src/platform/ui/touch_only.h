@@ -30,6 +30,10 @@ bool touchControlsHidden(Engine& engine);
 // only: callers walking a tree skip the subtree there).
 bool shownForInput(Engine& engine, const GameObject& g);
 
+// Whether a live TouchOnly on the object or above it hides it right now: the keyboard's
+// and the pad's navigation pass such widgets by.
+bool hiddenForInput(Engine& engine, const GameObject& g);
+
 // A pointer press at a point of `canvas` while the touch controls hide: when the point
 // lies on an object under a live touch-only subtree, the controls come back and the answer is
 // true (the press is used up). False otherwise, and always while they show.

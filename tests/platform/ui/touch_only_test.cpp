@@ -129,3 +129,23 @@ TEST_F(TouchOnlyTest, TheScriptsActivationStaysTheirsAndOnlyLiveMarksCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TouchOnlyTest, TheKeyboardsNavigationPassesHiddenControlsBy) {
+    auto& es = object("EventSystem").addComponent<EventSystem>();
+    auto from = [&] { es.setSelected(Ref<GameObject>(&dash->gameObject())); };
+    from();
+    ASSERT_TRUE(es.navigate(NavDirection::Down));
+    EXPECT_EQ(es.currentSelected(), &gas->gameObject()) << "shown, the pedal is the next one down";
+    use(InputDevice::Keyboard);
+    from();
+    EXPECT_FALSE(es.navigate(NavDirection::Down)) << "hidden, there is nothing down there";
+    EXPECT_EQ(es.currentSelected(), &dash->gameObject());
+    // With nothing selected, the keyboard starts on what shows.
+    es.clearSelection();
+    ASSERT_TRUE(es.navigate(NavDirection::Down));
+    EXPECT_EQ(es.currentSelected(), &dash->gameObject());
+}
+
+}  // namespace
