@@ -50,6 +50,10 @@ namespace fs = std::filesystem;
 using app::desktop::Window;
 
 const fs::path kContent = BUSLINE_DESKTOP_TEST_CONTENT;
+// How many blended pixels per full-white one the edges of sharp text leave at most: the
+// engine label's words at 1920 x 1080 measure about 2 drawn at their own size and about
+// 8 stretched from a font rasterised for 1280 x 720.
+constexpr double kSharpBlendRatio = 4.0;
 
 struct Picture {
     int width = 0, height = 0;
@@ -111,6 +115,7 @@ protected:
         game = app::makeEngine(config);
         app::desktop::WindowOptions wo;
         wo.audio = false;
+        windowOptions(wo);
         window = Window::open(*game, wo, &why);
         ASSERT_TRUE(window) << why;
     }
@@ -121,6 +126,7 @@ protected:
     // Where the pictures go, and which game runs: the test scenes unless a fixture says otherwise.
     virtual std::string outName() const { return "busline_desktop_test"; }
     virtual void configure(engine::EngineConfig& config) { config.contentDir = kContent; }
+    virtual void windowOptions(app::desktop::WindowOptions&) {}
 
     void load(int index) {
         ASSERT_TRUE(game->scenes().loadNow(index)) << "scene " << index;
@@ -772,6 +778,124 @@ TEST_F(ShippedGameTest, TheDrivingScreenShowsTheMapTheNextStopAndTheSpeed) {
     EXPECT_GT(p.rgb[i], 200) << "the bus's yellow arrow";
     EXPECT_GT(p.rgb[i + 1], 170);
     EXPECT_LT(p.rgb[i + 2], 120);
+}
+
+// The active object of the driving screen named `name` (a pedal of the steering mode in
+// use), or null.
+engine::GameObject* activeNamed(engine::Engine& game, const std::string& name) {
+    engine::GameObject* found = nullptr;
+    game.forEachObject([&](engine::GameObject& g) {
+        if (g.name == name && g.activeInHierarchy())
+            found = &g;
+        return found == nullptr;
+    });
+    return found;
+}
+
+// Where a canvas object's centre (moved `down` window pixels) is drawn in a picture.
+std::size_t pixelOf(const Picture& p, const engine::GameObject& g, float down = 0) {
+    engine::Vector2 c;
+    EXPECT_TRUE(engine::screenPointOf(g, {static_cast<float>(p.width), static_cast<float>(p.height)}, c));
+    return (static_cast<std::size_t>(std::lround(c.y + down)) * static_cast<std::size_t>(p.width) +
+            static_cast<std::size_t>(std::lround(c.x))) *
+           3;
+}
+
+// The touch pedals step aside once a key drives, without the game switching them off, and a
+// mouse press where they stood brings them back.
+TEST_F(ShippedGameTest, AKeyHidesTheTouchPedalsAndAPressWhereTheyStoodBringsThemBack) {
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->onStartGameObjectiveOkButtonClick();
+    seconds(0.5);
+    engine::GameObject* brake = activeNamed(*game, "BRAKE");
+    ASSERT_NE(brake, nullptr);
+    // The brake pedal's red, standing out from the road and the grass (below its word).
+    auto red = [&](const Picture& p) {
+        const std::size_t i = pixelOf(p, *brake, 45);
+        return p.rgb[i] > p.rgb[i + 1] + 80 && p.rgb[i] > p.rgb[i + 2] + 80;
+    };
+    Picture shown = shot("pedals_shown");
+    ASSERT_TRUE(shown.ok());
+    EXPECT_TRUE(red(shown)) << "the pedal is drawn while the mouse is in use";
+    key(SDL_SCANCODE_Q);  // the indicator: nothing moves
+    Picture hidden = shot("pedals_hidden");
+    EXPECT_FALSE(red(hidden)) << "a key hides the pedal";
+    EXPECT_TRUE(brake->activeInHierarchy()) << "without switching it off";
+    engine::Vector2 at;
+    ASSERT_TRUE(engine::screenPointOf(*brake, {static_cast<float>(window->width()), static_cast<float>(window->height())}, at));
+    click(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_TRUE(red(shot("pedals_back"))) << "a press where it stood brings it back";
+}
+
+// At 1920 x 1080 the screen is the 1280 x 720 one half as large again, and its text is
+// rasterised at that size, not blown up.
+class LargeWindowTest : public ShippedGameTest {
+protected:
+    std::string outName() const override { return "busline_large_window"; }
+    void windowOptions(app::desktop::WindowOptions& wo) override {
+        wo.width = 1920;
+        wo.height = 1080;
+    }
+};
+
+// The bounding box of the pixels that pass `is` within a box of the picture.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+template <class F>
+Box boxOf(const Picture& p, int x0, int y0, int x1, int y1, F&& is) {
+    Box b;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
+            if (!is(p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]))
+                continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x);
+            b.y1 = std::max(b.y1, y);
+        }
+    return b;
+}
+
+TEST_F(LargeWindowTest, TheDrivingScreenScalesAndItsTextStaysSharp) {
+    ASSERT_EQ(window->width(), 1920);
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->onStartGameObjectiveOkButtonClick();
+    seconds(0.5);
+    Picture p = shot("driving_1080");
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.width, 1920);
+    // The engine label, plain red with white words, 90 x 40 on the 1280 x 720 canvas,
+    // left of the clock in the top bar.
+    ASSERT_NE(gm->StartEngineImage.get(), nullptr);
+    const std::size_t centre = pixelOf(p, gm->StartEngineImage->gameObject());
+    const int cx = static_cast<int>((centre / 3) % static_cast<std::size_t>(p.width));
+    const int cy = static_cast<int>((centre / 3) / static_cast<std::size_t>(p.width));
+    auto isRed = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+    const Box label = boxOf(p, cx - 120, cy - 60, cx + 120, cy + 60, isRed);
+    EXPECT_NEAR(label.width(), 135, 3) << "1.5 x its 90 points";
+    EXPECT_NEAR(label.height(), 60, 3) << "1.5 x its 40 points";
+    // Its words: the strokes of glyphs drawn at their own size reach full white, and few
+    // of the pixels are the red-and-white blend a stretched small glyph smears round them.
+    int white = 0, blend = 0;
+    for (int y = label.y0; y <= label.y1; ++y)
+        for (int x = label.x0; x <= label.x1; ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
+            const int g = p.rgb[i + 1];
+            white += g > 235;
+            blend += g > 40 && g <= 235;
+        }
+    EXPECT_GT(white, 80) << "the words are there, in full white";
+    EXPECT_LT(blend, white * kSharpBlendRatio) << "white " << white << ", blended " << blend;
 }
 
 TEST(PlayTest, PlayLaunchesSceneZeroAndWritesTheScreenshotAsked) {

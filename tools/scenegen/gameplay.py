@@ -262,9 +262,9 @@ def _sound(scene, parent, obj_id, clip, loop=False, volume=1.0, name=None, tag=N
 
 
 def _text_button(scene, obj_id, parent, text, calls, x, y, w=200, h=56, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.85, 1),
-                 name=None, active=True, extra=()):
+                 name=None, active=True, extra=(), text_size=22):
     return button(scene, obj_id, parent, text=text, on_click=calls, layout=at(x, y, w, h, anchor), color=color,
-                  name=name or text, active=active, extra=extra)
+                  name=name or text, active=active, extra=extra, text_size=text_size)
 
 
 def _video_button(scene, obj_id, parent, text, rewards, x, y, w=200, h=56, color=(0.55, 0.3, 0.7, 1), also=()):
@@ -462,7 +462,9 @@ def _controls(gp, parent):
     s = gp.scene
     gm = gp.gm
     drvcanvas = group(s, "drvcanvas", parent, name="Driving Controls")
-    group(s, "drvControls", drvcanvas, name="Controls")
+    # Made for fingers: hidden while a keyboard or a pad drives (the game still switches
+    # the clusters by steering mode), back under a press where they stand.
+    group(s, "drvControls", drvcanvas, name="Controls", extra=[comp("TouchOnly")])
     clusters = {}
     for cid, name in [("ctl_left", "Arrows Left"), ("ctl_right", "Arrows Right"), ("wheel_left", "Wheel Left"),
                       ("wheel_right", "Wheel Right")]:
@@ -525,12 +527,21 @@ def _controls(gp, parent):
     return drvcanvas
 
 
+# The top bar: the clock in the middle (on the HUD canvas), the engine label left of it,
+# "+1 MIN" and the MORE button that opens the dashboard right of it.
+TOP_BAR_Y = -30
+TOP_BAR_H = 40
+
+
 def _dashboard(gp, parent):
-    """The dashboard row: one DashboardButton of every button type, with the engine label."""
+    """The dashboard: one DashboardButton of every button type in two rows of ten with the
+    indicator toggles beside them, folded away under the top bar until MORE opens it (its
+    buttons stay active while folded); the engine label and MORE in the top bar."""
     s = gp.scene
-    # Two rows of ten under the clock.
     dash = group(s, "dashboard", parent, name="Dashboard",
-                 layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(0, -130), size=(470, 104)))
+                 layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(0, -112), size=(470, 104)),
+                 extra=[comp("CanvasGroup"), comp("FoldingPanel")])
+    image(s, "dash_backing", dash, layout=at(0, 0, 600, 116), color=(0.05, 0.07, 0.1, 0.72), name="Backing")
     types = ["Start", "ABS", "ESP", "TCS", "Headlights", "LeftIndicator", "RightIndicator", "Gear", "Low", "Med",
              "High", "SH", "GearUp", "GearDown", "HazardLights", "SlowMo", "Record", "Replay", "Neutral", "ChangeCamera"]
     captions = {"Start": "ENGINE", "LeftIndicator": "<", "RightIndicator": ">", "Gear": "GEAR", "Low": "LOW",
@@ -564,55 +575,72 @@ def _dashboard(gp, parent):
                 comp("Scrollbar", value=0, size=0.3, direction="BottomToTop")])
         # Amber captions read on the white of an aid that is on and the grey of one that is off.
         label(s, bid + "_t", bid, captions.get(t, t), layout=STRETCH, size=11, color=(1, 0.6, 0.1, 1), name="Text")
-    # Tap-to-toggle indicators beside the dashboard (the dashboard's own arrows follow).
+    # Tap-to-toggle indicators beside the rows (the dashboard's own arrows follow).
     for bid, text, method, target, x in [("dash_toggle_left", "<<", "ToggleLeftIndicator", "dash_leftindicator", -265),
                                          ("dash_toggle_right", ">>", "ToggleRightIndicator", "dash_rightindicator", 265)]:
-        button(s, bid, parent, text=text, on_click=[call(ref(target, "DashboardButton"), method)],
-               layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(x, -156), size=(50, 48)),
-               color=(0.12, 0.12, 0.14, 0.9), name=text)
+        button(s, bid, dash, text=text, on_click=[call(ref(target, "DashboardButton"), method)],
+               layout=at(x, 0, 50, 100), color=(0.12, 0.12, 0.14, 0.9), name=text)
+    # MORE opens and folds the dashboard.
+    button(s, "dash_more", parent, text="MORE", on_click=[call(ref("dashboard", "FoldingPanel"), "Toggle")],
+           layout=dict(anchor_min=(0.5, 1), pos=(234, TOP_BAR_Y), size=(76, TOP_BAR_H)), color=(0.2, 0.24, 0.3, 0.9),
+           name="More", text_size=16)
     # The engine label the start and stop operations repaint.
     s.add("engine_label", name="Engine State", parent=parent, components=[
-        comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[-290, -104], sizeDelta=[100, 48]),
+        comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[-162, TOP_BAR_Y],
+             sizeDelta=[90, TOP_BAR_H]),
         comp("Image", color=vec(1, 0, 0, 1)),
         comp("Button", targetGraphic=ref("engine_label"),
              onClick=[call(ref("dash_start", "DashboardButton"), "OnClicked"),
                       call(ref("gm", "GameManager"), "OnKillButtonClick")])])
-    label(s, "engine_label_t", "engine_label", "STOP", layout=STRETCH, size=20, name="Text")
+    label(s, "engine_label_t", "engine_label", "STOP", layout=STRETCH, size=16, name="Text")
     gp.gm["StartEngineImage"] = ref("engine_label", "Image")
     gp.gm["StartEngineText"] = ref("engine_label_t", "Text")
 
 
+# The cabin buttons' sizes: small, in groups along the edges, clear of the road.
+CABIN_W, CABIN_H, CABIN_STEP, CABIN_TEXT = 104, 36, 42, 15
+
+
 def _cabin_buttons(gp, parent):
-    """Pause, settings, horns, lights, mirrors, radio, brakes, doors, back camera, links."""
+    """Pause, settings, horns, lights, mirrors, radio, brakes, doors, back camera, links:
+    settings and pause small in the top right corner, the horns, lights, mirrors, radio
+    and brakes in two columns down the right edge under them, the doors and cameras in a
+    column down the left edge."""
     s = gp.scene
     G = ref("gm", "GameManager")
     TR = (1, 1)
     TL = (0, 1)
-    _text_button(s, "btn_pause", parent, "PAUSE", [call(G, "onPauseButtonClick")], -70, -50, 110, 60, TR)
-    _text_button(s, "btn_settings", parent, "SETTINGS", [call(G, "onSettingsClick")], -190, -50, 120, 60, TR)
+    W, H, STEP, T = CABIN_W, CABIN_H, CABIN_STEP, CABIN_TEXT
+    RIGHT, LEFT = -8 - W / 2, -8 - W - 6 - W / 2  # the right edge's two columns
+    TOP = -30
+
+    def cabin(obj_id, text, calls, x, row, anchor, color=(0.15, 0.45, 0.85, 1)):
+        return _text_button(s, obj_id, parent, text, calls, x, TOP - row * STEP - (STEP if row else 0), W, H, anchor,
+                            color=color, text_size=T)
+
+    cabin("btn_pause", "PAUSE", [call(G, "onPauseButtonClick")], RIGHT, 0, TR, color=(0.2, 0.24, 0.3, 0.9))
+    cabin("btn_settings", "SETTINGS", [call(G, "onSettingsClick")], LEFT, 0, TR, color=(0.2, 0.24, 0.3, 0.9))
     horns = []
     for n in (1, 2, 3):
-        horns.append(_text_button(s, "btn_horn%d" % n, parent, "HORN %d" % n, [call(G, "playHorn%d" % n)],
-                                  -70, -130 - (n - 1) * 70, 110, 60, TR, color=(0.55, 0.35, 0.1, 1)))
+        horns.append(cabin("btn_horn%d" % n, "HORN %d" % n, [call(G, "playHorn%d" % n)], RIGHT, n, TR,
+                           color=(0.55, 0.35, 0.1, 1)))
     gp.gm["horns"] = [ref(h) for h in horns]
-    _text_button(s, "btn_horn_off", parent, "HORN OFF",
-                 [call(G, "StopHorn1"), call(G, "StopHorn2"), call(G, "StopHorn3"), call(G, "stopReverseSound")],
-                 -70, -340, 110, 60, TR, color=(0.35, 0.25, 0.1, 1))
-    _text_button(s, "btn_lights", parent, "HEADLIGHTS", [call(G, "TurnOnAndOffHeadLights")], -190, -130, 120, 60, TR)
+    cabin("btn_horn_off", "HORN OFF",
+          [call(G, "StopHorn1"), call(G, "StopHorn2"), call(G, "StopHorn3"), call(G, "stopReverseSound")],
+          RIGHT, 4, TR, color=(0.35, 0.25, 0.1, 1))
+    cabin("btn_lights", "HEADLIGHTS", [call(G, "TurnOnAndOffHeadLights")], LEFT, 1, TR)
     gp.gm["HeadLightbutton"] = ref("btn_lights")
-    _text_button(s, "btn_mirror", parent, "MIRRORS", [call(G, "MirrorFun")], -190, -200, 120, 60, TR)
-    _text_button(s, "btn_radio", parent, "RADIO", [call(G, "RadioButtonOff")], -190, -270, 120, 60, TR)
+    cabin("btn_mirror", "MIRRORS", [call(G, "MirrorFun")], LEFT, 2, TR)
+    cabin("btn_radio", "RADIO", [call(G, "RadioButtonOff")], LEFT, 3, TR)
     gp.gm["radioButton"] = ref("btn_radio", "Button")
-    _text_button(s, "btn_airbrake", parent, "AIR BRAKE", [call(G, "playPressureBrake")], -190, -340, 120, 60, TR,
-                 color=(0.5, 0.2, 0.2, 1))
-    _text_button(s, "btn_brake_release", parent, "BRAKE OFF", [call(G, "handBrakeOff")], -190, -398, 120, 52, TR,
-                 color=(0.3, 0.2, 0.2, 1))
-    _text_button(s, "btn_door_open", parent, "DOOR OPEN", [call(G, "DoorOpenBtn")], 90, -130, 140, 56, TL)
-    _text_button(s, "btn_door_close", parent, "DOOR CLOSE", [call(G, "DoorCloseBtn")], 90, -195, 140, 56, TL)
-    _text_button(s, "btn_backcam", parent, "BACK CAM", [call(G, "showBackCameraFunction")], 90, -260, 140, 56, TL)
-    _text_button(s, "btn_frontcam", parent, "FRONT CAM", [call(G, "hideBackCamera")], 90, -325, 140, 56, TL)
-    _text_button(s, "btn_reset", parent, "RESET CAM", [call(ref("drvCamera", "VehicleCamera"), "setCameraMode", 0)],
-                 90, -390, 140, 56, TL)
+    cabin("btn_airbrake", "AIR BRAKE", [call(G, "playPressureBrake")], LEFT, 4, TR, color=(0.5, 0.2, 0.2, 1))
+    cabin("btn_brake_release", "BRAKE OFF", [call(G, "handBrakeOff")], LEFT, 5, TR, color=(0.3, 0.2, 0.2, 1))
+    COLUMN = 8 + W / 2
+    cabin("btn_door_open", "DOOR OPEN", [call(G, "DoorOpenBtn")], COLUMN, 1, TL)
+    cabin("btn_door_close", "DOOR CLOSE", [call(G, "DoorCloseBtn")], COLUMN, 2, TL)
+    cabin("btn_backcam", "BACK CAM", [call(G, "showBackCameraFunction")], COLUMN, 3, TL)
+    cabin("btn_frontcam", "FRONT CAM", [call(G, "hideBackCamera")], COLUMN, 4, TL)
+    cabin("btn_reset", "RESET CAM", [call(ref("drvCamera", "VehicleCamera"), "setCameraMode", 0)], COLUMN, 5, TL)
     gp.gm["resetbutton"] = ref("btn_reset")
     # Mirror frames over the mirror views.
     image(s, "mirror_frame_l", parent, layout=at(260, -80, 220, 110, (0, 1)), color=(0.1, 0.1, 0.1, 0.6),
@@ -632,23 +660,25 @@ def _panels(gp, hud):
 
     # Top left: the level number; under it the hint strip, which goes once riders board
     # through the bus's own door.
-    label(s, "level_number", hud, "Level No 1", layout=at(160, -30, 280, 50, (0, 1)), size=26, name="Level Number")
+    label(s, "level_number", hud, "Level No 1", layout=at(8 + 110, -30, 220, 40, (0, 1)), size=22, name="Level Number",
+          align="MiddleLeft")
     gm["levelNumberText"] = ref("level_number", "Text")
-    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -232, 560, 36, (0.5, 1)))
+    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -200, 560, 36, (0.5, 1)))
     image(s, "upper_bg", upper, layout=STRETCH, color=(0, 0, 0, 0.45), name="Background")
     label(s, "upper_hint", upper, "Pick up the passengers waiting at the stop", layout=STRETCH, size=18,
           name="Hint")
     gm["UpperPanel"] = ref(upper)
-    timer = group(s, "timer_panel", hud, name="Timer Panel", layout=at(0, -40, 260, 60, (0.5, 1)))
+    # The clock in the middle of the top bar (see TOP_BAR_Y), "+1 MIN" beside it.
+    timer = group(s, "timer_panel", hud, name="Timer Panel", layout=at(0, TOP_BAR_Y, 200, TOP_BAR_H, (0.5, 1)))
     image(s, "timer_bg", timer, layout=STRETCH, color=(0, 0, 0, 0.5), name="Background")
     image(s, "timer_fill", timer, layout=STRETCH, color=(0.2, 0.8, 0.3, 0.8), name="Time Bar", fill=1)
-    label(s, "timer_text", timer, "03:00", layout=STRETCH, size=30, name="Clock")
-    _text_button(s, "timer_more", timer, "+1 MIN", [call(G, "showExtraLifePanelFunction")], 175, 0, 80, 50,
-                 color=(0.55, 0.3, 0.7, 1))
+    label(s, "timer_text", timer, "03:00", layout=STRETCH, size=26, name="Clock")
+    _text_button(s, "timer_more", timer, "+1 MIN", [call(G, "showExtraLifePanelFunction")], 144, 0, 76, TOP_BAR_H,
+                 color=(0.55, 0.3, 0.7, 1), text_size=16)
     gm["timerPanel"] = ref(timer)
     # The tutorial hand of the first level, pointing at the gas pedal.
     image(s, "hand_on_start", hud, layout=at(-110, 230, 70, 70, (1, 0)), color=(1, 0.85, 0.6, 0.9),
-          name="Tutorial Hand", active=False)
+          name="Tutorial Hand", active=False, extra=[comp("TouchOnly")])
     gm["HandOnStart"] = ref("hand_on_start")
 
     # Objective panels.

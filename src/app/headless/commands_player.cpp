@@ -74,6 +74,7 @@ void press(Session& s, const Token& token, bool optional) {
     }
     std::string path = button->gameObject().path();
     s.trace(path == target.written ? fmt::format("press {}", path) : fmt::format("press {} ({})", target.written, path));
+    s.engine().input().noteDevice(engine::InputDevice::Pointer);
     button->press();
 }
 
@@ -356,6 +357,11 @@ void click(Session& s, const std::vector<Token>& t) {
     s.frames(std::max<long long>(1, s.framesFor(seconds)));
     engine::Selectable* clicked = s.player().pointerUp(at);
     const engine::GameObject* took = p.taker ? p.taker : p.hit.object;
+    if (p.revealed) {
+        // Only brought back the touch controls a key or a pad had hidden.
+        s.trace(fmt::format("click {}: the touch controls show again", shown));
+        return;
+    }
     s.trace(fmt::format("click {}: {}", shown,
                         clicked ? fmt::format("{} clicked", clicked->gameObject().path())
                         : took  ? fmt::format("{} took it", took->path())
