@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include "platform/controls/gamepad.h"
+
 #include "app/game/game_keys.h"
 
 #if __has_include("platform/services/ad_network.h")
@@ -67,7 +69,29 @@ void Overlays::drawHelp(int w, int h) {
         ImGui::TextUnformatted("click buttons; press and hold the on-screen pedals");
         ImGui::EndTable();
     }
+    drawPadHelp();
     ImGui::End();
+}
+
+// The pad's layout, under the keys.
+void Overlays::drawPadHelp() {
+    ImGui::Separator();
+    ImGui::TextUnformatted("Game pad");
+    if (!ImGui::BeginTable("pad", 2))
+        return;
+    auto row = [](std::string_view label, std::string_view help) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::TextUnformatted(label.data(), label.data() + label.size());
+        ImGui::TableSetColumnIndex(1);
+        ImGui::TextUnformatted(help.data(), help.data() + help.size());
+    };
+    row("Right / left trigger", "throttle / brake (reverse when stopped)");
+    row("Left stick", "steer; in menus: move between buttons");
+    for (const engine::PadBinding& b : engine::padBindings())
+        if (!b.label.empty())
+            row(b.label, b.help);
+    ImGui::EndTable();
 }
 
 void Overlays::drawNotices(int w, int h) {

@@ -29,6 +29,7 @@ public:
 private:
     void drawAds(engine::Engine& engine, int w, int h);
     void drawHelp(int w, int h);
+    void drawPadHelp();
     void drawNotices(int w, int h);
 
     struct Notice {
