@@ -1,7 +1,10 @@
 #include "platform/controls/gamepad.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/ui/event_system.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -45,7 +48,50 @@ bool beyond(float v, float zone) {
     return std::isfinite(v) && std::abs(v) > zone;
 }
 
+// A name without blanks, lower case.
+std::string foldedButtonName(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+constexpr std::pair<std::string_view, PadButton> kNames[] = {
+    {"south", PadButton::South},
+    {"a", PadButton::South},
+    {"east", PadButton::East},
+    {"b", PadButton::East},
+    {"west", PadButton::West},
+    {"x", PadButton::West},
+    {"north", PadButton::North},
+    {"y", PadButton::North},
+    {"leftshoulder", PadButton::LeftShoulder},
+    {"lb", PadButton::LeftShoulder},
+    {"rightshoulder", PadButton::RightShoulder},
+    {"rb", PadButton::RightShoulder},
+    {"back", PadButton::Back},
+    {"start", PadButton::Start},
+    {"up", PadButton::DpadUp},
+    {"down", PadButton::DpadDown},
+    {"left", PadButton::DpadLeft},
+    {"right", PadButton::DpadRight},
+};
+
 }  // namespace
+
+PadButton padButtonFromName(std::string_view name) {
+    const std::string n = foldedButtonName(name);
+    for (const auto& [known, button] : kNames)
+        if (known == n)
+            return button;
+    return PadButton::Count;
+}
+
+std::string_view padButtonNamesHint() {
+    return "South (A), East (B), West (X), North (Y), Left Shoulder (LB), Right Shoulder (RB), Back, Start, and the "
+           "d-pad's Up, Down, Left, Right";
+}
 
 float deadZoned(float v, float zone) {
     if (!std::isfinite(v))

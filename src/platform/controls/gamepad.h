@@ -32,6 +32,12 @@ enum class PadButton {
     Count
 };
 
+// A button's name as people write it: "South", "a", "Right Shoulder", "RB", "Start",
+// "Up" (the d-pad's); case and blanks do not matter. PadButton::Count when it names none.
+PadButton padButtonFromName(std::string_view name);
+// How padButtonFromName's names are listed in messages.
+std::string_view padButtonNamesHint();
+
 // What the pads show this frame (every connected pad at once: the button held on any, the
 // stick pushed furthest).
 struct PadState {
