@@ -663,6 +663,12 @@ TEST_F(WindowTest, APadsDpadMovesThroughTheMenuAndItsSouthButtonPresses) {
     EXPECT_EQ(status(), "Ready");
     tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(status(), "Play pressed");
+    // Back shows the pad's help over the game, and again hides it.
+    const Picture before = shot("pad_help_hidden");
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_GT(difference(before, shot("pad_help_shown")), 2.0f);
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_LT(difference(before, shot("pad_help_hidden_again")), 1.0f);
 }
 
 TEST_F(WindowTest, TheOnScreenPedalDrivesWhileTheMouseHoldsIt) {

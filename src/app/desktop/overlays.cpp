@@ -41,7 +41,9 @@ void Overlays::draw(engine::Engine& engine, int w, int h, bool paused) {
         ImGui::TextUnformatted("Escape to go on");
         ImGui::End();
     }
-    if (help_)
+    if (help_ && engine.input().lastDevice() == engine::InputDevice::Gamepad)
+        drawPadHelp(w, h);
+    else if (help_)
         drawHelp(w, h);
     drawNotices(w, h);
 }
@@ -69,16 +71,20 @@ void Overlays::drawHelp(int w, int h) {
         ImGui::TextUnformatted("click buttons; press and hold the on-screen pedals");
         ImGui::EndTable();
     }
-    drawPadHelp();
     ImGui::End();
 }
 
-// The pad's layout, under the keys.
-void Overlays::drawPadHelp() {
-    ImGui::Separator();
-    ImGui::TextUnformatted("Game pad");
-    if (!ImGui::BeginTable("pad", 2))
+// The help as a pad's player asks for it: the pad's layout.
+void Overlays::drawPadHelp(int w, int h) {
+    ImGui::SetNextWindowPos({w * 0.5f, h * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    ImGui::Begin("Game pad", nullptr,
+                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
+    if (!ImGui::BeginTable("pad", 2)) {
+        ImGui::End();
         return;
+    }
     auto row = [](std::string_view label, std::string_view help) {
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
@@ -92,6 +98,7 @@ void Overlays::drawPadHelp() {
         if (!b.label.empty())
             row(b.label, b.help);
     ImGui::EndTable();
+    ImGui::End();
 }
 
 void Overlays::drawNotices(int w, int h) {

@@ -29,7 +29,7 @@ public:
 private:
     void drawAds(engine::Engine& engine, int w, int h);
     void drawHelp(int w, int h);
-    void drawPadHelp();
+    void drawPadHelp(int w, int h);
     void drawNotices(int w, int h);
 
     struct Notice {

@@ -33,7 +33,7 @@ enum class KeyAction {
     Handbrake,
     Horn,
     Lights,
-    Doors,
+    Doors,  // the level's doors: open when shut, shut when open
     IndicatorLeft,
     IndicatorRight,
     NextCamera,
