@@ -53,12 +53,13 @@ struct PadState {
 constexpr float kStickDeadZone = 0.15f;
 constexpr float kTriggerDeadZone = 0.05f;
 // A stick pushed past this far in a menu moves the selection once; it moves again after it
-// came back inside kFlickRearm.
+// came back inside kFlickRearm, or when it is pushed over another way.
 constexpr float kFlickThreshold = 0.6f;
 constexpr float kFlickRearm = 0.3f;
 
 // `v` with the dead zone cut out: 0 within `zone` of rest, then rescaled so that the rest
-// of the travel still reaches 1 (the sign kept; out of range and non-numbers clamped).
+// of the travel still reaches 1 (the sign kept; beyond 1 clamped, non-numbers and
+// infinities read as rest).
 float deadZoned(float v, float zone);
 
 // What a button does. In play (the player's bus on the road and the clock running, no
