@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/controls/gamepad.h"
 
 #include "app/game/game_keys.h"
 
@@ -75,7 +76,9 @@ void Overlays::draw(engine::Engine& engine, int w, int h, bool paused) {
         ImGui::TextUnformatted("Escape to go on");
         ImGui::End();
     }
-    if (help_)
+    if (help_ && engine.input().lastDevice() == engine::InputDevice::Gamepad)
+        drawPadHelp(w, h);
+    else if (help_)
         drawHelp(w, h);
     else if (engine::VehicleController::activePlayerVehicle())
         drawKeysHint(h);
@@ -109,6 +112,33 @@ void Overlays::drawKeysHint(int h) {
     const float size = ImGui::GetFontSize();
     ImGui::GetBackgroundDrawList()->AddText(ImGui::GetFont(), size, {size * 0.6f, h - size * 1.6f}, IM_COL32(255, 255, 255, 190),
                                             "F1: keys");
+}
+
+// The help as a pad's player asks for it: the pad's layout.
+void Overlays::drawPadHelp(int w, int h) {
+    ImGui::SetNextWindowPos({w * 0.5f, h * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    ImGui::Begin("Game pad", nullptr,
+                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
+    if (!ImGui::BeginTable("pad", 2)) {
+        ImGui::End();
+        return;
+    }
+    auto row = [](std::string_view label, std::string_view help) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::TextUnformatted(label.data(), label.data() + label.size());
+        ImGui::TableSetColumnIndex(1);
+        ImGui::TextUnformatted(help.data(), help.data() + help.size());
+    };
+    row("Right / left trigger", "throttle / brake (reverse when stopped)");
+    row("Left stick", "steer; in menus: move between buttons");
+    for (const engine::PadBinding& b : engine::padBindings())
+        if (!b.label.empty())
+            row(b.label, b.help);
+    ImGui::EndTable();
+    ImGui::End();
 }
 
 void Overlays::drawNotices(int w, int h) {

@@ -13,12 +13,14 @@
 #include <imgui.h>
 
 #include "platform/components/audio.h"
+#include "platform/controls/gamepad.h"
 #include "platform/controls/keyboard.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
 
 #include "app/desktop/audio_out.h"
 #include "app/desktop/desktop.h"
+#include "app/desktop/gamepad_sdl.h"
 #include "app/desktop/gl.h"
 #include "app/desktop/key_map.h"
 #include "app/desktop/links.h"
@@ -84,6 +86,8 @@ struct Window::Impl {
     Overlays overlays;
     AudioOut audio;
     engine::KeyboardControls keys;
+    SdlGamepads pads;
+    engine::PadControls padControls{keys};
     bool closed = false;
     bool finishEachPass = false;
     FrameStats stats;
@@ -128,6 +132,8 @@ struct Window::Impl {
     void fitFonts(int w, int h);
 
     void frame(const std::filesystem::path* shot, bool* shotOk);
+    void padEvent(const SDL_Event& ev);
+    void readPads();
 };
 
 void Window::Impl::fitFonts(int w, int h) {
@@ -158,6 +164,22 @@ void Window::Impl::fitFonts(int w, int h) {
     ImGui::GetStyle().ScaleAllSizes(s);
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void Window::Impl::padEvent(const SDL_Event& ev) {
+    pads.handle(ev);
+    if (pads.count() == 0)
+        padControls.release();
+}
+
+// The pads into play, once a frame. SDL leaves a pad's state as it was while the window
+// has no focus (unless told to hear pads in the background): then nothing counts as held.
+void Window::Impl::readPads() {
+    const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (focused || SDL_GetHintBoolean(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, SDL_FALSE))
+        padControls.update(pads.read());
+    else
+        padControls.update({});
 }
 
 void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
@@ -285,6 +307,8 @@ std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions
     ImGui_ImplOpenGL3_Init("#version 330 core");
     if (options.audio)
         impl->audio.open();
+    if (!impl->pads.open(&why))
+        engine.log().warning("no game pads: " + why);
 
     Impl* raw = impl.get();
     if (auto* app = engine.system<engine::Application>())
@@ -356,6 +380,10 @@ bool Window::pollEvents() {
                     input.release(k);
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                s.padEvent(ev);
+                break;
             case SDL_TEXTINPUT:
                 s.ui.typeText(ev.text.text);
                 break;
@@ -379,6 +407,7 @@ bool Window::pollEvents() {
     }
     if (s.overlays.adCoversScreen())
         s.ui.releaseAll(s.engine);
+    s.readPads();
     s.keys.drive();
     s.stats.events = secondsSince(mark);
     return !s.closed;

@@ -249,6 +249,7 @@ engine::Selectable* Player::pointerUp(engine::Vector2 at) {
 }
 
 void Player::beforeFrame() {
+    pad_.update(padState_);
     keys_.drive();
 }
 
