@@ -322,9 +322,8 @@ TEST(ModelLoad, BrokenFilesAreRefusedWithTheReason) {
          "version 1"},
         {"cut off",
          [] {
-             auto bytes = validTriangle();
-             bytes.resize(bytes.size() - 8);
-             return bytes;
+             const auto bytes = validTriangle();
+             return std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 8);
          },
          "cut off"},
         {"JSON chunk longer than the file",
