@@ -454,27 +454,53 @@ TEST(ModelLoad, BrokenFilesAreRefusedWithTheReason) {
     }
 }
 
-// Every cut and every changed byte of a small valid file either loads or is refused with a
-// reason; with the sanitizers on, any read outside the bytes fails this.
+// A file that uses most of what the loader reads: an embedded image, a sampler, materials,
+// normals, UVs, u16 indices, a matrix, a rotation, a mirroring scale and an animated node.
+GlbBuilder richModel() {
+    GlbBuilder b;
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3, 4};
+    b.json["images"].push_back({{"bufferView", b.view(png.data(), png.size())}, {"mimeType", "image/png"}});
+    b.json["samplers"].push_back({{"wrapS", 33071}});
+    b.json["textures"].push_back({{"source", 0}, {"sampler", 0}});
+    const int paint = b.material({{"name", "PaintX"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+    const int pos = b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, "VEC3");
+    const int nor = b.floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
+    const int uv = b.floats({0, 0, 1, 0, 0, 1, 1, 1}, "VEC2");
+    const int mesh = b.mesh({{"attributes", {{"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", uv}}},
+                             {"indices", b.indices16({0, 1, 2, 2, 1, 3})},
+                             {"material", paint}});
+    const int tyre = b.node({{"name", "tyre"}, {"mesh", mesh}, {"scale", {1, -1, 1}}});
+    const int wheel = b.node({{"name", "wheel_fl"}, {"children", {tyre}}, {"rotation", {0, 0.7071, 0, 0.7071}}});
+    b.scene({b.node({{"name", "body"},
+                     {"mesh", mesh},
+                     {"children", {wheel}},
+                     {"matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}}})});
+    return b;
+}
+
+// Every cut and every changed byte of small valid files (binary and text) either loads or is
+// refused with a reason; with the sanitizers on, any read outside the bytes fails this.
 TEST(ModelLoad, NoCutOrChangedByteCrashesTheLoader) {
-    const std::vector<std::uint8_t> good = validTriangle();
-    ASSERT_TRUE(loadModel(good, nullptr));
-    auto tryOne = [](const std::vector<std::uint8_t>& bytes) {
-        std::string error;
-        const auto model = loadModel(bytes, &error);
-        if (!model)
-            EXPECT_FALSE(error.empty());
-        else
-            EXPECT_GT(model->triangles, 0u);
-    };
-    for (std::size_t n = 0; n < good.size(); ++n)
-        tryOne(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
-    for (std::size_t at = 0; at < good.size(); ++at)
-        for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xff}, std::uint8_t{'9'}, std::uint8_t{'"'}}) {
-            auto bytes = good;
-            bytes[at] = value;
-            tryOne(bytes);
-        }
+    const GlbBuilder rich = richModel();
+    for (const std::vector<std::uint8_t>& good : {validTriangle(), rich.glb(), rich.gltfText()}) {
+        ASSERT_TRUE(loadModel(good, nullptr));
+        auto tryOne = [](const std::vector<std::uint8_t>& bytes) {
+            std::string error;
+            const auto model = loadModel(bytes, &error);
+            if (!model)
+                EXPECT_FALSE(error.empty());
+            else
+                EXPECT_GT(model->triangles, 0u);
+        };
+        for (std::size_t n = 0; n < good.size(); ++n)
+            tryOne(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
+        for (std::size_t at = 0; at < good.size(); ++at)
+            for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xff}, std::uint8_t{'9'}, std::uint8_t{'"'}}) {
+                auto bytes = good;
+                bytes[at] = value;
+                tryOne(bytes);
+            }
+    }
 }
 
 }  // namespace
