@@ -1,17 +1,19 @@
 """Builds the game's models into content/models/ (GLB files and models.json).
 
-    blender -b --factory-startup --python tools/models/build.py -- [NAMES...]
+    blender -b --factory-startup --python tools/models/build.py -- [--out DIR] [NAMES...]
 
 With no names every model is rebuilt; with names only those, and models.json keeps the other
 entries. A model that is over its budget (triangles or bytes) or whose bounding box is off its
 nominal size by more than 2% on any axis is not written (its last good file and entry stay):
-the script says why and exits 1.
+the script says why and exits 1. --out writes into DIR instead of content/models/ (to compare
+a fresh build with the checked-in files).
 """
 
 import json
 import os
 import sys
 import tempfile
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -34,6 +36,8 @@ BUDGETS = {
     "prop": (1000, 120000),
     "tree": (800, 100000),
     "tree_lod": (150, 100000),
+    "far_car": (400, 60000),
+    "far_bus": (600, 100000),
 }
 FOLDER_BUDGET = 8000000  # bytes, every file of content/models together
 
@@ -52,7 +56,7 @@ def _registry():
     return reg
 
 
-def build_one(name, spec, problems):
+def build_one(name, spec, problems, out=OUT):
     builder, kind, animate, size, lod, lod_distance = spec
     kit.new_scene()
     made = builder() or {}
@@ -85,7 +89,7 @@ def build_one(name, spec, problems):
     if why:
         problems.append("%s: %s" % (name, "; ".join(why)))
         return None
-    with open(os.path.join(OUT, name + ".glb"), "wb") as f:
+    with open(os.path.join(out, name + ".glb"), "wb") as f:
         f.write(data)
     return {"file": name + ".glb", "triangles": tris, "bytes": len(data), "budgetTriangles": budget_tris,
             "budgetBytes": budget_bytes, "size": [round(v, 3) for v in got], "animate": animate, "lod": lod,
@@ -93,14 +97,17 @@ def build_one(name, spec, problems):
 
 
 def main(argv):
+    out = OUT
+    if argv[:1] == ["--out"] and len(argv) >= 2:
+        out, argv = os.path.abspath(argv[1]), argv[2:]
     reg = _registry()
     names = argv or sorted(reg)
     unknown = [n for n in names if n not in reg]
     if unknown:
         print("build.py: unknown models: %s" % ", ".join(unknown))
         return 1
-    os.makedirs(OUT, exist_ok=True)
-    index_path = os.path.join(OUT, "models.json")
+    os.makedirs(out, exist_ok=True)
+    index_path = os.path.join(out, "models.json")
     # A refused model keeps its last good file and entry; names no longer built drop out.
     entries = {}
     if os.path.exists(index_path):
@@ -108,15 +115,15 @@ def main(argv):
             entries = {k: v for k, v in json.load(f).get("models", {}).items() if k in reg}
     problems = []
     for name in names:
-        entry = build_one(name, reg[name], problems)
+        entry = build_one(name, reg[name], problems, out)
         if entry is not None:
             entries[name] = entry
             print("build.py: %-16s %5d triangles %7d bytes" % (name, entry["triangles"], entry["bytes"]))
     missing_lods = [e["lod"] for e in entries.values() if e["lod"] and e["lod"] not in entries]
     if missing_lods:
         problems.append("lod models not built: %s" % ", ".join(sorted(set(missing_lods))))
-    total = sum(os.path.getsize(os.path.join(OUT, e["file"])) for e in entries.values()
-                if os.path.exists(os.path.join(OUT, e["file"])))
+    total = sum(os.path.getsize(os.path.join(out, e["file"])) for e in entries.values()
+                if os.path.exists(os.path.join(out, e["file"])))
     if total > FOLDER_BUDGET:
         problems.append("the folder holds %d bytes, budget %d" % (total, FOLDER_BUDGET))
     with open(index_path, "w") as f:
@@ -129,7 +136,14 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    # Blender ends with status 0 whatever a script does, so the status is set here: 1 for a
+    # refused model and for any error on the way.
     args = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-    code = main(args)
+    try:
+        code = main(args)
+    except Exception:
+        traceback.print_exc()
+        code = 1
     sys.stdout.flush()
+    sys.stderr.flush()
     os._exit(code)

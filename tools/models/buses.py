@@ -61,6 +61,7 @@ BUS_KINDS = ["city", "coach", "intercity", "tourist", "city", "coach", "intercit
 # Where the door openings are (y from the front, engine z = -y): the front door just ahead of
 # the front arch, the middle door just behind the middle of the wheelbase.
 DOOR_LEN = 1.3
+DOOR_TOP = 2.28   # the openings' top over the skirt's bottom (the scenes hang a 2.4 m door to 2.25)
 
 
 def door_spans(kind, front_axle_y, rear_axle_y):
@@ -87,15 +88,17 @@ def _insert_side_points(pts, zr):
     return out
 
 
-def _shell_rings(top, r_end, shift, zr, hw=HW, z0=0.0, y_front=-HALF + 0.06, y_back=HALF - 0.06, r_top=0.32):
+def _shell_rings(top, r_end, shift, zr, hw=HW, z0=0.0, y_front=-HALF + 0.06, y_back=HALF - 0.06, r_top=0.32,
+                 far=False):
     """Cross-sections of a rounded bus shell from its front face to its rear face; the front
     rings lean back by shift(z) (a raked windscreen) and carry points at zr, where the rake
-    starts."""
+    starts. far: fewer corner points (the far model)."""
     rings = []
-    steps = [0.0, math.pi / 6, math.pi / 3, math.pi / 2]
+    steps = [0.0, math.pi / 2] if far else [0.0, math.pi / 6, math.pi / 3, math.pi / 2]
 
     def ring(y, inset, front):
-        pts = _insert_side_points(kit.ring_rounded_rect(hw - inset, z0, top - inset, r_top, 0.04, segs=3), zr)
+        pts = _insert_side_points(kit.ring_rounded_rect(hw - inset, z0, top - inset, r_top, 0.0 if far else 0.04,
+                                                        segs=1 if far else 3), zr)
         return [(x, y + (shift(z) if front else 0.0), z) for x, z in pts]
 
     for a in steps:
@@ -163,7 +166,13 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
     m.box((-HW + 0.08, yb - 0.02, z0 + 0.06), (HW - 0.08, HALF, z0 + 0.36), "Bumper", faces="xXYZz")
     # rear window over the engine's grille, the number plates
     r0, r1 = k["rear_window"]
-    rear_quad(-fx + 0.05, fx - 0.05, z0 + r0, z0 + r1, "Glass")
+    rear_quad(-fx + 0.05, fx - 0.05, z0 + r0, z0 + r1, "Glass", y=yb + 2 * eps)
+    rear_quad(-fx + 0.02, fx - 0.02, z0 + r0 - 0.04, z0 + r1 + 0.04, "Black")
+    # the route number over the rear window, where there is room
+    rn_top = min(z0 + r1 + 0.24, ftop - 0.05)
+    if rn_top - (z0 + r1 + 0.07) > 0.1:
+        rear_quad(-0.4, 0.4, z0 + r1 + 0.07, rn_top, "Black")
+        rear_quad(-0.36, 0.36, z0 + r1 + 0.09, rn_top - 0.02, "EmissiveSign", y=yb + 2 * eps)
     rear_quad(-0.7, 0.7, z0 + 0.55, z0 + 1.05, "Black")
     for i in range(4):
         zg = z0 + 0.62 + i * 0.11
@@ -188,7 +197,7 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
             _side_quad(m, x, a, b, w0, w1, "Glass")
         if side < 0:
             for a, b in doors:
-                _side_quad(m, x, a, b, z0 + 0.1, w1, "DoorGap")
+                _side_quad(m, x, a, b, z0 + 0.06, z0 + DOOR_TOP, "DoorGap")
         if k["stripe"]:
             _side_quad(m, x, y_start - 0.1, y_end, w0 - 0.12, w0 - 0.06, "Chrome")
         if k["hatches"]:
@@ -227,6 +236,56 @@ def body_mesh(kind, front_axle_y, rear_axle_y, z0=0.0, wheel_z=WHEEL_Z):
         for side in (1, -1):
             cutter.cylinder((side * (HW - 0.2), ay, wheel_z), ARCH_R, 0.62, "x", 16, "Underside", smooth=False)
     return m, cutter
+
+
+def far_body(kind, front_axle_y, rear_axle_y, z0=0.0):
+    """The far version of a bus body: the same shell with plain corners, one glass band a
+    side with the doors over it, the windscreen, sign, rear window and lamps; no arches."""
+    k = KINDS[kind]
+    top = k["top"] + z0
+    r_end = 0.2
+    yf, yb = -HALF + 0.06, HALF - 0.06
+    s0, s1 = k["screen"]
+    zr = z0 + s0 - 0.04
+
+    def shift(z):
+        return k["rake"] * min(1.0, max(0.0, (z - zr) / (top - zr)))
+
+    m = Mesh()
+    rings = _shell_rings(top, r_end, shift, zr, z0=z0, y_front=yf, y_back=yb, far=True)
+    m.loft(rings, "Paint", cap_mat="Paint")
+    eps = 0.01
+    fx = HW - r_end
+
+    def front_quad(x0, x1, za, zb, mat):
+        ya, yb_ = yf - eps + shift(za), yf - eps + shift(zb)
+        m.quad((x0, ya, za), (x1, ya, za), (x1, yb_, zb), (x0, yb_, zb), mat)
+
+    def rear_quad(x0, x1, za, zb, mat):
+        y = yb + eps
+        m.quad((x1, y, za), (x0, y, za), (x0, y, zb), (x1, y, zb), mat)
+
+    front_quad(-fx, fx, z0 + s0, z0 + s1, "Glass")
+    front_quad(-0.72, 0.72, z0 + s1 + 0.06, min(top - r_end - 0.08, z0 + s1 + 0.28), "EmissiveSign")
+    r0, r1 = k["rear_window"]
+    rear_quad(-fx, fx, z0 + r0, z0 + r1, "Glass")
+    for sx in (-1, 1):
+        front_quad(*sorted((sx * 0.62, sx * 0.98)), z0 + 0.42, z0 + 0.6, "Lamp")
+        rear_quad(*sorted((sx * 0.78, sx * 0.98)), z0 + 0.45, z0 + 1.25, "LampRear")
+    w0, w1 = z0 + k["win"][0], z0 + k["win"][1]
+    y_start, y_end = yf + r_end + 0.05 + k["rake"], yb - r_end - 0.1
+    for side in (1, -1):
+        _side_quad(m, side * (HW + eps), y_start, y_end, w0, w1, "Glass")
+    for a, b in door_spans(kind, front_axle_y, rear_axle_y):
+        _side_quad(m, -(HW + 2 * eps), a, b, z0 + 0.06, z0 + DOOR_TOP, "DoorGap")
+    for side in (1, -1):
+        xa, xb = sorted((side * (MIRROR_X - 0.1), side * MIRROR_X))
+        m.box((xa, -HALF, z0 + s1 - 0.45), (xb, -HALF + 0.08, z0 + s1 + 0.12), "Black", faces="xXyYZ")
+    m.box((-HW + 0.08, -HALF, z0 + 0.06), (HW - 0.08, yf + 0.02, z0 + 0.36), "Bumper", faces="xXyZ")
+    m.box((-HW + 0.08, yb - 0.02, z0 + 0.06), (HW - 0.08, HALF, z0 + 0.36), "Bumper", faces="xXYZ")
+    if k["pod"] > 0:
+        m.box((-0.78, -0.2, top - 0.03), (0.78, 2.6, top + k["pod"]), "RoofUnit", faces="xXyYZ")
+    return m
 
 
 def _side_quad(m, x, y0, y1, z0, z1, mat):
@@ -357,10 +416,26 @@ def traffic_bus():
     return {"side_view": (-HALF, HALF, z0, z0 + HEIGHT)}
 
 
+def traffic_bus_far():
+    base, rear = 6.0, 2.4
+    front_y, rear_y = -(base - rear), rear
+    z0 = 0.3
+    body = far_body("city", front_y, rear_y, z0=z0)
+    wx = HW - 0.15
+    for x in (wx, -wx):
+        for y in (front_y, rear_y):
+            # a corner at the bottom, so the wheel stands on the ground
+            body.cylinder((x, y, WHEEL_R), WHEEL_R, 0.3, "x", 8, "Tyre", smooth=False, cap_mat="Rim",
+                          start=math.pi / 8 * 4)
+    kit.make_object("body", body)
+    return {"side_view": (-HALF, HALF, z0, z0 + HEIGHT)}
+
+
 BUS_SIZE = (2.6, 2.9, 11.0)
 MODELS = {"bus%d" % i: (garage_bus(i), "bus", "vehicle", BUS_SIZE) for i in range(7)}
 MODELS.update({
     "bus_wheel": (bus_wheel, "wheel", "wheel", (1.0, 0.35, 1.0)),
     "bus_door": (bus_door, "prop", "door", (0.06, 2.4, 1.3)),
-    "traffic_bus": (traffic_bus, "traffic_bus", "vehicle", (2.6, 3.2, 11.0)),
+    "traffic_bus": (traffic_bus, "traffic_bus", "vehicle", (2.6, 3.2, 11.0), "traffic_bus_lod1", 90),
+    "traffic_bus_lod1": (traffic_bus_far, "far_bus", "", (2.6, 3.2, 11.0)),
 })

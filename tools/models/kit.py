@@ -31,7 +31,6 @@ import bmesh
 # name -> (rgba, roughness, metallic, emission rgb or None, blend)
 PALETTE = {
     "Paint": ((1.0, 1.0, 1.0, 1.0), 0.35, 0.0, None, False),
-    "PaintTrim": ((0.92, 0.92, 0.92, 1.0), 0.35, 0.0, None, False),
     "Glass": ((0.08, 0.11, 0.14, 1.0), 0.1, 0.0, None, False),
     "Lamp": ((0.95, 0.95, 0.88, 1.0), 0.2, 0.0, None, False),
     "LampRear": ((0.75, 0.06, 0.05, 1.0), 0.2, 0.0, None, False),
@@ -69,7 +68,6 @@ PALETTE = {
     "White": ((0.93, 0.93, 0.93, 1.0), 0.5, 0.0, None, False),
     "Red": ((0.78, 0.1, 0.08, 1.0), 0.5, 0.0, None, False),
     "Orange": ((1.0, 0.42, 0.05, 1.0), 0.6, 0.0, None, False),
-    "Blue": ((0.12, 0.32, 0.7, 1.0), 0.5, 0.0, None, False),
     "Canvas": ((0.92, 0.3, 0.22, 1.0), 0.8, 0.0, None, False),
     "CanvasWhite": ((0.95, 0.93, 0.88, 1.0), 0.8, 0.0, None, False),
     "HutBlue": ((0.35, 0.62, 0.85, 1.0), 0.7, 0.0, None, False),
@@ -215,9 +213,10 @@ class Mesh:
         r1 = [(x, y1, z) for x, z in ring2d]
         return self.loft([r0, r1], mat, **kw)
 
-    def cylinder(self, centre, radius, length, axis, n, mat, caps=True, smooth=True, cap_mat=None, r1=None):
+    def cylinder(self, centre, radius, length, axis, n, mat, caps=True, smooth=True, cap_mat=None, r1=None,
+                 start=0.0):
         """A cylinder (or a cone frustum when r1 is given) of `length` centred on `centre`
-        along axis "x", "y" or "z"."""
+        along axis "x", "y" or "z", its first side at angle `start` (radians)."""
         r1 = radius if r1 is None else r1
         cx, cy, cz = centre
         h = length / 2
@@ -225,7 +224,7 @@ class Mesh:
         for t, r in ((-h, radius), (h, r1)):
             ring = []
             for i in range(n):
-                a = 2 * math.pi * i / n
+                a = start + 2 * math.pi * i / n
                 u, v = r * math.cos(a), r * math.sin(a)
                 if axis == "z":
                     ring.append((cx + u, cy - v, cz + t))

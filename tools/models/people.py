@@ -20,8 +20,9 @@ def person(height, top_mat="Paint", legs_mat="Trousers", hair="Hair", skirt=Fals
     def build():
         s = height / 1.7            # proportions of a 1.7 m adult, the child's head a little bigger
         head_s = s if s > 0.9 else s * 1.18
-        hip_z = 0.92 * s
-        shoulder_z = 1.42 * s
+        # a child's legs are shorter and its head bigger for its height
+        hip_z = (0.92 if s > 0.9 else 0.86) * s
+        shoulder_z = (1.42 if s > 0.9 else 1.38) * s
         head_r = 0.105 * head_s
         head_z = height - 0.03 * head_s - head_r
         body = Mesh()

@@ -6,7 +6,7 @@ Loads content/models/NAME.glb and renders OUT_DIR/NAME_VIEW.png with the workben
 and the materials' own colours (paint shows as a mid blue). VIEW: "chase" (behind, above and
 to the left, as the driving camera sees a bus), "front" (ahead and to the right, where the
 doors are), "side" (the right side) or "top". "busN+" shows garage bus N with its wheels and
-doors in place.
+doors in place; "NAME@PNG" lays content/textures/PNG.png over its Paint (a livery).
 """
 
 import math
@@ -59,13 +59,27 @@ def _with_wheels(name):
                 obj.scale = (1.0, (b - a) / 1.3, 0.97)
 
 
+def _paint_texture(png):
+    """Lays an image from content/textures over the Paint materials (times a mid blue), as
+    the window does with a livery."""
+    image = bpy.data.images.load(os.path.join(MODELS, "..", "textures", png + ".png"))
+    for mat in bpy.data.materials:
+        if mat.name.startswith("Paint") and mat.use_nodes:
+            tex = mat.node_tree.nodes.new("ShaderNodeTexImage")
+            tex.image = image
+            mat.node_tree.nodes.active = tex
+
+
 def render(out_dir, name, view):
     bpy.ops.wm.read_factory_settings(use_empty=True)
+    name, _, livery = name.partition("@")
     assembled = name.endswith("+")
     name = name.rstrip("+")
     bpy.ops.import_scene.gltf(filepath=os.path.join(MODELS, name + ".glb"))
     if assembled:
         _with_wheels(name)
+    if livery:
+        _paint_texture(livery)
     for mat in bpy.data.materials:
         if mat.name.startswith("Paint"):
             mat.diffuse_color = (0.25, 0.45, 0.8, 1.0)
@@ -99,7 +113,7 @@ def render(out_dir, name, view):
     scene.camera = cam
     scene.render.engine = "BLENDER_WORKBENCH"
     scene.display.shading.light = "STUDIO"
-    scene.display.shading.color_type = "MATERIAL"
+    scene.display.shading.color_type = "TEXTURE" if livery else "MATERIAL"
     scene.display.shading.show_shadows = True
     scene.display.shading.show_cavity = True
     scene.render.resolution_x = 800

@@ -4,6 +4,8 @@ their own (front "steer_*", rear "wheel_*", origins at the wheel centres). Axes:
 -Y, up +Z, the car's right side at -X, wheels standing on z = 0.
 """
 
+import math
+
 import kit
 from kit import Mesh
 
@@ -45,15 +47,16 @@ def _cabin_ring(y, zb, zt, hwb, hwt, c=0.07):
     return [(x, y, z) for x, z in pts]
 
 
-def car_body(kind, length_scale=1.0, roof_cut=0.0):
+def car_body(kind, length_scale=1.0, roof_cut=0.0, lite=False):
     """The static body of a car (lower body, cabin, lamps, bumpers, mirrors) and its arch
-    cutter. roof_cut lowers the roof (the taxi wears its sign above it)."""
+    cutter. roof_cut lowers the roof (the taxi wears its sign above it). lite: the far
+    version, the same shape with plain corners and no small parts."""
     c = CARS[kind]
     ls = length_scale
     m = Mesh()
     rings = []
     for y, zb, zt, hw in c["lower"]:
-        pts = kit.ring_rounded_rect(hw, zb, zt, 0.1, 0.05, segs=2)
+        pts = kit.ring_rounded_rect(hw, zb, zt, 0.1, 0.0 if lite else 0.05, segs=1 if lite else 2)
         rings.append([(x, y * ls, z) for x, z in pts])
     m.loft(rings, "Paint", cap_mat="Paint")
     top = max(zt for _, _, zt, _, _ in c["cabin"])
@@ -76,6 +79,9 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0):
         return "Paint"
 
     m.loft(cab, "Paint", mat_of=cabin_mat, cap_mat="Paint")
+    if lite:
+        _lamps(m, c, ls)
+        return m, None
     # B pillars over the side glass of four-door cars
     if kind in ("sedan", "hatch", "suv"):
         ya = (c["cabin"][1][0] + c["cabin"][2][0]) / 2 * ls
@@ -86,8 +92,7 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0):
             a, b = (ya - 0.05, ya + 0.05) if side > 0 else (ya + 0.05, ya - 0.05)
             m.quad((xb, a, zb), (xb, b, zb), (xt, b, zt), (xt, a, zt), "Paint")
     # door seams and handles on the flat of the sides, a dark sill along the bottom
-    hw_side = min(h for y, _, _, h in c["lower"] if c["cabin"][0][0] <= y <= c["cabin"][-1][0]) \
-        if any(c["cabin"][0][0] <= y <= c["cabin"][-1][0] for y, _, _, _ in c["lower"]) else 0.9
+    hw_side = max(h for _, _, _, h in c["lower"])   # the flat of the side, under the cabin
     belt = max(zb for _, zb, _, _, _ in c["cabin"])
     seams = [c["cabin"][0][0] + 0.1, (c["cabin"][1][0] + c["cabin"][2][0]) / 2]
     if kind != "van":
@@ -105,7 +110,24 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0):
         a = c["axles"][0] + r_arch(c) + 0.03
         b = c["axles"][1] - r_arch(c) - 0.03
         _side(m, x, a * ls, b * ls, zs0 - 0.1, zs0 - 0.04, "Bumper")
-    # lamps, grille, bumpers and number plates on the nose and the tail
+    _lamps(m, c, ls)
+    # mirrors at the foot of the windscreen pillars
+    my = c["cabin"][0][0] * ls + 0.12
+    mz = c["cabin"][0][1]
+    for side in (1, -1):
+        xa, xb = sorted((side * 0.86, side * 0.95))
+        m.box((xa, my, mz + 0.02), (xb, my + 0.1, mz + 0.13), "Black")
+    cutter = Mesh()
+    r = c["wheel_r"]
+    hw = max(h for _, _, _, h in c["lower"])
+    for ay in c["axles"]:
+        for side in (1, -1):
+            cutter.cylinder((side * (hw - 0.1), ay * ls, r), r + 0.05, 0.42, "x", 14, "Underside", smooth=False)
+    return m, cutter
+
+
+def _lamps(m, c, ls):
+    """Lamps, grille, bumpers and the number plate on the nose and the tail."""
     ny = c["lower"][0][0] * ls - EPS
     ty = c["lower"][-1][0] * ls + EPS
     nzb = c["lower"][0][1]
@@ -124,19 +146,6 @@ def car_body(kind, length_scale=1.0, roof_cut=0.0):
            "Bumper")
     m.quad((0.22, ty + EPS, tzb + 0.18), (-0.22, ty + EPS, tzb + 0.18), (-0.22, ty + EPS, tzb + 0.29),
            (0.22, ty + EPS, tzb + 0.29), "White")
-    # mirrors at the foot of the windscreen pillars
-    my = c["cabin"][0][0] * ls + 0.12
-    mz = c["cabin"][0][1]
-    for side in (1, -1):
-        xa, xb = sorted((side * 0.86, side * 0.95))
-        m.box((xa, my, mz + 0.02), (xb, my + 0.1, mz + 0.13), "Black")
-    cutter = Mesh()
-    r = c["wheel_r"]
-    hw = max(h for _, _, _, h in c["lower"])
-    for ay in c["axles"]:
-        for side in (1, -1):
-            cutter.cylinder((side * (hw - 0.1), ay * ls, r), r + 0.05, 0.42, "x", 14, "Underside", smooth=False)
-    return m, cutter
 
 
 def r_arch(c):
@@ -182,6 +191,26 @@ def car(kind, roof_cut=0.0, sign=False):
     return build
 
 
+def car_far(kind, length_scale=1.0, roof_cut=0.0, sign=False):
+    """The far version of a car: its body's shape in plain corners, no arches, six-sided
+    wheels, all one static node."""
+    def build():
+        body, _ = car_body(kind, length_scale=length_scale, roof_cut=roof_cut, lite=True)
+        if sign:
+            top = 1.5 - roof_cut
+            body.box((-0.3, 0.2, top - 0.01), (0.3, 0.5, 1.5), "EmissiveSign", faces="xXyYZ")
+        c = CARS[kind]
+        r = c["wheel_r"]
+        for x in (WHEEL_X, -WHEEL_X):
+            for ay in c["axles"]:
+                # a corner at the bottom, so the wheel stands on the ground
+                body.cylinder((x, ay * length_scale, r), r, 0.2, "x", 6, "Tyre", smooth=False, cap_mat="Rim",
+                              start=math.pi / 6)
+        kit.make_object("body", body)
+        return {}
+    return build
+
+
 def parked_car():
     """A sedan a little longer, its wheels part of the one static body."""
     scale = 4.4 / 4.3
@@ -195,11 +224,20 @@ def parked_car():
 
 
 CAR_SIZE = (1.9, 1.5, 4.3)
+PARKED_SIZE = (1.9, 1.5, 4.4)
+CAR_LOD_DISTANCE = 70
 MODELS = {
-    "car_sedan": (car("sedan"), "car", "vehicle", CAR_SIZE),
-    "car_hatch": (car("hatch"), "car", "vehicle", CAR_SIZE),
-    "car_suv": (car("suv"), "car", "vehicle", CAR_SIZE),
-    "car_taxi": (car("sedan", roof_cut=0.1, sign=True), "car", "vehicle", CAR_SIZE),
-    "van": (car("van"), "car", "vehicle", CAR_SIZE),
-    "parked_car": (parked_car, "prop", "", (1.9, 1.5, 4.4)),
+    "car_sedan": (car("sedan"), "car", "vehicle", CAR_SIZE, "car_sedan_lod1", CAR_LOD_DISTANCE),
+    "car_hatch": (car("hatch"), "car", "vehicle", CAR_SIZE, "car_hatch_lod1", CAR_LOD_DISTANCE),
+    "car_suv": (car("suv"), "car", "vehicle", CAR_SIZE, "car_suv_lod1", CAR_LOD_DISTANCE),
+    "car_taxi": (car("sedan", roof_cut=0.1, sign=True), "car", "vehicle", CAR_SIZE, "car_taxi_lod1",
+                 CAR_LOD_DISTANCE),
+    "van": (car("van"), "car", "vehicle", CAR_SIZE, "van_lod1", CAR_LOD_DISTANCE),
+    "parked_car": (parked_car, "prop", "", PARKED_SIZE, "parked_car_lod1", CAR_LOD_DISTANCE),
+    "car_sedan_lod1": (car_far("sedan"), "far_car", "", CAR_SIZE),
+    "car_hatch_lod1": (car_far("hatch"), "far_car", "", CAR_SIZE),
+    "car_suv_lod1": (car_far("suv"), "far_car", "", CAR_SIZE),
+    "car_taxi_lod1": (car_far("sedan", roof_cut=0.1, sign=True), "far_car", "", CAR_SIZE),
+    "van_lod1": (car_far("van"), "far_car", "", CAR_SIZE),
+    "parked_car_lod1": (car_far("sedan", length_scale=4.4 / 4.3), "far_car", "", PARKED_SIZE),
 }
