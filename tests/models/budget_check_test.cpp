@@ -114,6 +114,13 @@ TEST_F(BudgetCheckTest, EachFaultIsReportedByName) {
          "over its budget of 100"},
         {"a budget above the kind's cap", [](BudgetCheckTest& t) { t.catalog_["models"]["car_sedan"]["budgetTriangles"] = 9000; },
          "above the cap of a car"},
+        {"a far car over a car's cap",
+         [](BudgetCheckTest& t) {
+             t.add("car_sedan_lod1", boxModel(1.9f, 1.5f, 4.3f, 20), 3500, 250000, {1.9, 1.5, 4.3});
+             t.catalog_["models"]["car_sedan"]["lod"] = "car_sedan_lod1";
+             t.catalog_["models"]["car_sedan"]["lodDistance"] = 60;
+         },
+         "car_sedan_lod1: its budget (3500 triangles, 250000 bytes) is above the cap of a car"},
         {"a far tree over its cap", [](BudgetCheckTest& t) { t.catalog_["models"]["tree_broad_lod1"]["budgetTriangles"] = 400; },
          "above the cap of a far tree"},
         {"counted triangles not as listed", [](BudgetCheckTest& t) { t.catalog_["models"]["car_sedan"]["triangles"] = 12; },
