@@ -114,13 +114,6 @@ TEST_F(BudgetCheckTest, EachFaultIsReportedByName) {
          "over its budget of 100"},
         {"a budget above the kind's cap", [](BudgetCheckTest& t) { t.catalog_["models"]["car_sedan"]["budgetTriangles"] = 9000; },
          "above the cap of a car"},
-        {"a far car over a car's cap",
-         [](BudgetCheckTest& t) {
-             t.add("car_sedan_lod1", boxModel(1.9f, 1.5f, 4.3f, 20), 3500, 250000, {1.9, 1.5, 4.3});
-             t.catalog_["models"]["car_sedan"]["lod"] = "car_sedan_lod1";
-             t.catalog_["models"]["car_sedan"]["lodDistance"] = 60;
-         },
-         "car_sedan_lod1: its budget (3500 triangles, 250000 bytes) is above the cap of a car"},
         {"a far tree over its cap", [](BudgetCheckTest& t) { t.catalog_["models"]["tree_broad_lod1"]["budgetTriangles"] = 400; },
          "above the cap of a far tree"},
         {"counted triangles not as listed", [](BudgetCheckTest& t) { t.catalog_["models"]["car_sedan"]["triangles"] = 12; },
@@ -155,6 +148,25 @@ TEST_F(BudgetCheckTest, EachFaultIsReportedByName) {
         const auto report = check();
         EXPECT_NE(joined(report).find(c.says), std::string::npos) << joined(report);
     }
+}
+
+TEST(ModelCaps, EachNameFallsUnderItsKind) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"bus0", "bus"},
+        {"bus6", "bus"},
+        {"bus_wheel", "wheel"},
+        {"bus_door", "prop"},
+        {"traffic_bus", "traffic bus"},
+        {"traffic_bus_lod1", "traffic bus"},
+        {"car_sedan_lod1", "car"},
+        {"van", "car"},
+        {"parked_car", "car"},
+        {"person_child", "person"},
+        {"palm", "tree"},
+        {"tree_pine_lod1", "far tree"},
+        {"lamp_post", "prop"},
+    };
+    for (const auto& [name, kind] : cases) EXPECT_STREQ(models_test::capOf(name).kind, kind) << name;
 }
 
 TEST_F(BudgetCheckTest, TheWholeFolderHasACap) {
