@@ -170,8 +170,17 @@ TEST_F(ModelGlTest, ModelUploadsItsPartsTextureFitAndFarModel) {
     EXPECT_EQ(body.count, 36);
     EXPECT_EQ(wheel.node, "wheel_fl");
     EXPECT_EQ(wheel.animate, Animate::Wheel);
-    EXPECT_EQ(wheel.texture, nullptr);
-    EXPECT_FLOAT_EQ(wheel.base.r, 0.1f);
+    // The tyre's plain colour is the palette's one texel.
+    ASSERT_NE(car->palette, nullptr);
+    EXPECT_EQ(wheel.texture, car->palette.get());
+    EXPECT_EQ(car->palette->width, 1);
+    EXPECT_FLOAT_EQ(wheel.base.r, 1);
+    std::uint8_t texel[4] = {};
+    glBindTexture(GL_TEXTURE_2D, car->palette->id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(texel[0], 26);
+    EXPECT_EQ(texel[3], 255);
     EXPECT_FLOAT_EQ(wheel.pivot.at(0, 3), -0.7f) << "the wheel's pivot, x mirrored into the engine's axes";
     // The vertex buffer holds the eight-float vertices (three per face, the fixture having
     // no normals), the first corner of the body first.

@@ -25,6 +25,9 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 }  // namespace
 
 KindCap capOf(const std::string& name) {
+    // A far model is held to its near model's cap (a tree's far model to less).
+    if (endsWith(name, "_lod1") && !startsWith(name, "tree_") && !startsWith(name, "palm"))
+        return capOf(name.substr(0, name.size() - 5));
     if (name == "bus_wheel")
         return {"wheel", 600, 60'000};
     if (name == "traffic_bus")

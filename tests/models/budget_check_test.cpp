@@ -150,6 +150,25 @@ TEST_F(BudgetCheckTest, EachFaultIsReportedByName) {
     }
 }
 
+TEST(ModelCaps, EachNameFallsUnderItsKind) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"bus0", "bus"},
+        {"bus6", "bus"},
+        {"bus_wheel", "wheel"},
+        {"bus_door", "prop"},
+        {"traffic_bus", "traffic bus"},
+        {"traffic_bus_lod1", "traffic bus"},
+        {"car_sedan_lod1", "car"},
+        {"van", "car"},
+        {"parked_car", "car"},
+        {"person_child", "person"},
+        {"palm", "tree"},
+        {"tree_pine_lod1", "far tree"},
+        {"lamp_post", "prop"},
+    };
+    for (const auto& [name, kind] : cases) EXPECT_STREQ(models_test::capOf(name).kind, kind) << name;
+}
+
 TEST_F(BudgetCheckTest, TheWholeFolderHasACap) {
     const auto report = check(1000);
     EXPECT_NE(joined(report).find("more than 1000"), std::string::npos) << joined(report);

@@ -322,9 +322,8 @@ TEST(ModelLoad, BrokenFilesAreRefusedWithTheReason) {
          "version 1"},
         {"cut off",
          [] {
-             auto bytes = validTriangle();
-             bytes.resize(bytes.size() - 8);
-             return bytes;
+             const auto bytes = validTriangle();
+             return std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 8);
          },
          "cut off"},
         {"JSON chunk longer than the file",
@@ -455,27 +454,123 @@ TEST(ModelLoad, BrokenFilesAreRefusedWithTheReason) {
     }
 }
 
-// Every cut and every changed byte of a small valid file either loads or is refused with a
-// reason; with the sanitizers on, any read outside the bytes fails this.
+// A file that uses most of what the loader reads: an embedded image, a sampler, materials,
+// normals, UVs, u16 indices, a matrix, a rotation, a mirroring scale and an animated node.
+GlbBuilder richModel() {
+    GlbBuilder b;
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3, 4};
+    b.json["images"].push_back({{"bufferView", b.view(png.data(), png.size())}, {"mimeType", "image/png"}});
+    b.json["samplers"].push_back({{"wrapS", 33071}});
+    b.json["textures"].push_back({{"source", 0}, {"sampler", 0}});
+    const int paint = b.material({{"name", "PaintX"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+    const int pos = b.floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, "VEC3");
+    const int nor = b.floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
+    const int uv = b.floats({0, 0, 1, 0, 0, 1, 1, 1}, "VEC2");
+    const int mesh = b.mesh({{"attributes", {{"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", uv}}},
+                             {"indices", b.indices16({0, 1, 2, 2, 1, 3})},
+                             {"material", paint}});
+    const int tyre = b.node({{"name", "tyre"}, {"mesh", mesh}, {"scale", {1, -1, 1}}});
+    const int wheel = b.node({{"name", "wheel_fl"}, {"children", {tyre}}, {"rotation", {0, 0.7071, 0, 0.7071}}});
+    b.scene({b.node({{"name", "body"},
+                     {"mesh", mesh},
+                     {"children", {wheel}},
+                     {"matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}}})});
+    return b;
+}
+
+// Every cut and every changed byte of small valid files (binary and text) either loads or is
+// refused with a reason; with the sanitizers on, any read outside the bytes fails this.
 TEST(ModelLoad, NoCutOrChangedByteCrashesTheLoader) {
-    const std::vector<std::uint8_t> good = validTriangle();
-    ASSERT_TRUE(loadModel(good, nullptr));
-    auto tryOne = [](const std::vector<std::uint8_t>& bytes) {
-        std::string error;
-        const auto model = loadModel(bytes, &error);
-        if (!model)
-            EXPECT_FALSE(error.empty());
-        else
-            EXPECT_GT(model->triangles, 0u);
+    const GlbBuilder rich = richModel();
+    for (const std::vector<std::uint8_t>& good : {validTriangle(), rich.glb(), rich.gltfText()}) {
+        ASSERT_TRUE(loadModel(good, nullptr));
+        auto tryOne = [](const std::vector<std::uint8_t>& bytes) {
+            std::string error;
+            const auto model = loadModel(bytes, &error);
+            if (!model)
+                EXPECT_FALSE(error.empty());
+            else
+                EXPECT_GT(model->triangles, 0u);
+        };
+        for (std::size_t n = 0; n < good.size(); ++n)
+            tryOne(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
+        for (std::size_t at = 0; at < good.size(); ++at)
+            for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xff}, std::uint8_t{'9'}, std::uint8_t{'"'}}) {
+                auto bytes = good;
+                bytes[at] = value;
+                tryOne(bytes);
+            }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModelPalette, PlainColoursOfANodeBecomeOnePartOverThePalette) {
+    // Static: Paint, two plain colours (one of them twice, under another name) and a plain
+    // double-sided one; a wheel node with two plain colours and a textured one.
+    GlbBuilder b;
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G'};
+    b.json["images"].push_back({{"bufferView", b.view(png.data(), png.size())}, {"mimeType", "image/png"}});
+    b.json["textures"].push_back({{"source", 0}});
+    auto colour = [&](const char* name, double r, double g, double bl, bool twoSided = false) {
+        return b.material(
+            {{"name", name}, {"doubleSided", twoSided}, {"pbrMetallicRoughness", {{"baseColorFactor", {r, g, bl, 1}}}}});
     };
-    for (std::size_t n = 0; n < good.size(); ++n)
-        tryOne(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
-    for (std::size_t at = 0; at < good.size(); ++at)
-        for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xff}, std::uint8_t{'9'}, std::uint8_t{'"'}}) {
-            auto bytes = good;
-            bytes[at] = value;
-            tryOne(bytes);
+    const int paint = b.material({{"name", "PaintBody"}});
+    const int black = colour("Black", 0, 0, 0);
+    const int tyre = colour("Tyre", 0, 0, 0);
+    const int grey = colour("Bumper", 0.5, 0.5, 0.5);
+    const int flag = colour("Cloth", 1, 0, 0, true);
+    const int rim = colour("Rim", 0.8, 0.8, 0.8);
+    const int logo = b.material({{"name", "Logo"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+    auto triangleOf = [&](int material, float x) {
+        const int pos = b.floats({x, 0, 0, x + 1, 0, 0, x, 1, 0}, "VEC3");
+        return b.node({{"mesh", b.mesh({{"attributes", {{"POSITION", pos}}}, {"material", material}})}});
+    };
+    std::vector<int> wheelMeshes = {triangleOf(tyre, 10), triangleOf(rim, 11), triangleOf(logo, 12)};
+    const int wheel = b.node({{"name", "wheel_fl"}, {"translation", {1, 0, 0}}, {"children", wheelMeshes}});
+    b.scene({triangleOf(paint, 0), triangleOf(black, 1), triangleOf(grey, 2), triangleOf(tyre, 3), triangleOf(flag, 4), wheel});
+    std::string error;
+    auto model = loadModel(b.glb(), &error);
+    ASSERT_TRUE(model) << error;
+    const Model before = *model;
+    engine::models::bakePlainColours(*model);
+
+    EXPECT_EQ(model->triangles, before.triangles);
+    EXPECT_EQ(model->palette.width, 4) << "black, grey, red, light grey";
+    ASSERT_EQ(model->palette.rgba.size(), 16u);
+    // Paint and Logo untouched; static plain single-sided, static plain double-sided and the
+    // wheel's plain colours each one part over a palette material.
+    ASSERT_EQ(model->parts.size(), 5u);
+    std::size_t paletteParts = 0, triangles = 0;
+    for (const Part& part : model->parts) {
+        triangles += part.indices.size() / 3;
+        const auto& m = model->materials[static_cast<std::size_t>(part.material)];
+        if (!m.palette) {
+            EXPECT_TRUE(m.name == "PaintBody" || m.name == "Logo") << m.name;
+            continue;
         }
+        ++paletteParts;
+        EXPECT_EQ(part.node == "wheel_fl", part.animate == Animate::Wheel);
+        // Every corner's uv names the texel of its old colour; the top corner of each
+        // triangle stands at the glTF x that says which triangle it was.
+        for (const auto& v : part.vertices) {
+            const int texel = static_cast<int>(v.u * static_cast<float>(model->palette.width));
+            ASSERT_GE(texel, 0);
+            ASSERT_LT(texel, model->palette.width);
+            EXPECT_FLOAT_EQ(v.v, 0.5f);
+            if (v.py != 1)
+                continue;
+            const std::uint8_t red = model->palette.rgba[static_cast<std::size_t>(texel) * 4];
+            const int x = static_cast<int>(std::lround(-v.px));
+            const int expected = x == 2 ? 128 : x == 4 ? 255 : x == 11 ? 204 : 0;
+            EXPECT_EQ(red, expected) << "triangle at x " << x;
+        }
+    }
+    EXPECT_EQ(paletteParts, 3u);
+    EXPECT_EQ(triangles, before.triangles);
 }
 
 }  // namespace

@@ -33,7 +33,33 @@ void release(GpuPart& p) {
     p.vao = p.vbo = p.ibo = 0;
 }
 
+// One row of texels, sampled at their centres: nothing filters between two colours.
+std::unique_ptr<GpuTexture> uploadPalette(const engine::models::Palette& palette) {
+    if (palette.width <= 0)
+        return nullptr;
+    auto texture = std::make_unique<GpuTexture>();
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, palette.width, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, palette.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    texture->width = palette.width;
+    texture->height = 1;
+    texture->uvMapped = true;
+    return texture;
+}
+
 }  // namespace
+
+GpuModel::~GpuModel() {
+    if (palette && palette->id)
+        glDeleteTextures(1, &palette->id);
+}
 
 ModelCache::ModelCache(std::filesystem::path modelsDir, TextureCache& textures, engine::Log& log)
     : dir_(std::move(modelsDir)), textures_(textures), log_(log) {}
@@ -79,11 +105,12 @@ const GpuModel* ModelCache::get(std::string_view name) {
         return nullptr;
     }
     std::string error;
-    const auto model = engine::models::loadModelFile(dir_ / entry->file, &error);
+    auto model = engine::models::loadModelFile(dir_ / entry->file, &error);
     if (!model) {
         log_.warning(fmt::format("models: \"{}\": {}", key, error));
         return nullptr;
     }
+    engine::models::bakePlainColours(*model);
     std::unique_ptr<GpuModel> gpu = upload(key, *entry, *model);
     if (!entry->lod.empty() && entry->lod != key) {
         gpu->lod = get(entry->lod);
@@ -104,6 +131,7 @@ std::unique_ptr<GpuModel> ModelCache::upload(const std::string& name, const engi
     gpu->boundsMax = model.boundsMax;
     gpu->triangles = static_cast<std::int64_t>(model.triangles);
     gpu->animate = entry.animate;
+    gpu->palette = uploadPalette(model.palette);
     for (const engine::models::Part& part : model.parts) {
         if (part.indices.empty())
             continue;
@@ -123,7 +151,9 @@ std::unique_ptr<GpuModel> ModelCache::upload(const std::string& name, const engi
             p.lamp = m.lamp;
             p.lampRear = m.lampRear;
             p.alwaysGlows = m.alwaysGlows;
-            if (m.texture >= 0) {
+            if (m.palette) {
+                p.texture = gpu->palette.get();
+            } else if (m.texture >= 0) {
                 const engine::models::Image& image = model.images[static_cast<std::size_t>(m.texture)];
                 const std::string key = fmt::format("{}#{}{}", entry.file, m.texture, m.textureRepeat ? "" : "/clamp");
                 p.texture = textures_.fromPng(key, image.bytes, m.textureRepeat);

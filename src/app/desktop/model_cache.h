@@ -69,6 +69,10 @@ struct GpuModel {
     float lodDistance = 0;
     bool hasAnimatedParts = false;
     bool hasTransparentParts = false;
+    // The model's plain colours, one texel each (nearest, no mipmaps): parts whose material
+    // was only a colour of its own point their uvs at its texel, so a node is one draw.
+    std::unique_ptr<GpuTexture> palette;
+    ~GpuModel();
 };
 
 class ModelCache {

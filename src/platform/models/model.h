@@ -70,7 +70,13 @@ struct Material {
     float alphaCutoff = 0.5f;
     bool doubleSided = false;
     bool paint = false, glass = false, lamp = false, lampRear = false, alwaysGlows = false;
+    bool palette = false;  // its colours are the model's palette, one texel per vertex's uv
     bool transparent() const { return alpha == AlphaMode::Blend; }
+    // A colour of its own and nothing else: no texture, opaque, no name that means something.
+    bool plain() const {
+        return texture < 0 && alpha == AlphaMode::Opaque && !paint && !glass && !lamp && !alwaysGlows && !palette &&
+               emissive.r == 0 && emissive.g == 0 && emissive.b == 0;
+    }
 };
 
 struct Image {
@@ -78,10 +84,17 @@ struct Image {
     std::vector<std::uint8_t> bytes;  // still encoded
 };
 
+// Plain colours baked into one row of RGBA8 texels (bakePlainColours).
+struct Palette {
+    int width = 0;
+    std::vector<std::uint8_t> rgba;  // width * 4 bytes
+};
+
 struct Model {
     std::vector<Part> parts;
     std::vector<Material> materials;
     std::vector<Image> images;
+    Palette palette;
     Vector3 boundsMin, boundsMax;  // of every part at rest, in the model's space
     std::size_t triangles = 0;     // over every part
     Vector3 size() const { return boundsMax - boundsMin; }
@@ -98,6 +111,12 @@ inline constexpr std::size_t kMaxNodeDepth = 64;
 std::optional<Model> loadModel(std::span<const std::uint8_t> bytes, std::string* error);
 // Reads the file (through engine::readRegularFile) and loads it; the error names the file.
 std::optional<Model> loadModelFile(const std::filesystem::path& path, std::string* error);
+
+// Fewer parts to draw: the parts of one node whose materials are plain become one part of a
+// "Palette" material (one per sidedness), each vertex's uv pointing at the centre of its
+// colour's texel in `model.palette`. Other parts, the bounds and the triangles stay as
+// they are. The window samples the palette without filtering between texels.
+void bakePlainColours(Model& model);
 
 // The matrix that maps the model's bounds onto the unit cube centred on the origin (the
 // space every primitive shape fills). An axis with no extent is only centred.
