@@ -110,9 +110,26 @@ class SceneLooksTest(unittest.TestCase):
         for name, scene in scenes():
             named = {texture for _, _, texture, _ in looks(scene) if texture}
             with self.subTest(scene=name):
-                self.assertEqual(sorted(named - TEXTURES), [])
+                self.assertEqual(sorted(named - set(TEXTURES)), [])
                 if shipped is not None:
                     self.assertEqual(sorted(named - set(shipped["textures"])), [])
+
+    def test_the_texture_means_match_the_shipped_textures(self):
+        # The colours the scenes write are divided by these means: a mean far from its
+        # texture's puts the scene's colours off by as much.
+        shipped = catalogue(os.path.join("textures", "textures.json"))
+        if shipped is None:
+            self.skipTest("no content/textures/textures.json")
+        try:
+            from PIL import Image
+        except ImportError:
+            self.skipTest("no PIL to read the textures with")
+        for name, mean in sorted(TEXTURES.items()):
+            with self.subTest(texture=name):
+                path = os.path.join(CONTENT, "textures", shipped["textures"][name]["file"])
+                with Image.open(path) as im:
+                    got = im.convert("RGB").resize((1, 1), Image.BOX).getpixel((0, 0))
+                self.assertTrue(all(abs(g / 255 - m) <= 0.03 for g, m in zip(got, mean)), (got, mean))
 
     def test_the_models_table_matches_the_shipped_models(self):
         shipped = catalogue(os.path.join("models", "models.json"))
@@ -141,6 +158,24 @@ class WriterTest(unittest.TestCase):
                 self.assertEqual({k: r[k] for k in keys if k in r}, want)
                 i = instances("Box", [(1, 1, 1, 1)], [(0, 0, 0, 0, 1, 1, 1, 0)], **given)
                 self.assertEqual({k: i[k] for k in keys if k in i}, want)
+
+    def test_a_textured_colour_is_written_as_its_tint(self):
+        # The window multiplies the written colour by the texture: the product is the colour asked.
+        cases = [("asphalt", (0.2, 0.2, 0.22, 1)), ("grass", (0.35, 0.55, 0.3, 1)), ("snow", (0.93, 0.95, 1.0, 0.5)),
+                 ("sea", (0.15, 0.45, 0.75, 1))]
+        for texture, colour in cases:
+            with self.subTest(texture=texture):
+                r = renderer("Box", (1, 1, 1), colour, texture=texture)
+                i = instances("Box", [colour], [(0, 0, 0, 0, 1, 1, 1, 0)], texture=texture)
+                for written in (r["color"], i["palette"][0]):
+                    drawn = [w * m for w, m in zip(written, TEXTURES[texture])]
+                    for d, c in zip(drawn, colour):
+                        self.assertAlmostEqual(d, c, delta=0.005)
+                    self.assertEqual(written[3], colour[3])
+        # Past what a window draws (4), the tint stops there.
+        self.assertEqual(renderer("Box", (1, 1, 1), (0.9, 0.9, 0.9, 1), texture="sea")["color"][0], 4)
+        # Untextured colours are written as they are.
+        self.assertEqual(renderer("Box", (1, 1, 1), (0.2, 0.3, 0.4, 1))["color"], [0.2, 0.3, 0.4, 1])
 
     def test_lamp_light_is_written_and_refused_below_zero(self):
         item = [(0, 3.5, 0, 90, 0.6, 7, 1.8, 0)]

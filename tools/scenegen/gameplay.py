@@ -82,6 +82,7 @@ PASSENGER_REACTIONS = [
 # Buses one and two ("SelectedBus" 0 and 1): body and flag materials for the bus dresser.
 DRESSED = {0: ("BusOneBody", "BusOneFlag"), 1: ("BusTwoBody", "BusTwoFlag")}
 STICKERS = [(1, 1, 1, 1), (0.1, 0.1, 0.1, 1), (0.9, 0.2, 0.5, 1)]
+STICKER_Z = [1.8, -0.4, -3.9]  # the stickers' middles along the bus
 PAINTS = [(0.95, 0.75, 0.1, 1), (0.85, 0.2, 0.2, 1), (0.15, 0.45, 0.85, 1), (0.2, 0.65, 0.35, 1), (0.95, 0.95, 0.95, 1)]
 
 BUS_COLORS = [
@@ -323,10 +324,11 @@ def _bus(gp, index, parent):
         # model's paint takes the livery).
         box(s, bid + "_body", bid, pos=(0, body_y, 0), size=(mx, my, mz), color=(1, 1, 1, 1),
             material=DRESSED[index][0], name="Body", model=bus_model(index))
-        box(s, bid + "_flag", bid, pos=(0, cy + sy / 2 + 0.5, -sz / 2 + 1.2), size=(0.05, 0.7, 1.1), color=(1, 1, 1, 1),
+        box(s, bid + "_flag", bid, pos=(0, body_y + my / 2 + 0.35, -sz / 2 + 1.2), size=(0.05, 0.7, 1.1), color=(1, 1, 1, 1),
             material=DRESSED[index][1], name="Flag")
-        for n, sticker in enumerate(STICKERS):
-            box(s, "%s_sticker%d" % (bid, n), bid, pos=(-sx / 2 - 0.04, cy + 0.1, 2.5 - n * 3.2), size=(0.04, 0.8, 1.6),
+        # The stickers on the left side below the windows, clear of the wheel arches.
+        for n, (sticker, z) in enumerate(zip(STICKERS, STICKER_Z)):
+            box(s, "%s_sticker%d" % (bid, n), bid, pos=(-BUS_SIDE - 0.02, cy - sy / 2 + 1.1, z), size=(0.04, 0.8, 1.6),
                 color=sticker, name="Sticker %d" % (n + 1))
     else:
         box(s, bid + "_body", bid, pos=(0, body_y, 0), size=(mx, my, mz), color=color, name="Body",

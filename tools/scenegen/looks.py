@@ -6,7 +6,9 @@ box (or an instance's), so a renderer drawing a model has a box in the model's o
 proportions: `model_box(name, k)` is the box `k` times the model's.
 
 TEXTURES: every texture of content/textures/textures.json the scenes name (mapped in
-metres on the faces of a shape).
+metres on the faces of a shape), with its mean colour. The window multiplies a textured
+face's colour by its texture, so the scenes give a textured thing the colour it should have
+on average and the writer divides it by the texture's mean (`tint`).
 
 The content tests check the generated scenes against both tables.
 """
@@ -40,10 +42,35 @@ MODELS = {
     "umbrella": (2.4, 2.4, 2.4),
 }
 
-TEXTURES = frozenset([
-    "asphalt", "lane_paint", "pavement", "kerb", "grass", "field", "sand", "wet_sand", "snow", "sea",
-    "facade_brick", "facade_plaster", "facade_office", "facade_shop", "roof", "wood", "concrete",
-])
+# name: mean colour (r, g, b) of content/textures/<name>.png (content.looks compares them).
+TEXTURES = {
+    "asphalt": (0.29, 0.29, 0.3),
+    "lane_paint": (0.92, 0.92, 0.89),
+    "pavement": (0.64, 0.63, 0.6),
+    "kerb": (0.58, 0.58, 0.58),
+    "grass": (0.32, 0.46, 0.2),
+    "field": (0.38, 0.38, 0.2),
+    "sand": (0.87, 0.78, 0.61),
+    "wet_sand": (0.64, 0.55, 0.41),
+    "snow": (0.92, 0.95, 0.98),
+    "sea": (0.16, 0.42, 0.53),
+    "facade_brick": (0.61, 0.46, 0.42),
+    "facade_plaster": (0.74, 0.73, 0.67),
+    "facade_office": (0.45, 0.53, 0.59),
+    "facade_shop": (0.45, 0.5, 0.53),
+    "roof": (0.34, 0.33, 0.32),
+    "wood": (0.57, 0.4, 0.25),
+    "concrete": (0.65, 0.65, 0.62),
+}
+
+
+def tint(colour, texture):
+    """The colour to give a face drawn with `texture` for it to look `colour` on average
+    (alpha kept; a window draws colours up to 4). Without a texture, `colour` itself."""
+    if not texture:
+        return tuple(colour)
+    mean = TEXTURES[texture]
+    return tuple(round(min(4.0, c / m), 3) for c, m in zip(colour[:3], mean)) + tuple(colour[3:])
 
 
 def model_box(name, k=1.0):

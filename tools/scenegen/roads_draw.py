@@ -26,13 +26,12 @@ WALL_H = 4.0
 # centre, so a long straight is cut into pieces that come and go with the view.
 MAX_PIECE = 120.0
 
-# The colours are tints over the surfaces' textures (white: the texture as painted).
 LOOKS = {
-    "day": dict(asphalt=(1, 1, 1, 1), pave=(1, 1, 1, 1), line=(0.95, 0.85, 0.2, 1)),
-    "night": dict(asphalt=(0.75, 0.75, 0.8, 1), pave=(0.7, 0.7, 0.72, 1), line=(0.9, 0.8, 0.25, 1)),
-    "beach": dict(asphalt=(1.1, 1.08, 1.05, 1), pave=(1.25, 1.18, 1.0, 1), line=(0.98, 0.98, 0.95, 1)),
+    "day": dict(asphalt=(0.2, 0.2, 0.22, 1), pave=(0.62, 0.6, 0.56, 1), line=(0.95, 0.85, 0.2, 1)),
+    "night": dict(asphalt=(0.13, 0.13, 0.15, 1), pave=(0.35, 0.34, 0.33, 1), line=(0.9, 0.8, 0.25, 1)),
+    "beach": dict(asphalt=(0.3, 0.29, 0.28, 1), pave=(0.86, 0.8, 0.66, 1), line=(0.98, 0.98, 0.95, 1)),
 }
-KERB_C = (1, 1, 1, 1)
+KERB_C = (0.75, 0.75, 0.72, 1)
 WHITE = (0.95, 0.95, 0.95, 1)
 
 
@@ -145,10 +144,10 @@ def draw(net):
     lines = batch("lines", "Road Markings", [look["line"], WHITE], texture="lane_paint")
     kerbs = batch("kerbs", "Kerbs", [KERB_C], collide=True, tag="Kerb", texture="kerb")
     paves = batch("paves", "Pavements", [look["pave"]], texture="pavement")
-    pads = batch("pads", "Forecourts", [(0.85, 0.85, 0.85, 1), (1.1, 1.1, 1.15, 1)], texture="concrete")
+    pads = batch("pads", "Forecourts", [(0.5, 0.5, 0.5, 1), (0.7, 0.7, 0.75, 1)], texture="concrete")
     discs = batch("discs", "Roundabouts", [look["asphalt"]], shape="Cylinder", texture="asphalt")
-    islands = batch("islands", "Roundabout Islands", [(1, 1, 1, 1)], shape="Cylinder", texture="grass")
-    walls = batch("walls", "World Edge", [(0.9, 0.85, 0.8, 1)], collide=True, tag="Untagged", texture="concrete")
+    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1)], shape="Cylinder", texture="grass")
+    walls = batch("walls", "World Edge", [(0.5, 0.45, 0.4, 1)], collide=True, tag="Untagged", texture="concrete")
     bays = net.merged_bays()
     for road in net.roads:
         road.drawn = N.Line(N.simplify(road.centre.pts))

@@ -563,7 +563,7 @@ class LevelBuilder:
         s.add(oid, name="Tunnel", parent=parent, pos=(x, 0, z), rot=_rot(h))
         for side in (-1, 1):
             s.add(oid + "_wall%d" % (side + 1), name="Tunnel Wall", parent=oid, pos=(side * (KERB + 0.6), 3.5, 0),
-                  tag="Tunnel", components=[renderer("Box", (1, 7, length), (0.9, 0.85, 0.8, 1), texture="concrete"),
+                  tag="Tunnel", components=[renderer("Box", (1, 7, length), (0.45, 0.42, 0.4, 1), texture="concrete"),
                                             box_collider((1, 7, length))])
         box(s, oid + "_roof", oid, pos=(0, 7.3, 0), size=(ROAD_W + 3, 0.6, length), color=(0.4, 0.38, 0.36, 1),
             name="Tunnel Roof")

@@ -14,6 +14,8 @@ Conventions the engine expects (see docs/architecture.md):
 import json
 import os
 
+from looks import tint
+
 REF_W, REF_H = 1280, 720
 
 
@@ -121,8 +123,11 @@ class Scene:
 def renderer(shape="Box", size=(1, 1, 1), color=None, material=None, model=None, texture=None, emissive=False):
     """A Renderer. The window draws `model` (a name of content/models/models.json) fitted to
     the box the shape would fill, `texture` (a name of content/textures/textures.json) on the
-    shape's faces in metres, and an `emissive` renderer at its own colour whatever the light;
-    headless runs draw nothing and read none of them."""
+    shape's faces in metres (`color` is how it looks on average: written as the tint that
+    gives it over the texture), and an `emissive` renderer at its own colour whatever the
+    light; headless runs draw nothing and read none of them."""
+    if color is not None:
+        color = tint(color, texture)
     return comp("Renderer", shape=shape, size=vec(*size) if tuple(size) != (1, 1, 1) else None,
                 color=vec(*color) if color is not None else None, sharedMaterial=material, model=model or None,
                 texture=texture or None, emissive=True if emissive else None)
@@ -149,7 +154,8 @@ def instances(shape, palette, items, collide=False, tag=None, model=None, textur
     axes and an index into `palette` (a list of (r, g, b[, a]) colours). Positions, yaws and
     sizes are written to the centimetre. With `collide` every instance is a solid box of its
     size, its object tagged `tag`. Put the holding object at the origin. `model`, `texture` and
-    `emissive` are the window's look as on renderer(); `light` > 0 makes every instance a lamp
+    `emissive` are the window's look as on renderer() (with a texture the palette's colours are
+    written as tints); `light` > 0 makes every instance a lamp
     lighting the ground within that many metres at night (its light at the instance's top).
     A colour with alpha 0 is never drawn: such instances only collide."""
     if shape not in INSTANCE_SHAPES:
@@ -167,7 +173,7 @@ def instances(shape, palette, items, collide=False, tag=None, model=None, textur
         flat.extend([_round(x, 2), _round(y, 2), _round(z, 2), _round(yaw % 360, 2)] + size + [colour])
     if light < 0:
         raise ValueError("instances: light %r is below zero" % (light,))
-    return comp("SceneryInstances", shape=shape, palette=[vec(*c) for c in palette],
+    return comp("SceneryInstances", shape=shape, palette=[vec(*tint(c, texture)) for c in palette],
                 collide=True if collide else None, tag=tag if collide and tag else None, instances=flat,
                 model=model or None, texture=texture or None, emissive=True if emissive else None,
                 light=_num(float(light)) if light else None)

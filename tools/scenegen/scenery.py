@@ -289,9 +289,9 @@ class Kit:
                                             tag="Scenery" if collide else None, **look)])
 
 
-def _lighten(c, k):
-    """The colour `k` of the way to white."""
-    return tuple(round(v + (1 - v) * k, 3) for v in c[:3]) + (c[3],)
+def _dim(c, k):
+    """The colour `k` times as bright."""
+    return tuple(round(v * k, 3) for v in c[:3]) + (c[3],)
 
 
 # The colour of instances that only collide (a model drawn over them shows what they are).
@@ -308,15 +308,18 @@ def palettes(env):
         "beach": [(0.96, 0.92, 0.8, 1), (0.62, 0.86, 0.9, 1), (0.96, 0.72, 0.62, 1), (0.86, 0.92, 0.62, 1),
                   (1, 1, 0.96, 1), (0.95, 0.85, 0.55, 1)],
     }[env]
-    # Textured kinds take tints over their textures (white: as painted): plaster takes the
-    # wall colours; brick, office glass and roof tiles lighter tints of them.
+    # (A textured kind's colours are what its things look like on average; see looks.tint.)
+    # Plaster takes the wall colours; brick and office glass colours of their own, darker at
+    # night as the walls are.
+    night = 0.45 if env == "night" else 1.0
     p["houses"] = walls
-    p["buildings"] = [_lighten(c, 0.6) for c in walls]
-    p["offices"] = [_lighten(c, 0.75) for c in walls]
-    p["roofs"] = [(1, 1, 1, 1), (0.75, 0.78, 0.85, 1), (1.1, 0.95, 0.9, 1)]
+    p["buildings"] = [_dim(c, night) for c in [(0.62, 0.4, 0.34, 1), (0.7, 0.5, 0.42, 1), (0.55, 0.36, 0.32, 1),
+                                               (0.72, 0.6, 0.5, 1)]]
+    p["offices"] = [_dim(c, night) for c in [(0.45, 0.53, 0.59, 1), (0.52, 0.56, 0.6, 1), (0.4, 0.47, 0.52, 1)]]
+    p["roofs"] = [(0.45, 0.25, 0.2, 1), (0.35, 0.35, 0.38, 1), (0.5, 0.3, 0.22, 1)]
     p["doors"] = [(0.35, 0.22, 0.14, 1), (0.2, 0.3, 0.45, 1), (0.55, 0.15, 0.12, 1), (0.25, 0.35, 0.25, 1)]
     p["windows"] = [(1, 0.9, 0.55, 1), (1, 0.97, 0.8, 1), (0.85, 0.93, 1, 1)]
-    p["farms"] = [(1.3, 1.25, 1.15, 1), (1.2, 0.45, 0.35, 1), (1, 1, 1, 1)]
+    p["farms"] = [(0.92, 0.88, 0.78, 1), (0.66, 0.18, 0.14, 1), (0.55, 0.4, 0.28, 1)]
     p["trunks"] = [UNSEEN]
     p["crowns"] = [(0.2, 0.5, 0.2, 1), (0.25, 0.56, 0.22, 1), (0.16, 0.42, 0.18, 1)]
     p["pines"] = [(0.12, 0.36, 0.2, 1), (0.16, 0.4, 0.22, 1)]
@@ -330,19 +333,19 @@ def palettes(env):
     p["shelter_models"] = [(0.3, 0.5, 0.8, 1)]
     p["signs"] = [UNSEEN]
     p["sign_plates"] = [(0.1, 0.45, 0.85, 1)]
-    p["fences"] = [(1.5, 1.5, 1.45, 1), (1, 1, 1, 1)]
+    p["fences"] = [(0.92, 0.92, 0.88, 1), (0.55, 0.4, 0.26, 1)]
     p["cars"] = [UNSEEN]
     p["parked_cars"] = [(0.8, 0.15, 0.15, 1), (0.15, 0.3, 0.75, 1), (0.85, 0.85, 0.85, 1), (0.15, 0.15, 0.17, 1),
                         (0.2, 0.55, 0.3, 1), (0.9, 0.75, 0.2, 1)]
-    p["fields"] = [(1, 1, 1, 1), (1.35, 1.1, 0.75, 1), (0.85, 0.95, 0.8, 1), (1.05, 0.8, 0.7, 1),
-                   (1.15, 1.1, 0.85, 1)]
+    p["fields"] = [(0.55, 0.7, 0.25, 1), (0.82, 0.72, 0.35, 1), (0.45, 0.6, 0.22, 1), (0.5, 0.38, 0.25, 1),
+                   (0.7, 0.78, 0.3, 1)]
     if env == "beach":
         # Dune grass and scrub on the sand.
-        p["fields"] = [(1.2, 1.15, 0.8, 1), (1.05, 1.05, 0.75, 1), (1.3, 1.15, 0.85, 1)]
-    p["hills"] = [(0.85, 0.95, 0.85, 1), (0.95, 1.0, 0.9, 1), (1.05, 0.95, 0.9, 1)]
-    p["sea"] = [(1, 1, 1, 1)]
-    p["sand"] = [(1, 1, 1, 1)]
-    p["promenade"] = [(1.2, 1.15, 1.05, 1)]
+        p["fields"] = [(0.78, 0.8, 0.5, 1), (0.66, 0.72, 0.42, 1), (0.85, 0.78, 0.52, 1)]
+    p["hills"] = [(0.3, 0.5, 0.27, 1), (0.36, 0.55, 0.3, 1), (0.42, 0.5, 0.32, 1)]
+    p["sea"] = [(0.15, 0.45, 0.75, 1)]
+    p["sand"] = [(0.9, 0.82, 0.62, 1)]
+    p["promenade"] = [(0.78, 0.74, 0.68, 1)]
     p["huts"] = [(0.95, 0.35, 0.35, 1), (0.3, 0.6, 0.9, 1), (0.98, 0.85, 0.3, 1), (0.4, 0.8, 0.5, 1),
                  (1, 1, 1, 1)]
     p["umbrella_poles"] = [UNSEEN]
@@ -353,7 +356,7 @@ def palettes(env):
     p["snow_hills"] = [(0.9, 0.93, 0.97, 1)]
     p["snow_fields"] = [(0.93, 0.95, 1.0, 1)]
     p["snow_far_ground"] = [(0.93, 0.95, 1.0, 1)]
-    p["far_ground"] = [{"day": (1, 1, 1, 1), "night": (0.55, 0.6, 0.55, 1), "beach": (1, 1, 1, 1)}[env]]
+    p["far_ground"] = [{"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]]
     return p
 
 

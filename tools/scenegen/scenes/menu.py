@@ -71,9 +71,9 @@ class Menu:
             comp("AudioListener")])
         # The garage hall shown behind the main menu (hidden while the level list is up).
         s.add("garage_set", name="Garage Hall")
-        box(s, "hall_floor", "garage_set", pos=(0, -0.05, 0), size=(40, 0.1, 30), color=(0.75, 0.75, 0.8, 1),
+        box(s, "hall_floor", "garage_set", pos=(0, -0.05, 0), size=(40, 0.1, 30), color=(0.3, 0.3, 0.33, 1),
             name="Floor", texture="concrete")
-        box(s, "hall_back", "garage_set", pos=(0, 6, 14), size=(40, 12, 0.4), color=(0.55, 0.6, 0.7, 1), name="Back Wall",
+        box(s, "hall_back", "garage_set", pos=(0, 6, 14), size=(40, 12, 0.4), color=(0.22, 0.25, 0.3, 1), name="Back Wall",
             texture="concrete")
         box(s, "hall_left", "garage_set", pos=(-20, 6, 0), size=(0.4, 12, 30), color=(0.25, 0.27, 0.32, 1),
             name="Left Wall")
@@ -113,7 +113,7 @@ class Menu:
             self.city_buses.append(bid)
         # The coach garage's own hall, shown while the coach garage is open.
         s.add("coach_set", name="Coach Hall", active=False)
-        box(s, "coach_floor", "coach_set", pos=(-13, -0.03, 2), size=(9, 0.1, 14), color=(0.5, 0.55, 0.65, 1),
+        box(s, "coach_floor", "coach_set", pos=(-13, -0.03, 2), size=(9, 0.1, 14), color=(0.18, 0.2, 0.26, 1),
             name="Floor", texture="concrete")
         box(s, "coach_stripe", "coach_set", pos=(-13, 0.03, 2), size=(0.6, 0.02, 14), color=(0.95, 0.8, 0.1, 1),
             name="Lane Stripe")

@@ -68,9 +68,9 @@ def _yard(gp):
     w = gp.world
     s.add("yard", name="Bus Yard", parent=w)
     s.add("yard_ground", name="Ground", parent="yard", pos=(0, -0.06, 0), layer=8,
-          components=[renderer("Box", (600, 0.1, 600), (1, 1, 1, 1), texture="grass")])
+          components=[renderer("Box", (600, 0.1, 600), (0.35, 0.55, 0.3, 1), texture="grass")])
     s.add("yard_apron", name="Yard Apron", parent="yard", pos=(0, -0.01, 0),
-          components=[renderer("Box", (2 * YARD, 0.05, 2 * YARD), (0.9, 0.9, 0.92, 1), texture="concrete")])
+          components=[renderer("Box", (2 * YARD, 0.05, 2 * YARD), (0.45, 0.45, 0.47, 1), texture="concrete")])
     # The fence round the yard, with the gate on the south side.
     for n, (x, z, sx, sz) in enumerate([(0, YARD, 2 * YARD, 0.4), (-YARD, 0, 0.4, 2 * YARD), (YARD, 0, 0.4, 2 * YARD),
                                         (-YARD / 2 - 6, -YARD, YARD - 12, 0.4), (YARD / 2 + 6, -YARD, YARD - 12, 0.4)]):
@@ -230,15 +230,15 @@ def _bay_paint(gp, root, bay, spec):
     width = (2 * ROW_BAYS + 1) * NEIGHBOUR
     kx, ky, kz = bay.at(KERB_FROM + KERB_DEPTH / 2, up=0.1)
     box(s, root + "_backkerb", root, pos=(kx, ky, kz), rot=bay.rot(), size=(width + 2 * ISLAND_W, 0.2, KERB_DEPTH),
-        color=(1, 1, 1, 1), name="Back Kerb", tag=OBSTACLE, solid=True, texture="kerb")
+        color=(0.72, 0.72, 0.7, 1), name="Back Kerb", tag=OBSTACLE, solid=True, texture="kerb")
     for side in (-1, 1):
         right = side * (width / 2 + ISLAND_W / 2)
         ix, iy, iz = bay.at(BAY_LEN / 2, right=right, up=0.1)
         iid = "%s_island%d" % (root, side + 1)
-        box(s, iid, root, pos=(ix, iy, iz), rot=bay.rot(), size=(ISLAND_W, 0.2, BAY_LEN), color=(1, 1, 1, 1),
+        box(s, iid, root, pos=(ix, iy, iz), rot=bay.rot(), size=(ISLAND_W, 0.2, BAY_LEN), color=(0.72, 0.72, 0.7, 1),
             name="Kerbed Island", tag=OBSTACLE, solid=True, texture="kerb")
         box(s, iid + "_grass", iid, pos=(0, 0.11, 0), size=(ISLAND_W - 0.3, 0.03, BAY_LEN - 0.3),
-            color=(1, 1, 1, 1), name="Grass", texture="grass")
+            color=(0.3, 0.55, 0.25, 1), name="Grass", texture="grass")
 
 
 def _obstacle(gp, root, bay, oid, ob):
@@ -259,7 +259,7 @@ def _obstacle(gp, root, bay, oid, ob):
             model="traffic_bus" if kind == "bus" else "parked_car")
     elif kind == "pillar":
         x, y, z = bay.at(fwd, right=right, up=3)
-        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(1, 6, 1), color=(1, 1, 1, 1), name="Pillar",
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(1, 6, 1), color=(0.8, 0.78, 0.74, 1), name="Pillar",
             texture="concrete", tag=OBSTACLE, solid=True)
         box(s, oid + "_stripe", oid, pos=(0, -2.4, 0), size=(1.05, 0.6, 1.05), color=(1, 0.85, 0.1, 1), name="Stripe")
     elif kind == "barrier":
