@@ -47,6 +47,8 @@ layout(location = 2) in vec4 iPlace;
 layout(location = 3) in vec3 iSize;
 layout(location = 4) in vec4 iColor;
 uniform float uCull;  // an instance whose centre is farther from the eye is not drawn
+// Nor one that would cover less than a pixel: farther than its size times this.
+uniform float uSizeCut;
 #else
 uniform vec4 uColor;
 #endif
@@ -87,7 +89,8 @@ void main() {
     gl_Position = uMvp * vec4(local, 1.0);
 #ifdef INSTANCED
     // Beyond the cull distance every corner goes to one point outside the view.
-    if (length((uModel * vec4(iPlace.xyz, 1.0)).xyz - uEye) > uCull) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    float away = length((uModel * vec4(iPlace.xyz, 1.0)).xyz - uEye);
+    if (away > uCull || away > length(iSize) * uSizeCut) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 #endif
 }
 )";
@@ -145,6 +148,9 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
 }
 )";
+
+// The smallest a thing may look and still be drawn: its bounding sphere across, in pixels.
+constexpr float kMinPixels = 1.5f;
 
 float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
@@ -217,6 +223,7 @@ bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
     lampDir = glGetUniformLocation(id, "uLampDir");
     lampColor = glGetUniformLocation(id, "uLampColor");
     cull = glGetUniformLocation(id, "uCull");
+    sizeCut = glGetUniformLocation(id, "uSizeCut");
     return true;
 }
 
@@ -358,6 +365,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     const float halfFovY = std::clamp(finiteOr(cam->fieldOfView, 60), 1.0f, 179.0f) * 0.5f * engine::kDeg2Rad;
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     const float tanY = std::tan(halfFovY), tanX = tanY * aspect;
+    // How many pixels a metre spans one metre from the eye; a thing whose sphere spans
+    // less than kMinPixels across is not drawn (small things leave the picture sooner).
+    const float pixelsPerMetre = static_cast<float>(std::max(height, 1)) / (2.0f * tanY);
 
     const Vector3 camRight = rot * Vector3::right(), camUp = rot * Vector3::up();
     // Whether a sphere may reach into the picture, and how far ahead of the eye it is.
@@ -379,74 +389,68 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const float cull = cullDistance(layerCull, g.layer, farPlane);
         const Mat4 model = modelMatrix(pos, t.rotation(), scale);
         const std::array<float, 9> normal = normalMatrix(model);
+        const float sizeCut = grow * pixelsPerMetre / kMinPixels;
         for (const InstanceChunk& chunk : batch.chunks) {
             const Vector3 centre = t.transformPoint(chunk.centre);
             const float radius = chunk.radius * grow;
             float depth = 0;
             if ((centre - eye).magnitude() - radius > cull || !inView(centre, radius, depth))
                 continue;
-            (chunk.transparent ? transparentChunks_ : opaqueChunks_).push_back({&batch, &chunk, model, normal, cull, depth});
+            (chunk.transparent ? transparentChunks_ : opaqueChunks_)
+                .push_back({&batch, &chunk, model, normal, cull, sizeCut, depth});
         }
     };
 
     opaque_.clear();
     transparent_.clear();
-    engine.forEachObject([&](engine::GameObject& g) {
-        if (!g.activeInHierarchy())
-            return true;
-        for (const auto& c : g.components()) {
-            // The engine's memo of casts: the walk meets every object (the instances'
-            // colliders too) every frame.
-            if (auto* si = engine::detail::componentAs<engine::SceneryInstances>(c.get())) {
-                if (si->isActiveAndEnabled() && !si->drawn().empty())
-                    queueChunks(*si, g);
-                continue;
-            }
-            auto* r = engine::detail::componentAs<engine::Renderer>(c.get());
-            if (!r || !r->isActiveAndEnabled())
-                continue;
-            engine::Transform& t = g.transform();
-            const Vector3 pos = t.position();
-            const Vector3 scale = Vector3::scale(t.lossyScale(), r->size);
-            if (!std::isfinite(pos.x + pos.y + pos.z + scale.x + scale.y + scale.z)) {
-                ++stats_.culled;
-                continue;
-            }
-            const Vector3 rel = pos - eye;
-            const float dist = rel.magnitude();
-            const float radius = 0.5f * scale.magnitude();
-            // Distance culling is by the object's centre, as the game's cull distances are
-            // meant; the view test keeps anything that may reach into the picture.
-            if (dist > cullDistance(layerCull, g.layer, farPlane)) {
-                ++stats_.culled;
-                continue;
-            }
-            float z = 0;
-            if (!inView(pos, radius, z)) {
-                ++stats_.culled;
-                continue;
-            }
-            Color col = r->color;
-            if (const engine::Material* m = r->drawnMaterial()) {
-                col = times(col, m->color);
-                if (m->mainTexture)
-                    col = times(col, m->mainTexture->color);
-            }
-            Item item;
-            item.shape = static_cast<int>(r->shape);
-            item.model = modelMatrix(pos, t.rotation(), scale);
-            item.normal = normalMatrix(item.model);
-            item.color[0] = std::clamp(finiteOr(col.r, 1), 0.0f, 4.0f);
-            item.color[1] = std::clamp(finiteOr(col.g, 1), 0.0f, 4.0f);
-            item.color[2] = std::clamp(finiteOr(col.b, 1), 0.0f, 4.0f);
-            item.color[3] = std::clamp(finiteOr(col.a, 1), 0.0f, 1.0f);
-            item.depth = z;
-            if (item.color[3] <= 0.001f)
-                continue;
-            (item.color[3] < 0.999f ? transparent_ : opaque_).push_back(item);
+    // The engine keeps the live renderers and scenery apart: the walk meets only what is
+    // drawn, not every object (the instances' colliders among them).
+    for (engine::SceneryInstances& si : engine.live<engine::SceneryInstances>())
+        if (!si.drawn().empty())
+            queueChunks(si, si.gameObject());
+    for (engine::Renderer& rr : engine.live<engine::Renderer>()) {
+        engine::Renderer* r = &rr;
+        engine::GameObject& g = r->gameObject();
+        engine::Transform& t = g.transform();
+        const Vector3 pos = t.position();
+        const Vector3 scale = Vector3::scale(t.lossyScale(), r->size);
+        if (!std::isfinite(pos.x + pos.y + pos.z + scale.x + scale.y + scale.z)) {
+            ++stats_.culled;
+            continue;
         }
-        return true;
-    });
+        const Vector3 rel = pos - eye;
+        const float dist = rel.magnitude();
+        const float radius = 0.5f * scale.magnitude();
+        // Distance culling is by the object's centre, as the game's cull distances are
+        // meant; the view test keeps anything that may reach into the picture.
+        if (dist > cullDistance(layerCull, g.layer, farPlane)) {
+            ++stats_.culled;
+            continue;
+        }
+        float z = 0;
+        if (!inView(pos, radius, z)) {
+            ++stats_.culled;
+            continue;
+        }
+        Color col = r->color;
+        if (const engine::Material* m = r->drawnMaterial()) {
+            col = times(col, m->color);
+            if (m->mainTexture)
+                col = times(col, m->mainTexture->color);
+        }
+        Item item;
+        item.shape = static_cast<int>(r->shape);
+        item.model = modelMatrix(pos, t.rotation(), scale);
+        item.normal = normalMatrix(item.model);
+        item.color[0] = std::clamp(finiteOr(col.r, 1), 0.0f, 4.0f);
+        item.color[1] = std::clamp(finiteOr(col.g, 1), 0.0f, 4.0f);
+        item.color[2] = std::clamp(finiteOr(col.b, 1), 0.0f, 4.0f);
+        item.color[3] = std::clamp(finiteOr(col.a, 1), 0.0f, 1.0f);
+        item.depth = z;
+        if (item.color[3] <= 0.001f)
+            continue;
+        (item.color[3] < 0.999f ? transparent_ : opaque_).push_back(item);
+    }
     // Components gone from the scene (or out of it this frame) give their buffers back.
     for (auto it = batches_.begin(); it != batches_.end();)
         if (it->second.frame != frame_) {
@@ -525,6 +529,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             glUniformMatrix4fv(instanced->model, 1, GL_FALSE, d.model.m.data());
             glUniformMatrix3fv(instanced->normal, 1, GL_FALSE, d.normal.data());
             glUniform1f(instanced->cull, d.cull);
+            glUniform1f(instanced->sizeCut, d.sizeCut);
             glBindVertexArray(d.batch->vao);
             glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
             auto at = [&](std::size_t k) {
@@ -574,37 +579,32 @@ void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, 
     std::size_t count = 0;
     const Color ambient = engine::RenderSettings::ambientLight;
     const float light = std::clamp(0.35f + luminance(ambient) * 3.0f, 0.3f, 1.0f);
-    engine.forEachObject([&](engine::GameObject& g) {
-        if (!g.activeInHierarchy())
-            return true;
-        for (const auto& c : g.components()) {
-            auto* ps = engine::detail::componentAs<engine::ParticleSystem>(c.get());
-            if (!ps || !ps->isActiveAndEnabled())
+    for (const engine::ParticleSystem& system : engine.live<engine::ParticleSystem>()) {
+        const engine::ParticleSystem* ps = &system;
+        const float size = std::clamp(finiteOr(ps->startSize, 1), 0.01f, 50.0f) * 0.5f;
+        const Color base = ps->startColor;
+        for (const auto& p : ps->particles()) {
+            if (count >= kMaxSprites)
+                break;
+            if (!std::isfinite(p.position.x + p.position.y + p.position.z))
                 continue;
-            const float size = std::clamp(finiteOr(ps->startSize, 1), 0.01f, 50.0f) * 0.5f;
-            const Color base = ps->startColor;
-            for (const auto& p : ps->particles()) {
-                if (count >= kMaxSprites)
-                    return false;
-                if (!std::isfinite(p.position.x + p.position.y + p.position.z))
-                    continue;
-                if (Vector3::distance(p.position, eye) > farPlane)
-                    continue;
-                float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
-                float alpha = std::clamp(finiteOr(base.a, 1), 0.0f, 1.0f) * (1.0f - life);
-                const Vector3 corners[4] = {p.position + (-right - up) * size, p.position + (right - up) * size,
-                                            p.position + (right + up) * size, p.position + (-right + up) * size};
-                const float uv[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-                for (int k : {0, 1, 2, 0, 2, 3}) {
-                    const Vector3& v = corners[k];
-                    spriteData_.insert(spriteData_.end(), {v.x, v.y, v.z, uv[k][0], uv[k][1], base.r * light, base.g * light,
-                                                           base.b * light, alpha});
-                }
-                ++count;
+            if (Vector3::distance(p.position, eye) > farPlane)
+                continue;
+            float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+            float alpha = std::clamp(finiteOr(base.a, 1), 0.0f, 1.0f) * (1.0f - life);
+            const Vector3 corners[4] = {p.position + (-right - up) * size, p.position + (right - up) * size,
+                                        p.position + (right + up) * size, p.position + (-right + up) * size};
+            const float uv[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                const Vector3& v = corners[k];
+                spriteData_.insert(spriteData_.end(),
+                                   {v.x, v.y, v.z, uv[k][0], uv[k][1], base.r * light, base.g * light, base.b * light, alpha});
             }
+            ++count;
         }
-        return true;
-    });
+        if (count >= kMaxSprites)
+            break;
+    }
     stats_.particles = static_cast<int>(count);
     if (count == 0)
         return;

@@ -70,6 +70,7 @@ private:
         Mat4 model;
         std::array<float, 9> normal;
         float cull;
+        float sizeCut;
         float depth;
     };
     InstanceBatch& batchFor(engine::SceneryInstances& s);
@@ -80,7 +81,7 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1, fogColor = -1,
-              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1;
+              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1, sizeCut = -1;
         bool load(const char* defines, std::string* error);
     };
     LitProgram plain_, lamp_;                    // without and with the headlamp
