@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/components/camera.h"
 #include "platform/components/particle_system.h"
@@ -34,6 +35,10 @@ using engine::Vector3;
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform vec3 uScale;    // the unit shape's drawn size (instances: their component's scale)
+uniform vec2 uMetres;   // a box-mapped texture's repeat in metres; 0: the mesh's own UVs
+uniform float uEmissive;  // 1: drawn at its own colour whatever the light
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormal;
@@ -43,9 +48,9 @@ uniform vec3 uSunColor;
 uniform vec3 uEye;
 #ifdef INSTANCED
 // One scenery instance: its centre and yaw (radians) and its size in the object's space.
-layout(location = 2) in vec4 iPlace;
-layout(location = 3) in vec3 iSize;
-layout(location = 4) in vec4 iColor;
+layout(location = 3) in vec4 iPlace;
+layout(location = 4) in vec3 iSize;
+layout(location = 5) in vec4 iColor;
 uniform float uCull;  // an instance whose centre is farther from the eye is not drawn
 // Nor one that would cover less than a pixel: farther than its size times this.
 uniform float uSizeCut;
@@ -54,12 +59,26 @@ uniform vec4 uColor;
 #endif
 out vec4 vColor;
 out vec3 vToEye;
+out vec2 vUv;
 #ifdef LAMP
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vSurface;
 #endif
+// A box-mapped face takes the plane it lies in, picked by the largest part of its normal.
+vec2 boxUv(vec3 p, vec3 n) {
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) return p.xz;
+    if (a.x >= a.z) return p.zy;
+    return p.xy;
+}
 void main() {
+#ifdef INSTANCED
+    vec3 sized = aPos * iSize * uScale;
+#else
+    vec3 sized = aPos * uScale;
+#endif
+    vUv = uMetres.x > 0.0 ? boxUv(sized, aNormal) / uMetres : aUv;
 #ifdef INSTANCED
     // The yaw turns +z towards +x, as the engine's rotations do.
     float c = cos(iPlace.w), s = sin(iPlace.w);
@@ -79,7 +98,7 @@ void main() {
     // Two-sided: a plane is lit from whichever side it is seen.
     if (dot(n, toEye) < 0.0) n = -n;
     float sun = max(dot(n, -uSunDir), 0.0);
-    vColor = vec4(base.rgb * (uAmbient + uSunColor * sun), base.a);
+    vColor = vec4(base.rgb * mix(uAmbient + uSunColor * sun, vec3(1.0), uEmissive), base.a);
     vToEye = toEye;  // fog is per pixel: a large plane's corners are far when its middle is not
 #ifdef LAMP
     vNormal = n;
@@ -98,6 +117,8 @@ void main() {
 const char* kLitFragment = R"(
 in vec4 vColor;
 in vec3 vToEye;
+in vec2 vUv;
+uniform sampler2D uAlbedo;  // the white texture when there is none
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 #ifdef LAMP
@@ -110,17 +131,18 @@ uniform vec3 uLampColor;
 #endif
 out vec4 fragColor;
 void main() {
-    vec3 c = vColor.rgb;
+    vec4 tex = texture(uAlbedo, vUv);
+    vec3 c = vColor.rgb * tex.rgb;
 #ifdef LAMP
     vec3 toFrag = vWorld - uLamp.xyz;
     float dist = length(toFrag);
     vec3 l = toFrag / max(dist, 0.001);
     float cone = smoothstep(0.80, 0.95, dot(l, uLampDir));
     float fall = clamp(1.0 - dist / uLamp.w, 0.0, 1.0);
-    c += vSurface * uLampColor * cone * fall * (0.35 + 0.65 * max(dot(normalize(vNormal), -l), 0.0));
+    c += vSurface * tex.rgb * uLampColor * cone * fall * (0.35 + 0.65 * max(dot(normalize(vNormal), -l), 0.0));
 #endif
     float f = clamp((length(vToEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f * f), vColor.a);
+    fragColor = vec4(mix(c, uFogColor, f * f), vColor.a * tex.a);
 }
 )";
 
@@ -182,6 +204,17 @@ std::array<float, 9> normalMatrix(const Mat4& m) {
     return {A * k, D * k, G * k, B * k, E * k, H * k, C * k, F * k, I * k};
 }
 
+// The vertex layout of the bound vertex buffer: position, normal, uv (locations 0..2).
+void meshAttributes() {
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -224,6 +257,12 @@ bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
     lampColor = glGetUniformLocation(id, "uLampColor");
     cull = glGetUniformLocation(id, "uCull");
     sizeCut = glGetUniformLocation(id, "uSizeCut");
+    scale = glGetUniformLocation(id, "uScale");
+    metres = glGetUniformLocation(id, "uMetres");
+    emissive = glGetUniformLocation(id, "uEmissive");
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "uAlbedo"), 0);
+    glUseProgram(0);
     return true;
 }
 
@@ -250,10 +289,7 @@ bool SceneRenderer::init(std::string* error) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+        meshAttributes();
         g.count = static_cast<GLsizei>(mesh.indices.size());
     }
     glGenVertexArrays(1, &spriteVao_);
@@ -294,17 +330,14 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
     glGenVertexArrays(1, &b.vao);
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+    meshAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
     glGenBuffers(1, &b.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.data.size() * sizeof(float)), packed.data.data(),
                  GL_STATIC_DRAW);
     // Where each attribute starts is set per chunk as it is drawn.
-    for (GLuint a : {2u, 3u, 4u}) {
+    for (GLuint a : {3u, 4u, 5u}) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -312,7 +345,32 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
     return b;
 }
 
+TextureCache& SceneRenderer::texturesFor(engine::Engine& engine) {
+    std::filesystem::path dir = engine.config().contentDir / "textures";
+    if (!textures_ || texturesEngine_ != &engine || dir != texturesDir_) {
+        textures_ = std::make_unique<TextureCache>(dir, engine.log());
+        texturesEngine_ = &engine;
+        texturesDir_ = std::move(dir);
+    }
+    return *textures_;
+}
+
+void SceneRenderer::bindSurface(const LitProgram& p, const Surface& s) {
+    const GpuTexture* t = s.texture ? s.texture : &textures_->white();
+    if (t->id != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, t->id);
+        boundTexture_ = t->id;
+    }
+    const bool boxMapped = s.texture && !s.texture->uvMapped;
+    glUniform2f(p.metres, boxMapped ? t->metres[0] : 0.0f, boxMapped ? t->metres[1] : 0.0f);
+    glUniform3f(p.scale, s.uvScale.x, s.uvScale.y, s.uvScale.z);
+    glUniform1f(p.emissive, s.emissive);
+}
+
 void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
+    TextureCache& textures = texturesFor(engine);
+    boundTexture_ = 0;
+    glActiveTexture(GL_TEXTURE0);
     stats_ = {};
     ++frame_;
     opaqueChunks_.clear();
@@ -390,6 +448,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const Mat4 model = modelMatrix(pos, t.rotation(), scale);
         const std::array<float, 9> normal = normalMatrix(model);
         const float sizeCut = grow * pixelsPerMetre / kMinPixels;
+        const Surface surface{si.texture.empty() ? nullptr : textures.get(si.texture), scale, si.emissive ? 1.0f : 0.0f};
         for (const InstanceChunk& chunk : batch.chunks) {
             const Vector3 centre = t.transformPoint(chunk.centre);
             const float radius = chunk.radius * grow;
@@ -397,7 +456,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             if ((centre - eye).magnitude() - radius > cull || !inView(centre, radius, depth))
                 continue;
             (chunk.transparent ? transparentChunks_ : opaqueChunks_)
-                .push_back({&batch, &chunk, model, normal, cull, sizeCut, depth});
+                .push_back({&batch, &chunk, model, normal, cull, sizeCut, depth, surface});
         }
     };
 
@@ -432,10 +491,15 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             ++stats_.culled;
             continue;
         }
+        // The renderer's own texture, else its material's when the content has that image;
+        // a texture with no image stands in with its colour.
         Color col = r->color;
+        const GpuTexture* texture = r->texture.empty() ? nullptr : textures.get(r->texture);
         if (const engine::Material* m = r->drawnMaterial()) {
             col = times(col, m->color);
-            if (m->mainTexture)
+            if (m->mainTexture && !texture && textures.knows(m->mainTexture->name))
+                texture = textures.get(m->mainTexture->name);
+            if (m->mainTexture && !texture)
                 col = times(col, m->mainTexture->color);
         }
         Item item;
@@ -447,6 +511,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         item.color[2] = std::clamp(finiteOr(col.b, 1), 0.0f, 4.0f);
         item.color[3] = std::clamp(finiteOr(col.a, 1), 0.0f, 1.0f);
         item.depth = z;
+        item.surface = {texture, scale, r->emissive ? 1.0f : 0.0f};
         if (item.color[3] <= 0.001f)
             continue;
         (item.color[3] < 0.999f ? transparent_ : opaque_).push_back(item);
@@ -511,6 +576,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m.data());
         glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normal.data());
         glUniform4fv(prog->color, 1, it.color);
+        bindSurface(*prog, it.surface);
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
@@ -530,14 +596,15 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             glUniformMatrix3fv(instanced->normal, 1, GL_FALSE, d.normal.data());
             glUniform1f(instanced->cull, d.cull);
             glUniform1f(instanced->sizeCut, d.sizeCut);
+            bindSurface(*instanced, d.surface);
             glBindVertexArray(d.batch->vao);
             glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
             auto at = [&](std::size_t k) {
                 return reinterpret_cast<void*>((d.chunk->first * kInstanceFloats + k) * sizeof(float));
             };
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(0));
-            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(4));
-            glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(7));
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(0));
+            glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, at(4));
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(7));
             glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.chunk->count));
             ++stats_.drawCalls;
             stats_.triangles += static_cast<std::int64_t>(mesh.count / 3) * d.chunk->count;
@@ -568,6 +635,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
 
     drawParticles(engine, viewProj, rot * Vector3::right(), rot * Vector3::up(), eye, farPlane);
     glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +13,7 @@
 
 #include "app/desktop/gl.h"
 #include "app/desktop/meshes.h"
+#include "app/desktop/texture_cache.h"
 #include "app/desktop/view_math.h"
 
 // Draws the 3D scene from the main camera: every live renderer as its primitive shape, lit
@@ -48,12 +51,20 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
+    // How a draw is coloured beyond its colour: the texture (the white one when none), the
+    // size the box mapping measures in, and whether it glows.
+    struct Surface {
+        const GpuTexture* texture = nullptr;
+        engine::Vector3 uvScale{1, 1, 1};
+        float emissive = 0;
+    };
     struct Item {
         int shape = 0;
         Mat4 model;
         std::array<float, 9> normal{};
         float color[4];
         float depth = 0;
+        Surface surface;
     };
     // One component's instances on the GPU.
     struct InstanceBatch {
@@ -72,8 +83,12 @@ private:
         float cull;
         float sizeCut;
         float depth;
+        Surface surface;
     };
     InstanceBatch& batchFor(engine::SceneryInstances& s);
+    // The content's textures, made on the first frame of an engine (and again for another).
+    TextureCache& texturesFor(engine::Engine& engine);
+
     void releaseBatch(InstanceBatch& b);
     void drawParticles(engine::Engine& engine, const Mat4& viewProj, const engine::Vector3& right, const engine::Vector3& up,
                        const engine::Vector3& eye, float farPlane);
@@ -81,9 +96,11 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1, fogColor = -1,
-              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1, sizeCut = -1;
+              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1, sizeCut = -1, scale = -1, metres = -1, emissive = -1;
         bool load(const char* defines, std::string* error);
     };
+    // Binds a surface's texture and sets its uniforms on the program in use.
+    void bindSurface(const LitProgram& p, const Surface& s);
     LitProgram plain_, lamp_;                    // without and with the headlamp
     LitProgram instancedPlain_, instancedLamp_;  // the same for scenery instances
     GLuint spriteProgram_ = 0;
@@ -96,6 +113,10 @@ private:
     std::vector<ChunkDraw> opaqueChunks_, transparentChunks_;
     std::uint64_t frame_ = 0;
     SceneStats stats_;
+    std::unique_ptr<TextureCache> textures_;
+    const engine::Engine* texturesEngine_ = nullptr;
+    std::filesystem::path texturesDir_;
+    GLuint boundTexture_ = 0;
 };
 
 }  // namespace app::desktop
