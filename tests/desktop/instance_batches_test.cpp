@@ -99,6 +99,7 @@ TEST(SceneLampTest, EveryInstanceOfALitComponentIsALampAtTheTopOfItsBox) {
     EXPECT_NEAR(lamps[1].position.y, 14, 1e-4);
     EXPECT_NEAR(lamps[1].position.z, -42, 1e-4);
     EXPECT_FLOAT_EQ(lamps[0].reach, 24);
+    EXPECT_FLOAT_EQ(lamps[0].height, 14);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ void appendLamps(const engine::SceneryInstances& scenery, std::vector<SceneLamp>
         SceneLamp lamp;
         lamp.position = head;
         lamp.reach = reach;
+        lamp.height = in.size.y * grow;  // down from the head to the foot of the post
         out.push_back(lamp);
     }
 }

@@ -16,6 +16,7 @@
 
 #include "app/desktop/gl_program.h"
 #include "app/desktop/meshes.h"
+#include "app/desktop/render_lamps.h"
 
 #if __has_include("platform/vehicle/vehicle_controller.h")
 #include "platform/vehicle/vehicle_controller.h"
@@ -29,41 +30,36 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-// Lighting is worked out per vertex: the game's shapes are flat-faced primitives, so it
-// looks the same, and a software rasteriser spends its time per pixel. The headlamp, which
-// must pool on large flat faces, is the one light done per pixel, in its own program.
+// One program family for every shape and instance: the vertex code places the shape (or
+// the instance) and works out its texture coordinates; the fragment code takes the
+// texture and hands the surface to the window's light (Lighting::shaderChunk()). The
+// depth-only variant (DEPTH_ONLY) runs the same vertex code for the sun's shadow map.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform vec3 uScale;    // the unit shape's drawn size (instances: their component's scale)
-uniform vec2 uMetres;   // a box-mapped texture's repeat in metres; 0: the mesh's own UVs
-uniform float uEmissive;  // 1: drawn at its own colour whatever the light
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormal;
-uniform vec3 uAmbient;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uEye;
+uniform vec3 uScale;   // the unit shape's drawn size (instances: their component's scale)
+uniform vec2 uMetres;  // a box-mapped texture's repeat in metres; 0: the mesh's own UVs
 #ifdef INSTANCED
 // One scenery instance: its centre and yaw (radians) and its size in the object's space.
 layout(location = 3) in vec4 iPlace;
 layout(location = 4) in vec3 iSize;
 layout(location = 5) in vec4 iColor;
+uniform vec3 uEye;
 uniform float uCull;  // an instance whose centre is farther from the eye is not drawn
-// Nor one that would cover less than a pixel: farther than its size times this.
+// Nor one that would cover less than a pixel and a half: farther than its size times this.
 uniform float uSizeCut;
 #else
 uniform vec4 uColor;
 #endif
+#ifndef DEPTH_ONLY
 out vec4 vColor;
-out vec3 vToEye;
-out vec2 vUv;
-#ifdef LAMP
-out vec3 vNormal;
 out vec3 vWorld;
-out vec3 vSurface;
+out vec3 vNormal;
+out vec2 vUv;
 #endif
 // A box-mapped face takes the plane it lies in, picked by the largest part of its normal.
 vec2 boxUv(vec3 p, vec3 n) {
@@ -74,38 +70,27 @@ vec2 boxUv(vec3 p, vec3 n) {
 }
 void main() {
 #ifdef INSTANCED
-    vec3 sized = aPos * iSize * uScale;
-#else
-    vec3 sized = aPos * uScale;
-#endif
-    vUv = uMetres.x > 0.0 ? boxUv(sized, aNormal) / uMetres : aUv;
-#ifdef INSTANCED
     // The yaw turns +z towards +x, as the engine's rotations do.
     float c = cos(iPlace.w), s = sin(iPlace.w);
     vec3 p = aPos * iSize;
     vec3 local = vec3(c * p.x + s * p.z, p.y, c * p.z - s * p.x) + iPlace.xyz;
     vec3 q = aNormal / iSize;
     vec3 localNormal = vec3(c * q.x + s * q.z, q.y, c * q.z - s * q.x);
+    vec3 sized = p * uScale;
     vec4 base = iColor;
 #else
     vec3 local = aPos;
     vec3 localNormal = aNormal;
+    vec3 sized = aPos * uScale;
     vec4 base = uColor;
 #endif
-    vec3 world = (uModel * vec4(local, 1.0)).xyz;
-    vec3 n = normalize(uNormal * localNormal);
-    vec3 toEye = uEye - world;
-    // Two-sided: a plane is lit from whichever side it is seen.
-    if (dot(n, toEye) < 0.0) n = -n;
-    float sun = max(dot(n, -uSunDir), 0.0);
-    vColor = vec4(base.rgb * mix(uAmbient + uSunColor * sun, vec3(1.0), uEmissive), base.a);
-    vToEye = toEye;  // fog is per pixel: a large plane's corners are far when its middle is not
-#ifdef LAMP
-    vNormal = n;
-    vWorld = world;
-    vSurface = base.rgb;
-#endif
     gl_Position = uMvp * vec4(local, 1.0);
+#ifndef DEPTH_ONLY
+    vWorld = (uModel * vec4(local, 1.0)).xyz;
+    vNormal = uNormal * localNormal;
+    vColor = base;
+    vUv = uMetres.x > 0.0 ? boxUv(sized, aNormal) / uMetres : aUv;
+#endif
 #ifdef INSTANCED
     // Beyond the cull distance every corner goes to one point outside the view.
     float away = length((uModel * vec4(iPlace.xyz, 1.0)).xyz - uEye);
@@ -116,34 +101,23 @@ void main() {
 
 const char* kLitFragment = R"(
 in vec4 vColor;
-in vec3 vToEye;
+in vec3 vWorld;
+in vec3 vNormal;
 in vec2 vUv;
 uniform sampler2D uAlbedo;  // the white texture when there is none
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-#ifdef LAMP
-in vec3 vNormal;
-in vec3 vWorld;
-in vec3 vSurface;
-uniform vec4 uLamp;      // headlamp position and reach
-uniform vec3 uLampDir;
-uniform vec3 uLampColor;
-#endif
+uniform float uEmissive;    // 1: drawn at its own colour whatever the light
 out vec4 fragColor;
 void main() {
     vec4 tex = texture(uAlbedo, vUv);
-    vec3 c = vColor.rgb * tex.rgb;
-#ifdef LAMP
-    vec3 toFrag = vWorld - uLamp.xyz;
-    float dist = length(toFrag);
-    vec3 l = toFrag / max(dist, 0.001);
-    float cone = smoothstep(0.80, 0.95, dot(l, uLampDir));
-    float fall = clamp(1.0 - dist / uLamp.w, 0.0, 1.0);
-    c += vSurface * tex.rgb * uLampColor * cone * fall * (0.35 + 0.65 * max(dot(normalize(vNormal), -l), 0.0));
-#endif
-    float f = clamp((length(vToEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f * f), vColor.a * tex.a);
+    vec3 n = normalize(vNormal);
+    // Two-sided: a plane is lit from whichever side it is seen.
+    if (dot(n, ltEye - vWorld) < 0.0) n = -n;
+    fragColor = vec4(shade(vColor.rgb * tex.rgb, n, vWorld, uEmissive), vColor.a * tex.a);
 }
+)";
+
+const char* kDepthFragment = R"(
+void main() {}
 )";
 
 const char* kSpriteVertex = R"(
@@ -178,12 +152,13 @@ float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
-Color times(const Color& a, const Color& b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+// Solid shapes cast the sun's shadow; flat ones (the ground, roads, their paint) do not.
+bool castsShadow(engine::RenderShape shape) {
+    return shape != engine::RenderShape::Plane && shape != engine::RenderShape::Quad;
 }
 
-float luminance(const Color& c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+Color times(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
 // The inverse transpose of the model's upper 3x3 (column-major), for normals under
@@ -231,30 +206,23 @@ SceneRenderer::~SceneRenderer() {
     if (spriteVbo_)
         glDeleteBuffers(1, &spriteVbo_);
     for (auto& [serial, batch] : batches_) releaseBatch(batch);
-    for (GLuint p : {plain_.id, lamp_.id, instancedPlain_.id, instancedLamp_.id})
+    for (GLuint p : {plain_.id, instanced_.id, depth_.id, instancedDepth_.id})
         if (p)
             glDeleteProgram(p);
     if (spriteProgram_)
         glDeleteProgram(spriteProgram_);
 }
 
-bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
-    id = linkProgram(kLitVertex, kLitFragment, error, defines);
+bool SceneRenderer::LitProgram::load(const char* defines, bool depthOnly, std::string* error) {
+    const std::string fragment = depthOnly ? std::string(kDepthFragment) : std::string(Lighting::shaderChunk()) + kLitFragment;
+    id = linkProgram(kLitVertex, fragment.c_str(), error, defines);
     if (!id)
         return false;
     mvp = glGetUniformLocation(id, "uMvp");
     model = glGetUniformLocation(id, "uModel");
     normal = glGetUniformLocation(id, "uNormal");
     color = glGetUniformLocation(id, "uColor");
-    ambient = glGetUniformLocation(id, "uAmbient");
-    sunDir = glGetUniformLocation(id, "uSunDir");
-    sunColor = glGetUniformLocation(id, "uSunColor");
     eye = glGetUniformLocation(id, "uEye");
-    fogColor = glGetUniformLocation(id, "uFogColor");
-    fog = glGetUniformLocation(id, "uFog");
-    lamp = glGetUniformLocation(id, "uLamp");
-    lampDir = glGetUniformLocation(id, "uLampDir");
-    lampColor = glGetUniformLocation(id, "uLampColor");
     cull = glGetUniformLocation(id, "uCull");
     sizeCut = glGetUniformLocation(id, "uSizeCut");
     scale = glGetUniformLocation(id, "uScale");
@@ -267,9 +235,9 @@ bool SceneRenderer::LitProgram::load(const char* defines, std::string* error) {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!plain_.load("", error) || !lamp_.load("#define LAMP 1\n", error) ||
-        !instancedPlain_.load("#define INSTANCED 1\n", error) ||
-        !instancedLamp_.load("#define INSTANCED 1\n#define LAMP 1\n", error))
+    if (!plain_.load("", false, error) || !instanced_.load("#define INSTANCED 1\n", false, error) ||
+        !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
+        !instancedDepth_.load("#define INSTANCED 1\n#define DEPTH_ONLY 1\n", true, error) || !lighting_.init(error))
         return false;
     spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
     if (!spriteProgram_)
@@ -375,35 +343,19 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     ++frame_;
     opaqueChunks_.clear();
     transparentChunks_.clear();
+    shadowChunks_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    casters_.clear();
+    lamps_.clear();
     glViewport(0, 0, width, height);
     engine::Camera* cam = engine::Camera::main();
-    const Color ambient = engine::RenderSettings::ambientLight;
-    // The scene's own light, when it has one (a day sun, a night moon), says how much
-    // daylight there is; without one the sun follows the ambient light, so a scene that
-    // dims its ambient also loses its daylight (0.2 is the engine's default ambient).
-    const engine::Light* light = engine::Light::sun();
-    Color sunLight{1, 0.97f, 0.9f, 1};
-    float daylight = std::clamp(luminance(ambient) / 0.2f, 0.0f, 1.25f);
-    if (light) {
-        const float i = std::clamp(finiteOr(light->intensity, 1), 0.0f, 2.0f);
-        sunLight = Color{std::clamp(finiteOr(light->color.r, 1), 0.0f, 1.0f) * i,
-                         std::clamp(finiteOr(light->color.g, 1), 0.0f, 1.0f) * i,
-                         std::clamp(finiteOr(light->color.b, 1), 0.0f, 1.0f) * i, 1};
-        daylight = std::clamp(luminance(sunLight), 0.0f, 1.25f);
-    }
     if (!cam) {
         glClearColor(0.08f, 0.08f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
     stats_.hasCamera = true;
-    Color bg = cam->backgroundColor;
-    // The sky darkens faster than the ground, so a night reads as night even under a camera
-    // whose background stays the daytime blue.
-    const float skyDim = std::clamp(0.1f + 0.9f * daylight * daylight, 0.1f, 1.0f);
-    Color sky{finiteOr(bg.r, 0) * skyDim, finiteOr(bg.g, 0) * skyDim, finiteOr(bg.b, 0) * skyDim, 1};
-    glClearColor(sky.r, sky.g, sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     engine::Transform& ct = cam->transform();
     const Vector3 eye = ct.position();
@@ -427,6 +379,21 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     // less than kMinPixels across is not drawn (small things leave the picture sooner).
     const float pixelsPerMetre = static_cast<float>(std::max(height, 1)) / (2.0f * tanY);
 
+    // The sun's shadows are drawn around the player's bus (else the eye): what stands
+    // within reach of it casts.
+    Vector3 focus = eye;
+#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
+    if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle())
+        focus = bus->transform().position();
+#endif
+    if (!std::isfinite(focus.x + focus.y + focus.z))
+        focus = eye;
+    const float shadowReach = Lighting::kShadowMetres * 0.75f;
+    auto nearFocus = [&](const Vector3& centre, float radius) {
+        const float dx = centre.x - focus.x, dz = centre.z - focus.z;
+        return std::sqrt(dx * dx + dz * dz) - radius < shadowReach;
+    };
+
     const Vector3 camRight = rot * Vector3::right(), camUp = rot * Vector3::up();
     // Whether a sphere may reach into the picture, and how far ahead of the eye it is.
     auto inView = [&](const Vector3& centre, float radius, float& depth) {
@@ -436,7 +403,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const float y = Vector3::dot(rel, camUp);
         return !(depth < -radius || std::fabs(x) > depth * tanX + radius * 1.5f || std::fabs(y) > depth * tanY + radius * 1.5f);
     };
-    // The chunks of a component's instances that may be seen; the rest cost nothing.
+    // The chunks of a component's instances that may be seen (or cast a shadow seen); the
+    // rest cost nothing.
     auto queueChunks = [&](engine::SceneryInstances& si, engine::GameObject& g) {
         engine::Transform& t = g.transform();
         const Vector3 pos = t.position(), scale = t.lossyScale();
@@ -449,24 +417,32 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const std::array<float, 9> normal = normalMatrix(model);
         const float sizeCut = grow * pixelsPerMetre / kMinPixels;
         const Surface surface{si.texture.empty() ? nullptr : textures.get(si.texture), scale, si.emissive ? 1.0f : 0.0f};
+        const bool casts = castsShadow(si.shape);
         for (const InstanceChunk& chunk : batch.chunks) {
             const Vector3 centre = t.transformPoint(chunk.centre);
             const float radius = chunk.radius * grow;
             float depth = 0;
-            if ((centre - eye).magnitude() - radius > cull || !inView(centre, radius, depth))
+            const ChunkDraw d{&batch, &chunk, model, normal, cull, sizeCut, 0, surface};
+            // What the cull distance hides casts no shadow either.
+            if ((centre - eye).magnitude() - radius > cull)
                 continue;
-            (chunk.transparent ? transparentChunks_ : opaqueChunks_)
-                .push_back({&batch, &chunk, model, normal, cull, sizeCut, depth, surface});
+            if (casts && !chunk.transparent && nearFocus(centre, radius))
+                shadowChunks_.push_back(d);
+            if (!inView(centre, radius, depth))
+                continue;
+            (chunk.transparent ? transparentChunks_ : opaqueChunks_).push_back(d);
+            (chunk.transparent ? transparentChunks_ : opaqueChunks_).back().depth = depth;
         }
     };
 
-    opaque_.clear();
-    transparent_.clear();
     // The engine keeps the live renderers and scenery apart: the walk meets only what is
     // drawn, not every object (the instances' colliders among them).
-    for (engine::SceneryInstances& si : engine.live<engine::SceneryInstances>())
-        if (!si.drawn().empty())
-            queueChunks(si, si.gameObject());
+    for (engine::SceneryInstances& si : engine.live<engine::SceneryInstances>()) {
+        if (si.drawn().empty())
+            continue;
+        queueChunks(si, si.gameObject());
+        appendLamps(si, lamps_);
+    }
     for (engine::Renderer& rr : engine.live<engine::Renderer>()) {
         engine::Renderer* r = &rr;
         engine::GameObject& g = r->gameObject();
@@ -480,14 +456,15 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const Vector3 rel = pos - eye;
         const float dist = rel.magnitude();
         const float radius = 0.5f * scale.magnitude();
+        // A caster is a solid thing standing up (not the ground, a road or its paint).
         // Distance culling is by the object's centre, as the game's cull distances are
-        // meant; the view test keeps anything that may reach into the picture.
-        if (dist > cullDistance(layerCull, g.layer, farPlane)) {
-            ++stats_.culled;
-            continue;
-        }
+        // meant (what they hide casts no shadow either); the view test keeps anything that
+        // may reach into the picture.
+        const bool kept = dist <= cullDistance(layerCull, g.layer, farPlane);
+        const bool caster = kept && castsShadow(r->shape) && std::fabs(scale.y) >= 0.3f && nearFocus(pos, radius);
         float z = 0;
-        if (!inView(pos, radius, z)) {
+        const bool seen = kept && inView(pos, radius, z) && 2.0f * radius * pixelsPerMetre >= kMinPixels * dist;
+        if (!seen && !caster) {
             ++stats_.culled;
             continue;
         }
@@ -514,7 +491,12 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         item.surface = {texture, scale, r->emissive ? 1.0f : 0.0f};
         if (item.color[3] <= 0.001f)
             continue;
-        (item.color[3] < 0.999f ? transparent_ : opaque_).push_back(item);
+        if (caster && item.color[3] >= 0.999f)
+            casters_.push_back(item);
+        if (seen)
+            (item.color[3] < 0.999f ? transparent_ : opaque_).push_back(item);
+        else
+            ++stats_.culled;
     }
     // Components gone from the scene (or out of it this frame) give their buffers back.
     for (auto it = batches_.begin(); it != batches_.end();)
@@ -525,50 +507,29 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             ++it;
         }
 
-    const Vector3 sunDir = Vector3{0.35f, -0.8f, 0.45f}.normalized();
-    // Without a light of the scene's own, the plain sun fades with the daylight.
-    const float sunScale = light ? 0.85f : 0.85f * std::min(daylight, 1.0f);
-    const Color sunColor = light ? sunLight : Color{1, 0.97f, 0.9f, 1};
-    const float fogStart = farPlane * 0.7f;
-
+    lighting_.prepare(engine, *cam, eye, farPlane, lamps_);
+    glDisable(GL_CULL_FACE);
+    if (lighting_.beginShadowPass(focus)) {
+        drawShadowCasters(lighting_.shadowViewProj(), focus);
+        lighting_.endShadowPass(width, height);
+    }
+    glViewport(0, 0, width, height);
+    const Color fog = lighting_.frame().fogColour;
+    glClearColor(fog.r, fog.g, fog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
-    const LitProgram* prog = &plain_;
-    const LitProgram* instanced = &instancedPlain_;
-    Vector3 lampPos, lampDir;
-    float lampReach = 0;
-#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
-    // The player's headlamps light the road ahead; they matter once the daylight is gone.
-    if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle())
-        if (bus->lowBeamHeadlightsOn || bus->highBeamHeadlightsOn) {
-            engine::Transform& bt = bus->transform();
-            Vector3 f = bt.forward();
-            lampPos = bt.position() + f * 3.0f + Vector3{0, 1.2f, 0};
-            lampDir = (f + Vector3{0, -0.12f, 0}).normalized();
-            lampReach = bus->highBeamHeadlightsOn ? 70.0f : 40.0f;
-            prog = &lamp_;
-            instanced = &instancedLamp_;
-        }
-#endif
     // The light, the eye and the fog, the same for every program of the frame.
-    auto setLighting = [&](const LitProgram& p) {
-        glUseProgram(p.id);
-        glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
-        glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
-        glUniform3f(p.sunColor, sunColor.r * sunScale, sunColor.g * sunScale, sunColor.b * sunScale);
-        glUniform3f(p.eye, eye.x, eye.y, eye.z);
-        glUniform3f(p.fogColor, sky.r, sky.g, sky.b);
-        glUniform2f(p.fog, fogStart, farPlane);
-        if (lampReach > 0) {
-            glUniform4f(p.lamp, lampPos.x, lampPos.y, lampPos.z, lampReach);
-            glUniform3f(p.lampDir, lampDir.x, lampDir.y, lampDir.z);
-            glUniform3f(p.lampColor, 1.0f, 0.95f, 0.8f);
-        }
-    };
-    if (!opaqueChunks_.empty() || !transparentChunks_.empty())
-        setLighting(*instanced);
-    setLighting(*prog);
+    for (const LitProgram* p : {&instanced_, &plain_}) {
+        glUseProgram(p->id);
+        lighting_.bind(p->id);
+        if (p == &instanced_)
+            glUniform3f(p->eye, eye.x, eye.y, eye.z);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    boundTexture_ = 0;
+    const LitProgram* prog = &plain_;
     auto drawItem = [&](const Item& it) {
         const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
         Mat4 mvp = viewProj * it.model;
@@ -582,42 +543,16 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         ++stats_.drawCalls;
         stats_.triangles += mesh.count / 3;
     };
-    // One instanced draw per chunk, its instances' attributes starting at the chunk's first.
-    auto drawChunks = [&](const std::vector<ChunkDraw>& chunks) {
-        if (chunks.empty())
-            return;
-        glUseProgram(instanced->id);
-        const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
-        for (const ChunkDraw& d : chunks) {
-            const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(d.batch->shape));
-            const Mat4 mvp = viewProj * d.model;
-            glUniformMatrix4fv(instanced->mvp, 1, GL_FALSE, mvp.m.data());
-            glUniformMatrix4fv(instanced->model, 1, GL_FALSE, d.model.m.data());
-            glUniformMatrix3fv(instanced->normal, 1, GL_FALSE, d.normal.data());
-            glUniform1f(instanced->cull, d.cull);
-            glUniform1f(instanced->sizeCut, d.sizeCut);
-            bindSurface(*instanced, d.surface);
-            glBindVertexArray(d.batch->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
-            auto at = [&](std::size_t k) {
-                return reinterpret_cast<void*>((d.chunk->first * kInstanceFloats + k) * sizeof(float));
-            };
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(0));
-            glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, at(4));
-            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(7));
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.chunk->count));
-            ++stats_.drawCalls;
-            stats_.triangles += static_cast<std::int64_t>(mesh.count / 3) * d.chunk->count;
-            stats_.instances += static_cast<int>(d.chunk->count);
-        }
-        glUseProgram(prog->id);
-    };
     // Near to far, so the depth test throws away what is hidden before shading it.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
     for (const Item& it : opaque_) drawItem(it);
     std::sort(opaqueChunks_.begin(), opaqueChunks_.end(),
               [](const ChunkDraw& a, const ChunkDraw& b) { return a.depth < b.depth; });
-    drawChunks(opaqueChunks_);
+    drawChunks(instanced_, opaqueChunks_, viewProj, true);
+    // The sky after the opaque geometry: it shades only the pixels left open.
+    lighting_.drawSky(view, proj);
+    lighting_.drawLightPools(viewProj);
+    boundTexture_ = 0;
     if (!transparent_.empty() || !transparentChunks_.empty()) {
         std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
         std::sort(transparentChunks_.begin(), transparentChunks_.end(),
@@ -625,19 +560,85 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        glUseProgram(plain_.id);
         for (const Item& it : transparent_) drawItem(it);
         // See-through instances after the see-through renderers, far chunks first.
-        drawChunks(transparentChunks_);
+        drawChunks(instanced_, transparentChunks_, viewProj, true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
     stats_.drawn = static_cast<int>(opaque_.size() + transparent_.size());
 
-    drawParticles(engine, viewProj, rot * Vector3::right(), rot * Vector3::up(), eye, farPlane);
+    drawParticles(engine, viewProj, camRight, camUp, eye, farPlane);
+    lighting_.drawGlows(viewProj, camRight, camUp);
+    stats_.drawCalls += lighting_.drawCalls();
+    stats_.triangles += lighting_.triangles();
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
+}
+
+// One instanced draw per chunk, its instances' attributes starting at the chunk's first.
+void SceneRenderer::drawChunks(const LitProgram& p, const std::vector<ChunkDraw>& chunks, const Mat4& viewProj, bool lit) {
+    if (chunks.empty())
+        return;
+    glUseProgram(p.id);
+    const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+    for (const ChunkDraw& d : chunks) {
+        const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(d.batch->shape));
+        const Mat4 mvp = viewProj * d.model;
+        glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.m.data());
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model.m.data());
+        glUniform1f(p.cull, d.cull);
+        glUniform1f(p.sizeCut, d.sizeCut);
+        if (lit) {
+            glUniformMatrix3fv(p.normal, 1, GL_FALSE, d.normal.data());
+            bindSurface(p, d.surface);
+        }
+        glBindVertexArray(d.batch->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
+        auto at = [&](std::size_t k) { return reinterpret_cast<void*>((d.chunk->first * kInstanceFloats + k) * sizeof(float)); };
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(0));
+        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, at(4));
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(7));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.chunk->count));
+        const std::int64_t triangles = static_cast<std::int64_t>(mesh.count / 3) * d.chunk->count;
+        if (lit) {
+            ++stats_.drawCalls;
+            stats_.triangles += triangles;
+            stats_.instances += static_cast<int>(d.chunk->count);
+        } else {
+            ++stats_.shadowDraws;
+            stats_.shadowTriangles += triangles;
+        }
+    }
+}
+
+// The shadow casters near the focus into the sun's depth map, with the depth-only
+// variants of the same vertex code.
+void SceneRenderer::drawShadowCasters(const Mat4& shadowViewProj, const Vector3& focus) {
+    glUseProgram(depth_.id);
+    for (const Item& it : casters_) {
+        const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
+        const Mat4 mvp = shadowViewProj * it.model;
+        glUniformMatrix4fv(depth_.mvp, 1, GL_FALSE, mvp.m.data());
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowDraws;
+        stats_.shadowTriangles += mesh.count / 3;
+    }
+    if (!shadowChunks_.empty()) {
+        glUseProgram(instancedDepth_.id);
+        glUniform3f(instancedDepth_.eye, focus.x, focus.y, focus.z);
+        // Every instance within the map's reach casts, however small it looks.
+        for (ChunkDraw& d : shadowChunks_) {
+            d.cull = Lighting::kShadowMetres;
+            d.sizeCut = 1e9f;
+        }
+        drawChunks(instancedDepth_, shadowChunks_, shadowViewProj, false);
+    }
 }
 
 void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, const Vector3& right, const Vector3& up,

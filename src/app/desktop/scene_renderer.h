@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 
 #include "app/desktop/gl.h"
+#include "app/desktop/lighting.h"
 #include "app/desktop/meshes.h"
 #include "app/desktop/texture_cache.h"
 #include "app/desktop/view_math.h"
@@ -24,12 +25,14 @@
 namespace app::desktop {
 
 struct SceneStats {
-    int drawn = 0;      // renderers drawn
-    int culled = 0;     // renderers skipped by distance or view
-    int particles = 0;  // particles drawn
-    int instances = 0;  // scenery instances sent to be drawn (the chunks in view)
-    std::int64_t drawCalls = 0;
+    int drawn = 0;               // renderers drawn
+    int culled = 0;              // renderers skipped by distance or view
+    int particles = 0;           // particles drawn
+    int instances = 0;           // scenery instances sent to be drawn (the chunks in view)
+    std::int64_t drawCalls = 0;  // into the picture (the light's sky, pools and glows too)
     std::int64_t triangles = 0;
+    std::int64_t shadowDraws = 0;  // into the sun's shadow map
+    std::int64_t shadowTriangles = 0;
     bool hasCamera = false;
 };
 
@@ -95,14 +98,17 @@ private:
 
     struct LitProgram {
         GLuint id = 0;
-        GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1, fogColor = -1,
-              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1, sizeCut = -1, scale = -1, metres = -1, emissive = -1;
-        bool load(const char* defines, std::string* error);
+        GLint mvp = -1, model = -1, normal = -1, color = -1, eye = -1, cull = -1, sizeCut = -1, scale = -1, metres = -1,
+              emissive = -1;
+        bool load(const char* defines, bool depthOnly, std::string* error);
     };
     // Binds a surface's texture and sets its uniforms on the program in use.
     void bindSurface(const LitProgram& p, const Surface& s);
-    LitProgram plain_, lamp_;                    // without and with the headlamp
-    LitProgram instancedPlain_, instancedLamp_;  // the same for scenery instances
+    void drawChunks(const LitProgram& p, const std::vector<ChunkDraw>& chunks, const Mat4& viewProj, bool lit);
+    void drawShadowCasters(const Mat4& shadowViewProj, const engine::Vector3& focus);
+    LitProgram plain_, instanced_;       // shapes and scenery instances
+    LitProgram depth_, instancedDepth_;  // the same into the sun's shadow map
+    Lighting lighting_;
     GLuint spriteProgram_ = 0;
     GLint uSpriteViewProj_ = -1;
     std::array<GpuMesh, 6> meshes_{};
@@ -110,7 +116,9 @@ private:
     std::vector<float> spriteData_;
     std::vector<Item> opaque_, transparent_;
     std::unordered_map<std::uint64_t, InstanceBatch> batches_;  // by the component's serial
-    std::vector<ChunkDraw> opaqueChunks_, transparentChunks_;
+    std::vector<ChunkDraw> opaqueChunks_, transparentChunks_, shadowChunks_;
+    std::vector<Item> casters_;
+    std::vector<SceneLamp> lamps_;
     std::uint64_t frame_ = 0;
     SceneStats stats_;
     std::unique_ptr<TextureCache> textures_;
