@@ -87,11 +87,12 @@ def shade(base, amount):
     return base * (1 + amount)[..., None]
 
 
-def cells(u, v, cols, rows, stagger=0.0):
+def cells(u, v, cols, rows, stagger=0.0, shift=0.0):
     """Which cell of a cols x rows grid each pixel is in (rows may be staggered by a
-    fraction of a cell per row), and the position inside it (0..1)."""
+    fraction of a cell per row, and all shifted across by `shift` cells), and the position
+    inside it (0..1)."""
     row = np.floor(v * rows)
-    x = u * cols + stagger * (row % 2)
+    x = u * cols + stagger * (row % 2) + shift
     col = np.floor(x) % cols
     return col, row, x - np.floor(x), v * rows - row
 
@@ -337,7 +338,7 @@ def facade_office(name, h, w):
     u, v = coords(h, w)
     metal = shade(colour((168, 172, 176)), 0.02 * blur_noise(r, h, w, 0.8))
     img = metal.copy()
-    spandrel = v > 0.80
+    spandrel = (v > 0.80) & (v < 0.97)  # the bay's bottom edge is metal, as its top
     img[spandrel] = shade(colour((70, 82, 92)), 0.03 * blur_noise(r, h, w, 1.0))[spandrel]
     g = glass(u, v, 0.0, 1.0, 0.03, 0.80, r, h, w, tint=(168, 200, 226))
     for x0, x1 in ((0.02, 0.49), (0.51, 0.98)):
@@ -393,7 +394,7 @@ def wood(name, h, w):
     """Horizontal planks with grain, 8 per repeat, each its own tone."""
     r = rng_for(name)
     u, v = coords(h, w)
-    col, row, fu, fv = cells(u, v, 2, 8, stagger=0.5)
+    col, row, fu, fv = cells(u, v, 2, 8, stagger=0.5, shift=0.25)  # no plank ends on the edge
     tone = cell_values(r, 2, 8, col, row) - 0.5
     grain = fbm(r, h, w, [(1.2, 1.0), (4, 0.6)], aniso=14.0)
     rings = np.sin(2 * np.pi * (v * 40 + 2.5 * fbm(r, h, w, [(20, 1.0)], aniso=6.0)))

@@ -131,13 +131,12 @@ std::map<std::string, TextureEntry, std::less<>> parseTextureCatalog(std::string
 TextureCache::TextureCache(std::filesystem::path texturesDir, engine::Log& log) : dir_(std::move(texturesDir)), log_(log) {}
 
 TextureCache::~TextureCache() {
-    auto drop = [](std::unique_ptr<GpuTexture>& t) {
-        if (t && t->id)
+    for (auto& [_, u] : files_) glDeleteTextures(1, &u.id);
+    for (auto& [_, t] : byKey_)
+        if (t)
             glDeleteTextures(1, &t->id);
-    };
-    for (auto& [_, t] : byName_) drop(t);
-    for (auto& [_, t] : byKey_) drop(t);
-    drop(white_);
+    if (white_)
+        glDeleteTextures(1, &white_->id);
 }
 
 void TextureCache::readCatalog() {
@@ -177,43 +176,58 @@ const GpuTexture* TextureCache::get(std::string_view name) {
             log_.warning(fmt::format("textures: \"{}\" is not in textures.json", key));
         return nullptr;
     }
-    const auto file = dir_ / entry->second.file;
-    engine::FileRead read = engine::readRegularFile(file);
-    if (!read.ok) {
-        log_.warning(fmt::format("textures: {}: {}: {}", key, file.string(), read.error));
-        return nullptr;
+    auto upload = files_.find(entry->second.file);
+    if (upload == files_.end()) {
+        const auto file = dir_ / entry->second.file;
+        engine::FileRead read = engine::readRegularFile(file);
+        if (!read.ok) {
+            log_.warning(fmt::format("textures: {}: {}: {}", key, file.string(), read.error));
+            return nullptr;
+        }
+        std::string why;
+        auto image = decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(read.text.data()), read.text.size()), &why);
+        if (!image) {
+            log_.warning(fmt::format("textures: {}: {} {}", key, file.string(), why));
+            return nullptr;
+        }
+        upload = files_.emplace(entry->second.file, send(*image, true)).first;
     }
-    std::string why;
-    auto image = decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(read.text.data()), read.text.size()), &why);
-    if (!image) {
-        log_.warning(fmt::format("textures: {}: {} {}", key, file.string(), why));
-        return nullptr;
-    }
-    return (byName_[key] = upload(*image, true, entry->second.uvMapped, entry->second.metres)).get();
+    auto t = std::make_unique<GpuTexture>();
+    t->id = upload->second.id;
+    t->width = upload->second.width;
+    t->height = upload->second.height;
+    t->alpha = upload->second.alpha;
+    t->metres[0] = entry->second.metres[0];
+    t->metres[1] = entry->second.metres[1];
+    t->uvMapped = entry->second.uvMapped;
+    return (byName_[key] = std::move(t)).get();
 }
 
 const GpuTexture* TextureCache::fromPng(std::string_view key, std::span<const std::uint8_t> png, bool repeat) {
     if (auto it = byKey_.find(key); it != byKey_.end())
         return it->second.get();
+    auto& slot = byKey_[std::string(key)];  // null until it loads: a broken image is tried once
     std::string why;
     auto image = decodeImage(png, &why);
     if (!image) {
-        byKey_[std::string(key)] = nullptr;
         log_.warning(fmt::format("textures: image {} {}", key, why));
         return nullptr;
     }
-    const float unit[2] = {1, 1};
-    return (byKey_[std::string(key)] = upload(*image, repeat, true, unit)).get();
+    Upload u = send(*image, repeat);
+    slot = std::make_unique<GpuTexture>();
+    slot->id = u.id;
+    slot->width = u.width;
+    slot->height = u.height;
+    slot->alpha = u.alpha;
+    slot->uvMapped = true;
+    return slot.get();
 }
 
-std::unique_ptr<GpuTexture> TextureCache::upload(const DecodedImage& image, bool repeat, bool uvMapped, const float metres[2]) {
-    auto t = std::make_unique<GpuTexture>();
-    t->width = image.width;
-    t->height = image.height;
-    t->metres[0] = metres[0];
-    t->metres[1] = metres[1];
-    t->uvMapped = uvMapped;
-    t->alpha = image.alpha;
+TextureCache::Upload TextureCache::send(const DecodedImage& image, bool repeat) {
+    Upload u;
+    u.width = image.width;
+    u.height = image.height;
+    u.alpha = image.alpha;
 
     // The image's bottom row goes first, at t = 0 (see the header).
     const std::size_t row = static_cast<std::size_t>(image.width) * 4;
@@ -224,8 +238,8 @@ std::unique_ptr<GpuTexture> TextureCache::upload(const DecodedImage& image, bool
 
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGenTextures(1, &t->id);
-    glBindTexture(GL_TEXTURE_2D, t->id);
+    glGenTextures(1, &u.id);
+    glBindTexture(GL_TEXTURE_2D, u.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -237,7 +251,7 @@ std::unique_ptr<GpuTexture> TextureCache::upload(const DecodedImage& image, bool
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 
     bytes_ += image.rgba.size() * 4 / 3;  // the mipmaps add a third
-    return t;
+    return u;
 }
 
 const GpuTexture& TextureCache::white() {
@@ -258,8 +272,7 @@ const GpuTexture& TextureCache::white() {
 }
 
 std::size_t TextureCache::loadedCount() const {
-    std::size_t n = 0;
-    for (const auto& [_, t] : byName_) n += t != nullptr;
+    std::size_t n = files_.size();
     for (const auto& [_, t] : byKey_) n += t != nullptr;
     return n;
 }

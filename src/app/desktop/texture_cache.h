@@ -81,21 +81,28 @@ public:
     // A 1x1 white texture, for draws without one.
     const GpuTexture& white();
 
-    // How many textures are on the GPU and their bytes (mipmaps included), for the log.
+    // How many images are on the GPU and their bytes (mipmaps included), for the log.
     std::size_t loadedCount() const;
     std::size_t loadedBytes() const { return bytes_; }
 
 private:
+    struct Upload {
+        GLuint id = 0;
+        int width = 0, height = 0;
+        bool alpha = false;
+    };
     void readCatalog();
-    std::unique_ptr<GpuTexture> upload(const DecodedImage& image, bool repeat, bool uvMapped, const float metres[2]);
+    Upload send(const DecodedImage& image, bool repeat);
 
     std::filesystem::path dir_;
     engine::Log& log_;
     bool catalogRead_ = false;
     std::map<std::string, TextureEntry, std::less<>> catalog_;
+    // The catalogue's images on the GPU by file name: names of one file (the aliases) share it.
+    std::map<std::string, Upload, std::less<>> files_;
     // Every look-up's answer, broken ones as null, so each name is tried (and warned about) once.
     std::map<std::string, std::unique_ptr<GpuTexture>, std::less<>> byName_;
-    std::map<std::string, std::unique_ptr<GpuTexture>, std::less<>> byKey_;
+    std::map<std::string, std::unique_ptr<GpuTexture>, std::less<>> byKey_;  // owns its textures
     std::unique_ptr<GpuTexture> white_;
     std::size_t bytes_ = 0;
 };
