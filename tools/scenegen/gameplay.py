@@ -53,6 +53,11 @@ BUS_Y = 2.4          # the bus pivot above the road
 BUS_SIZE = (2.6, 3.2, 11.0)
 BUS_CENTER_Y = -0.8  # the collider's centre below the pivot: its bottom touches the road
 PASSENGER_Y = 0.85   # a standing figure's pivot above the road
+# The bus models' box (bus0..bus6 in content/models/models.json): the body from above the
+# wheels to the roof's top. The body's bottom stands BUS_CLEARANCE above the road.
+BUS_MODEL_SIZE = (2.6, 2.9, 11.0)
+BUS_CLEARANCE = 0.35
+BUS_WHEEL_SIZE = (1.0, 0.35, 1.0)
 
 # Ten complaints a passenger may make after a knock (shown in passengersReactionText).
 PASSENGER_REACTIONS = [
@@ -101,6 +106,24 @@ BUS_DRIVES = [
     (85, 1.2, 22, 3.0, 0.00022, 6.0, 2.4, 42, 1.6),     # Purple Night: city bus
     (75, 1.3, 20, 3.0, 0.0003, 5.6, 2.2, 43.5, 2.0),    # Orange Sprint: midibus
 ]
+
+
+def bus_model(index):
+    """The model of garage bus `index` (bus0..bus6; the last serves any further bus)."""
+    return "bus%d" % min(index, len(BUS_DRIVES) - 1)
+
+
+def bus_wheels(scene, parent, index, body_centre):
+    """The four wheels of bus `index` under `parent`, standing on the drive's axles below a
+    body model centred at `body_centre` (in the parent's space): the road is BUS_CLEARANCE
+    below the body and a wheel is a metre across."""
+    drive = bus_drive(index)
+    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
+    bx, by, bz = body_centre
+    wy = by - BUS_MODEL_SIZE[1] / 2 - BUS_CLEARANCE + BUS_WHEEL_SIZE[0] / 2
+    for n, (wx, wz) in enumerate([(-1.2, front), (1.2, front), (-1.2, rear), (1.2, rear)]):
+        scene.add("%s_wheel%d" % (parent, n), name="Wheel", parent=parent, pos=(bx + wx, wy, bz + wz), rot=(0, 0, 90),
+                  components=[renderer("Cylinder", BUS_WHEEL_SIZE, (0.1, 0.1, 0.1, 1), model="bus_wheel")])
 
 
 def bus_drive(index):
@@ -254,31 +277,25 @@ def _bus(gp, index, parent):
              FuelPannal=ref("fuel_panel")),
         comp("TrafficPassByShortRange"),
     ])
-    # The look: body, roof, windows, wheels, lamps.
+    # The look: the bus's model over the body (roof, window band, windscreen, lamps, mirrors
+    # and sign are the model's), its bottom above the road by the wheels' clearance and its
+    # top at the roof; the wheels, the door, the flag and the stickers are objects of their own.
+    mx, my, mz = BUS_MODEL_SIZE
+    body_y = cy - sy / 2 + BUS_CLEARANCE + my / 2
     if index in DRESSED:
-        # Buses one and two wear materials of their own, which the bus dresser changes.
-        box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=(1, 1, 1, 1),
-            material=DRESSED[index][0], name="Body")
+        # Buses one and two wear materials of their own, which the bus dresser changes (the
+        # model's paint takes the livery).
+        box(s, bid + "_body", bid, pos=(0, body_y, 0), size=(mx, my, mz), color=(1, 1, 1, 1),
+            material=DRESSED[index][0], name="Body", model=bus_model(index))
         box(s, bid + "_flag", bid, pos=(0, cy + sy / 2 + 0.5, -sz / 2 + 1.2), size=(0.05, 0.7, 1.1), color=(1, 1, 1, 1),
             material=DRESSED[index][1], name="Flag")
         for n, sticker in enumerate(STICKERS):
             box(s, "%s_sticker%d" % (bid, n), bid, pos=(-sx / 2 - 0.04, cy + 0.1, 2.5 - n * 3.2), size=(0.04, 0.8, 1.6),
                 color=sticker, name="Sticker %d" % (n + 1))
     else:
-        box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=color, name="Body")
-    box(s, bid + "_roof", bid, pos=(0, cy + sy / 2 - 0.1, 0), size=(sx - 0.2, 0.3, sz - 0.4),
-        color=(0.85, 0.85, 0.85, 1), name="Roof")
-    box(s, bid + "_winL", bid, pos=(-sx / 2 - 0.02, cy + 0.6, -0.5), size=(0.05, 1.0, sz - 3), color=(0.2, 0.3, 0.4, 1),
-        name="Windows Left")
-    box(s, bid + "_winR", bid, pos=(sx / 2 + 0.02, cy + 0.6, -1.2), size=(0.05, 1.0, sz - 4.5), color=(0.2, 0.3, 0.4, 1),
-        name="Windows Right")
-    box(s, bid + "_windscreen", bid, pos=(0, cy + 0.5, sz / 2 + 0.02), size=(sx - 0.3, 1.4, 0.05),
-        color=(0.25, 0.35, 0.45, 1), name="Windscreen")
-    # The wheels stand on the drive's axles.
-    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
-    for n, (wx, wz) in enumerate([(-1.2, front), (1.2, front), (-1.2, rear), (1.2, rear)]):
-        s.add(bid + "_wheel%d" % n, name="Wheel", parent=bid, pos=(wx, cy - sy / 2 + 0.5, wz), rot=(0, 0, 90),
-              components=[renderer("Cylinder", (1.0, 0.35, 1.0), (0.1, 0.1, 0.1, 1))])
+        box(s, bid + "_body", bid, pos=(0, body_y, 0), size=(mx, my, mz), color=color, name="Body",
+            model=bus_model(index))
+    bus_wheels(s, bid, index, (0, body_y, 0))
     # The tyres' own volume over the four wheels, with a body of its own so that the bus's
     # marker rules never hear it: rolling over a spike strip ("Spikes") plays the level's
     # spikes sound, over a tyre stack ("tyre") a thump, and the stack's bounce stops until
@@ -287,13 +304,9 @@ def _bus(gp, index, parent):
         comp("Rigidbody", isKinematic=True), box_collider((sx, 1.0, 8.2), trigger=True),
         comp("AudioSource", clip="TyreThump", playOnAwake=False),
         comp("tireCollision"), comp("TYRE", audio=ref(bid + "_tyres", "AudioSource"))])
-    box(s, bid + "_lampL", bid, pos=(-0.9, cy - 0.9, sz / 2 + 0.03), size=(0.4, 0.25, 0.05), color=(1, 1, 0.8, 1),
-        name="Lamp")
-    box(s, bid + "_lampR", bid, pos=(0.9, cy - 0.9, sz / 2 + 0.03), size=(0.4, 0.25, 0.05), color=(1, 1, 0.8, 1),
-        name="Lamp")
     # The door (front right) with its animator: the stops play "BusDooropen" / "BusDoorClose".
     s.add(bid + "_door", name="Door", parent=bid, pos=(sx / 2 + 0.03, cy - 0.2, 3.8), components=[
-        renderer("Box", (0.06, 2.4, 1.3), (0.3, 0.3, 0.35, 1)),
+        renderer("Box", (0.06, 2.4, 1.3), (0.3, 0.3, 0.35, 1), model="bus_door"),
         comp("Animator", states=[{"name": "BusDoorClose", "length": 1.0}, {"name": "BusDooropen", "length": 1.0}],
              defaultState="BusDoorClose"),
     ])
@@ -342,10 +355,6 @@ def _bus(gp, index, parent):
           rot=(5, 180, 0), active=False, components=[comp("Camera", depth=2, farClipPlane=150)])
     s.add(bid + "_mirrorR", name="Right Mirror View", parent=bid + "_mirrors", pos=(sx / 2 + 0.4, cy + 1.2, sz / 2 - 0.3),
           rot=(5, 180, 0), active=False, components=[comp("Camera", depth=2, farClipPlane=150)])
-    box(s, bid + "_mirrorLm", bid, pos=(-sx / 2 - 0.35, cy + 1.0, sz / 2 - 0.2), size=(0.1, 0.5, 0.3),
-        color=(0.1, 0.1, 0.1, 1), name="Mirror Left")
-    box(s, bid + "_mirrorRm", bid, pos=(sx / 2 + 0.35, cy + 1.0, sz / 2 - 0.2), size=(0.1, 0.5, 0.3),
-        color=(0.1, 0.1, 0.1, 1), name="Mirror Right")
     # Weather the bus carries (the weather loop switches them on).
     s.add(bid + "_rain", name="Rain", parent=bid, pos=(0, 6, 6), active=False, components=[
         comp("ParticleSystem", loop=True, emissionRate=60, startLifetime=1.0, startSpeed=8, startSize=0.05,
@@ -372,14 +381,27 @@ def _shirt(n):
     return palette[n % len(palette)]
 
 
+# A grown-up figure's box (the person models' size) and a child's; the figure's pivot is its
+# box's centre.
+PERSON_SIZE = (0.55, 1.7, 0.55)
+CHILD_SIZE = (0.45, 1.2, 0.45)
+
+
+def person_model(n):
+    """The grown-up person model for figure number `n`: men and women in turn (the clothes
+    top is the renderer's colour)."""
+    return ("person_man", "person_woman")[n % 2]
+
+
 def passenger(scene, obj_id, parent, pos, yaw=0, color_index=0, walker=True, exit_walker=False, active=True,
               name="Passenger"):
-    """A waiting (walker=True) or leaving (exit_walker=True) passenger figure.
+    """A waiting (walker=True) or leaving (exit_walker=True) passenger figure: a man or a
+    woman by `color_index`, standing on the ground below its pivot (PASSENGER_Y above it).
 
     Waiting passengers meet the door volumes (CharacterCollision, a kinematic body and a
     trigger); leaving ones switch themselves off at the end of their walk."""
     comps = [
-        renderer("Capsule", (0.55, 1.7, 0.55), _shirt(color_index)),
+        renderer("Capsule", PERSON_SIZE, _shirt(color_index), model=person_model(color_index)),
         comp("Animator", states=[{"name": "Idle", "length": 1.0, "loop": True},
                                  {"name": "Standard Walk", "length": 1.0, "loop": True}], defaultState="Idle"),
     ]
@@ -394,8 +416,6 @@ def passenger(scene, obj_id, parent, pos, yaw=0, color_index=0, walker=True, exi
     comps.append(mover)
     scene.add(obj_id, name=name, parent=parent, pos=pos, rot=(0, yaw, 0), tag="Passenger", active=active,
               components=comps)
-    box(scene, obj_id + "_head", obj_id, pos=(0, 1.0, 0), size=(0.35, 0.35, 0.35), color=(0.95, 0.8, 0.65, 1),
-        name="Head")
     return obj_id
 
 
