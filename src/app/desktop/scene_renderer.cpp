@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/components/animator.h"
 #include "platform/components/camera.h"
 #include "platform/components/particle_system.h"
 #include "platform/components/renderer.h"
@@ -16,6 +17,7 @@
 
 #include "app/desktop/gl_program.h"
 #include "app/desktop/meshes.h"
+#include "app/desktop/render_animation.h"
 #include "app/desktop/render_lamps.h"
 
 #if __has_include("platform/vehicle/vehicle_controller.h")
@@ -144,6 +146,10 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
 }
 )";
+
+// Cars' built-in wheels, for their spin and the steering their turning shows.
+constexpr float kBuiltInWheelRadius = 0.33f;
+constexpr float kBuiltInWheelbase = 2.6f;
 
 // The smallest a thing may look and still be drawn: its bounding sphere across, in pixels.
 constexpr float kMinPixels = 1.5f;
@@ -314,13 +320,144 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
 }
 
 TextureCache& SceneRenderer::texturesFor(engine::Engine& engine) {
-    std::filesystem::path dir = engine.config().contentDir / "textures";
+    std::filesystem::path dir = engine.config().contentDir;
     if (!textures_ || texturesEngine_ != &engine || dir != texturesDir_) {
-        textures_ = std::make_unique<TextureCache>(dir, engine.log());
+        models_.reset();
+        textures_ = std::make_unique<TextureCache>(dir / "textures", engine.log());
+        models_ = std::make_unique<ModelCache>(dir / "models", *textures_, engine.log());
         texturesEngine_ = &engine;
         texturesDir_ = std::move(dir);
+        motions_.clear();
     }
     return *textures_;
+}
+
+// The front end's memory of a moving thing between frames: where it was and how far its
+// parts have turned.
+void SceneRenderer::queueModel(const engine::Renderer& r, const GpuModel& gm, const Item& box, bool seen, bool caster,
+                               double now) {
+    const engine::GameObject& g = r.gameObject();
+    engine::Transform& t = g.transform();
+    const bool animated = gm.hasAnimatedParts || gm.animate == "wheel";
+    Motion* motion = nullptr;
+    float speed = 0, yawRate = 0, travelled = 0;
+    if (animated) {
+        Motion& m = motions_[engine::detail::serialOf(r)];
+        motion = &m;
+        const Vector3 pos = t.position(), fwd = t.forward();
+        const float dt = static_cast<float>(now - m.time);
+        if (m.seen && dt > 1e-4f && dt < 0.5f) {
+            travelled = Vector3::dot(pos - m.position, fwd);
+            speed = travelled / dt;
+            const float turn =
+                std::atan2(Vector3::dot(Vector3::cross(m.forward, fwd), Vector3::up()), Vector3::dot(m.forward, fwd));
+            yawRate = turn / dt;
+        }
+        if (!(std::isfinite(travelled) && std::isfinite(speed) && std::isfinite(yawRate)))
+            travelled = speed = yawRate = 0;
+        m.position = pos;
+        m.forward = fwd;
+        m.time = now;
+        m.seen = true;
+        m.frame = frame_;
+    }
+    Mat4 whole = box.model;
+    // A wheel of a vehicle (its own object under the vehicle): spins by the vehicle's speed
+    // about its axle (the shape's y) and, ahead of the axles' midpoint, turns with the steering.
+    if (motion && gm.animate == "wheel") {
+#ifdef BUSLINE_DESKTOP_HAS_VEHICLE
+        engine::VehicleController* vehicle = nullptr;
+        for (engine::Transform* p = t.parent(); p && !vehicle; p = p->parent())
+            vehicle = p->gameObject().getComponent<engine::VehicleController>();
+        if (vehicle) {
+            const float dt = static_cast<float>(engine::time().deltaTime);
+            const Vector3 scale = Vector3::scale(t.lossyScale(), r.size);
+            const float radius = 0.25f * (std::fabs(scale.x) + std::fabs(scale.z));
+            motion->spin = wheelSpin(motion->spin, vehicle->forwardSpeed() * dt, radius);
+            const float z = vehicle->transform().inverseTransformPoint(t.position()).z;
+            const bool front = vehicle->wheelbase > 0 && isFrontWheel(z, -vehicle->wheelbase, vehicle->wheelbase) && z > 0;
+            const float steer = front ? vehicle->frontWheelAngle() : 0.0f;
+            const Vector3 pos = t.position();
+            const engine::Quaternion turned = engine::Quaternion::angleAxis(steer * engine::kRad2Deg, vehicle->transform().up()) *
+                                              t.rotation() *
+                                              engine::Quaternion::angleAxis(-motion->spin * engine::kRad2Deg, Vector3::up());
+            whole = modelMatrix(pos, turned, scale);
+        }
+#endif
+    }
+    if (motion && gm.animate != "wheel") {
+        motion->spin = wheelSpin(motion->spin, travelled, kBuiltInWheelRadius);
+        motion->steer = steerFromTurn(yawRate, speed, kBuiltInWheelbase, 0.6f);
+        motion->phase = walkPhase(motion->phase, travelled, 0.7f);
+        if (const auto* animator = g.getComponent<engine::Animator>())
+            motion->door = doorOpenAmount(animator->currentState(), animator->normalizedTime(), motion->door);
+    }
+    whole = whole * gm.fit;
+    const bool lightsOn = lighting_.frame().lampsLit || lighting_.frame().headlamp;
+    for (const GpuPart& part : gm.parts) {
+        Mat4 placed = whole * part.pivot;
+        if (motion && part.animate != engine::models::Animate::None)
+            placed = placed * partMotion(part.animate, *motion, std::fabs(speed));
+        Item it = box;
+        it.vao = part.vao;
+        it.count = part.count;
+        it.model = placed;
+        it.normal = normalMatrix(placed);
+        Color c = part.base;
+        const GpuTexture* tex = part.texture;
+        float glow = box.surface.emissive;
+        if (part.paint) {
+            c = times(Color{box.color[0], box.color[1], box.color[2], box.color[3]}, part.base);
+            if (box.surface.texture && box.surface.texture->uvMapped)
+                tex = box.surface.texture;
+        } else if (part.glass) {
+            c = Color{0.08f, 0.1f, 0.13f, 1};
+        }
+        if (part.alwaysGlows || (part.lamp && lightsOn)) {
+            glow = 1;
+            if (part.lamp)
+                c = part.lampRear ? Color{1, 0.1f, 0.08f, 1} : Color{1, 0.97f, 0.85f, 1};
+        }
+        it.color[0] = std::clamp(finiteOr(c.r, 1), 0.0f, 4.0f);
+        it.color[1] = std::clamp(finiteOr(c.g, 1), 0.0f, 4.0f);
+        it.color[2] = std::clamp(finiteOr(c.b, 1), 0.0f, 4.0f);
+        it.color[3] = part.transparent() ? std::clamp(finiteOr(c.a, 1), 0.0f, 1.0f) * box.color[3] : box.color[3];
+        // The model's own UVs, whatever the texture's mapping on shapes.
+        it.surface = {tex, {1, 1, 1}, glow, true};
+        const bool seeThrough = it.color[3] < 0.999f;
+        if (caster && !seeThrough)
+            casters_.push_back(it);
+        if (seen)
+            (seeThrough ? transparent_ : opaque_).push_back(it);
+    }
+}
+
+Mat4 SceneRenderer::partMotion(engine::models::Animate animate, const Motion& m, float speed) {
+    using engine::models::Animate;
+    const Vector3 pivot{};
+    auto turn = [&](float radians, const Vector3& axis) {
+        return modelMatrix(pivot, engine::Quaternion::angleAxis(radians * engine::kRad2Deg, axis), {1, 1, 1});
+    };
+    const float swing = limbSwing(m.phase, speed);
+    switch (animate) {
+        case Animate::Wheel:
+            return turn(m.spin, Vector3::right());
+        case Animate::Steer:
+            return turn(m.steer, Vector3::up()) * turn(m.spin, Vector3::right());
+        case Animate::Door:
+            return turn(m.door * 1.4f, Vector3::up());
+        case Animate::LegL:
+            return turn(swing, Vector3::right());
+        case Animate::LegR:
+            return turn(-swing, Vector3::right());
+        case Animate::ArmL:
+            return turn(-swing, Vector3::right());
+        case Animate::ArmR:
+            return turn(swing, Vector3::right());
+        case Animate::None:
+            break;
+    }
+    return {};
 }
 
 void SceneRenderer::bindSurface(const LitProgram& p, const Surface& s) {
@@ -329,7 +466,7 @@ void SceneRenderer::bindSurface(const LitProgram& p, const Surface& s) {
         glBindTexture(GL_TEXTURE_2D, t->id);
         boundTexture_ = t->id;
     }
-    const bool boxMapped = s.texture && !s.texture->uvMapped;
+    const bool boxMapped = s.texture && !s.texture->uvMapped && !s.meshUvs;
     glUniform2f(p.metres, boxMapped ? t->metres[0] : 0.0f, boxMapped ? t->metres[1] : 0.0f);
     glUniform3f(p.scale, s.uvScale.x, s.uvScale.y, s.uvScale.z);
     glUniform1f(p.emissive, s.emissive);
@@ -480,7 +617,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
                 col = times(col, m->mainTexture->color);
         }
         Item item;
-        item.shape = static_cast<int>(r->shape);
+        const GpuMesh& shapeMesh = meshes_.at(static_cast<std::size_t>(std::clamp(static_cast<int>(r->shape), 0, 5)));
+        item.vao = shapeMesh.vao;
+        item.count = shapeMesh.count;
         item.model = modelMatrix(pos, t.rotation(), scale);
         item.normal = normalMatrix(item.model);
         item.color[0] = std::clamp(finiteOr(col.r, 1), 0.0f, 4.0f);
@@ -491,6 +630,11 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         item.surface = {texture, scale, r->emissive ? 1.0f : 0.0f};
         if (item.color[3] <= 0.001f)
             continue;
+        // A model in place of the shape, fitted to the same box; none: the shape.
+        if (const GpuModel* gm = r->model.empty() ? nullptr : models_->get(r->model)) {
+            queueModel(*r, *lodFor(gm, dist), item, seen, caster && item.color[3] >= 0.999f, engine.time().time);
+            continue;
+        }
         if (caster && item.color[3] >= 0.999f)
             casters_.push_back(item);
         if (seen)
@@ -498,6 +642,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         else
             ++stats_.culled;
     }
+    // What moved and is gone is forgotten now and then.
+    if (frame_ % 300 == 0)
+        std::erase_if(motions_, [&](const auto& entry) { return entry.second.frame + 300 < frame_; });
     // Components gone from the scene (or out of it this frame) give their buffers back.
     for (auto it = batches_.begin(); it != batches_.end();)
         if (it->second.frame != frame_) {
@@ -531,17 +678,16 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     boundTexture_ = 0;
     const LitProgram* prog = &plain_;
     auto drawItem = [&](const Item& it) {
-        const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
         Mat4 mvp = viewProj * it.model;
         glUniformMatrix4fv(prog->mvp, 1, GL_FALSE, mvp.m.data());
         glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m.data());
         glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normal.data());
         glUniform4fv(prog->color, 1, it.color);
         bindSurface(*prog, it.surface);
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(it.vao);
+        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
-        stats_.triangles += mesh.count / 3;
+        stats_.triangles += it.count / 3;
     };
     // Near to far, so the depth test throws away what is hidden before shading it.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
@@ -621,13 +767,12 @@ void SceneRenderer::drawChunks(const LitProgram& p, const std::vector<ChunkDraw>
 void SceneRenderer::drawShadowCasters(const Mat4& shadowViewProj, const Vector3& focus) {
     glUseProgram(depth_.id);
     for (const Item& it : casters_) {
-        const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(std::clamp(it.shape, 0, 5)));
         const Mat4 mvp = shadowViewProj * it.model;
         glUniformMatrix4fv(depth_.mvp, 1, GL_FALSE, mvp.m.data());
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(it.vao);
+        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, nullptr);
         ++stats_.shadowDraws;
-        stats_.shadowTriangles += mesh.count / 3;
+        stats_.shadowTriangles += it.count / 3;
     }
     if (!shadowChunks_.empty()) {
         glUseProgram(instancedDepth_.id);

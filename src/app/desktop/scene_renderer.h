@@ -8,12 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/components/renderer.h"
 #include "platform/components/scenery_instances.h"
 #include "platform/core/engine.h"
 
 #include "app/desktop/gl.h"
 #include "app/desktop/lighting.h"
 #include "app/desktop/meshes.h"
+#include "app/desktop/model_cache.h"
 #include "app/desktop/texture_cache.h"
 #include "app/desktop/view_math.h"
 
@@ -60,9 +62,11 @@ private:
         const GpuTexture* texture = nullptr;
         engine::Vector3 uvScale{1, 1, 1};
         float emissive = 0;
+        bool meshUvs = false;  // a model's part: its own UVs whatever the texture's mapping
     };
     struct Item {
-        int shape = 0;
+        GLuint vao = 0;  // a shape's or a model part's vertex array
+        GLsizei count = 0;
         Mat4 model;
         std::array<float, 9> normal{};
         float color[4];
@@ -91,6 +95,17 @@ private:
     InstanceBatch& batchFor(engine::SceneryInstances& s);
     // The content's textures, made on the first frame of an engine (and again for another).
     TextureCache& texturesFor(engine::Engine& engine);
+    // A moving model's state between frames (by its renderer).
+    struct Motion {
+        engine::Vector3 position, forward;
+        double time = 0;
+        bool seen = false;
+        std::uint64_t frame = 0;
+        float spin = 0, steer = 0, phase = 0, door = 0;
+    };
+    // The parts of a model drawn for a renderer (`box`: the renderer as its shape would be drawn).
+    void queueModel(const engine::Renderer& r, const GpuModel& gm, const Item& box, bool seen, bool caster, double now);
+    static Mat4 partMotion(engine::models::Animate animate, const Motion& m, float speed);
 
     void releaseBatch(InstanceBatch& b);
     void drawParticles(engine::Engine& engine, const Mat4& viewProj, const engine::Vector3& right, const engine::Vector3& up,
@@ -122,6 +137,8 @@ private:
     std::uint64_t frame_ = 0;
     SceneStats stats_;
     std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<ModelCache> models_;
+    std::unordered_map<std::uint64_t, Motion> motions_;
     const engine::Engine* texturesEngine_ = nullptr;
     std::filesystem::path texturesDir_;
     GLuint boundTexture_ = 0;
