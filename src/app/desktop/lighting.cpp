@@ -72,7 +72,10 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
         light += vec3(1.0, 0.95, 0.8) * (cone * fall * (0.35 + 0.65 * max(dot(n, -l), 0.0)));
     }
     // The street lamps light walls, vehicles and people; the ground under them gets its
-    // pool of light drawn over it, so what faces up takes little from here.
+    // pool of light drawn over it, so what faces up takes little from here. A program
+    // built with LT_NO_LAMPS leaves the loop out: the software rasteriser pays for it per
+    // pixel even when no lamp is lit.
+#ifndef LT_NO_LAMPS
     for (int i = 0; i < ltLampCount; ++i) {
         vec3 d = ltLamps[i].xyz - world;
         float r2 = dot(d, d) / (ltLamps[i].w * ltLamps[i].w);
@@ -82,6 +85,7 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
             light += ltLampColours[i] * (a * facing * (1.0 - 0.8 * max(n.y, 0.0)));
         }
     }
+#endif
     vec3 c = mix(albedo * light, albedo, emissive);
     float f = clamp((length(ltEye - world) - ltFog.x) / max(ltFog.y - ltFog.x, 0.001), 0.0, 1.0);
     return mix(c, ltFogColour, f * f);

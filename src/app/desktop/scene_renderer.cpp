@@ -147,6 +147,9 @@ void main() {
 }
 )";
 
+// The smallest shadow caster: the radius of its bounding sphere in metres.
+constexpr float kMinCaster = 0.4f;
+
 // Cars' built-in wheels, for their spin and the steering their turning shows.
 constexpr float kBuiltInWheelRadius = 0.33f;
 constexpr float kBuiltInWheelbase = 2.6f;
@@ -212,7 +215,7 @@ SceneRenderer::~SceneRenderer() {
     if (spriteVbo_)
         glDeleteBuffers(1, &spriteVbo_);
     for (auto& [serial, batch] : batches_) releaseBatch(batch);
-    for (GLuint p : {plain_.id, instanced_.id, depth_.id, instancedDepth_.id})
+    for (GLuint p : {plain_.id, instanced_.id, plainLamps_.id, instancedLamps_.id, depth_.id, instancedDepth_.id})
         if (p)
             glDeleteProgram(p);
     if (spriteProgram_)
@@ -241,8 +244,10 @@ bool SceneRenderer::LitProgram::load(const char* defines, bool depthOnly, std::s
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!plain_.load("", false, error) || !instanced_.load("#define INSTANCED 1\n", false, error) ||
-        !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
+    // By day (no lamp lit) the programs without the lamps' loop.
+    if (!plain_.load("#define LT_NO_LAMPS 1\n", false, error) ||
+        !instanced_.load("#define INSTANCED 1\n#define LT_NO_LAMPS 1\n", false, error) || !plainLamps_.load("", false, error) ||
+        !instancedLamps_.load("#define INSTANCED 1\n", false, error) || !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
         !instancedDepth_.load("#define INSTANCED 1\n#define DEPTH_ONLY 1\n", true, error) || !lighting_.init(error))
         return false;
     spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
@@ -525,10 +530,12 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
 #endif
     if (!std::isfinite(focus.x + focus.y + focus.z))
         focus = eye;
-    const float shadowReach = Lighting::kShadowMetres * 0.75f;
+    // The map covers a square kShadowMetres across round the focus: what stands farther
+    // casts nothing into it, nor does what is too small to leave a shadow worth a draw.
+    const float shadowReach = Lighting::kShadowMetres * 0.5f;
     auto nearFocus = [&](const Vector3& centre, float radius) {
         const float dx = centre.x - focus.x, dz = centre.z - focus.z;
-        return std::sqrt(dx * dx + dz * dz) - radius < shadowReach;
+        return radius >= kMinCaster && std::sqrt(dx * dx + dz * dz) - radius < shadowReach;
     };
 
     const Vector3 camRight = rot * Vector3::right(), camUp = rot * Vector3::up();
@@ -668,15 +675,17 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     // The light, the eye and the fog, the same for every program of the frame.
-    for (const LitProgram* p : {&instanced_, &plain_}) {
+    const bool lampsLit = !lighting_.nearLamps().empty();
+    const LitProgram* prog = lampsLit ? &plainLamps_ : &plain_;
+    const LitProgram* instanced = lampsLit ? &instancedLamps_ : &instanced_;
+    for (const LitProgram* p : {instanced, prog}) {
         glUseProgram(p->id);
         lighting_.bind(p->id);
-        if (p == &instanced_)
+        if (p == instanced)
             glUniform3f(p->eye, eye.x, eye.y, eye.z);
     }
     glActiveTexture(GL_TEXTURE0);
     boundTexture_ = 0;
-    const LitProgram* prog = &plain_;
     auto drawItem = [&](const Item& it) {
         Mat4 mvp = viewProj * it.model;
         glUniformMatrix4fv(prog->mvp, 1, GL_FALSE, mvp.m.data());
@@ -694,7 +703,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     for (const Item& it : opaque_) drawItem(it);
     std::sort(opaqueChunks_.begin(), opaqueChunks_.end(),
               [](const ChunkDraw& a, const ChunkDraw& b) { return a.depth < b.depth; });
-    drawChunks(instanced_, opaqueChunks_, viewProj, true);
+    drawChunks(*instanced, opaqueChunks_, viewProj, true);
     // The sky after the opaque geometry: it shades only the pixels left open.
     lighting_.drawSky(view, proj);
     lighting_.drawLightPools(viewProj);
@@ -706,10 +715,10 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glUseProgram(plain_.id);
+        glUseProgram(prog->id);
         for (const Item& it : transparent_) drawItem(it);
         // See-through instances after the see-through renderers, far chunks first.
-        drawChunks(instanced_, transparentChunks_, viewProj, true);
+        drawChunks(*instanced, transparentChunks_, viewProj, true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
