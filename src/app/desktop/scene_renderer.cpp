@@ -50,6 +50,10 @@ uniform vec2 uMetres;  // a box-mapped texture's repeat in metres; 0: the mesh's
 layout(location = 3) in vec4 iPlace;
 layout(location = 4) in vec3 iSize;
 layout(location = 5) in vec4 iColor;
+uniform mat4 uPart;        // a model's part in the unit cube the instance's box stretches
+uniform mat3 uPartNormal;  // (identity for a shape)
+uniform vec4 uPartColor;   // the part's own colour (white for a shape)
+uniform float uPaint;      // 1: the instance's colour times the part's; 0: the part's alone
 uniform vec3 uEye;
 uniform float uCull;  // an instance whose centre is farther from the eye is not drawn
 // Nor one that would cover less than a pixel and a half: farther than its size times this.
@@ -74,12 +78,12 @@ void main() {
 #ifdef INSTANCED
     // The yaw turns +z towards +x, as the engine's rotations do.
     float c = cos(iPlace.w), s = sin(iPlace.w);
-    vec3 p = aPos * iSize;
+    vec3 p = (uPart * vec4(aPos, 1.0)).xyz * iSize;
     vec3 local = vec3(c * p.x + s * p.z, p.y, c * p.z - s * p.x) + iPlace.xyz;
-    vec3 q = aNormal / iSize;
+    vec3 q = (uPartNormal * aNormal) / iSize;
     vec3 localNormal = vec3(c * q.x + s * q.z, q.y, c * q.z - s * q.x);
     vec3 sized = p * uScale;
-    vec4 base = iColor;
+    vec4 base = mix(vec4(uPartColor.rgb, uPartColor.a * iColor.a), iColor * uPartColor, uPaint);
 #else
     vec3 local = aPos;
     vec3 localNormal = aNormal;
@@ -237,6 +241,10 @@ bool SceneRenderer::LitProgram::load(const char* defines, bool depthOnly, std::s
     scale = glGetUniformLocation(id, "uScale");
     metres = glGetUniformLocation(id, "uMetres");
     emissive = glGetUniformLocation(id, "uEmissive");
+    part = glGetUniformLocation(id, "uPart");
+    partNormal = glGetUniformLocation(id, "uPartNormal");
+    partColor = glGetUniformLocation(id, "uPartColor");
+    paint = glGetUniformLocation(id, "uPaint");
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "uAlbedo"), 0);
     glUseProgram(0);
@@ -286,7 +294,29 @@ bool SceneRenderer::init(std::string* error) {
     return true;
 }
 
+GLuint SceneRenderer::partVao(InstanceBatch& b, const GpuPart& part) {
+    GLuint& vao = b.partVaos[&part];
+    if (vao)
+        return vao;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
+    meshAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    for (GLuint a : {3u, 4u, 5u}) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return vao;
+}
+
 void SceneRenderer::releaseBatch(InstanceBatch& b) {
+    for (auto& [part, vao] : b.partVaos)
+        if (vao)
+            glDeleteVertexArrays(1, &vao);
+    b.partVaos.clear();
     if (b.vao)
         glDeleteVertexArrays(1, &b.vao);
     if (b.vbo)
@@ -327,6 +357,9 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
 TextureCache& SceneRenderer::texturesFor(engine::Engine& engine) {
     std::filesystem::path dir = engine.config().contentDir;
     if (!textures_ || texturesEngine_ != &engine || dir != texturesDir_) {
+        // The batches' part arrays name the old cache's buffers.
+        for (auto& [serial, batch] : batches_) releaseBatch(batch);
+        batches_.clear();
         models_.reset();
         textures_ = std::make_unique<TextureCache>(dir / "textures", engine.log());
         models_ = std::make_unique<ModelCache>(dir / "models", *textures_, engine.log());
@@ -554,7 +587,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const Vector3 pos = t.position(), scale = t.lossyScale();
         if (!std::isfinite(pos.x + pos.y + pos.z + scale.x + scale.y + scale.z))
             return;
-        const InstanceBatch& batch = batchFor(si);
+        InstanceBatch& batch = batchFor(si);
+        const GpuModel* gm = si.model.empty() ? nullptr : models_->get(si.model);
         const float grow = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
         const float cull = cullDistance(layerCull, g.layer, farPlane);
         const Mat4 model = modelMatrix(pos, t.rotation(), scale);
@@ -566,9 +600,10 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             const Vector3 centre = t.transformPoint(chunk.centre);
             const float radius = chunk.radius * grow;
             float depth = 0;
-            const ChunkDraw d{&batch, &chunk, model, normal, cull, sizeCut, 0, surface};
+            const float away = (centre - eye).magnitude();
+            const ChunkDraw d{&batch, &chunk, model, normal, cull, sizeCut, 0, surface, lodFor(gm, away)};
             // What the cull distance hides casts no shadow either.
-            if ((centre - eye).magnitude() - radius > cull)
+            if (away - radius > cull)
                 continue;
             if (casts && !chunk.transparent && nearFocus(centre, radius))
                 shadowChunks_.push_back(d);
@@ -748,25 +783,58 @@ void SceneRenderer::drawChunks(const LitProgram& p, const std::vector<ChunkDraw>
         glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model.m.data());
         glUniform1f(p.cull, d.cull);
         glUniform1f(p.sizeCut, d.sizeCut);
-        if (lit) {
+        if (lit)
             glUniformMatrix3fv(p.normal, 1, GL_FALSE, d.normal.data());
-            bindSurface(p, d.surface);
-        }
-        glBindVertexArray(d.batch->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
         auto at = [&](std::size_t k) { return reinterpret_cast<void*>((d.chunk->first * kInstanceFloats + k) * sizeof(float)); };
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(0));
-        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, at(4));
-        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(7));
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.chunk->count));
-        const std::int64_t triangles = static_cast<std::int64_t>(mesh.count / 3) * d.chunk->count;
-        if (lit) {
-            ++stats_.drawCalls;
-            stats_.triangles += triangles;
+        // One instanced draw of the chunk: the shape, or each part of the model.
+        auto drawOne = [&](GLuint vao, GLsizei count) {
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.batch->vbo);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(0));
+            glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, at(4));
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(7));
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.chunk->count));
+            const std::int64_t triangles = static_cast<std::int64_t>(count / 3) * d.chunk->count;
+            if (lit) {
+                ++stats_.drawCalls;
+                stats_.triangles += triangles;
+            } else {
+                ++stats_.shadowDraws;
+                stats_.shadowTriangles += triangles;
+            }
+        };
+        if (lit)
             stats_.instances += static_cast<int>(d.chunk->count);
-        } else {
-            ++stats_.shadowDraws;
-            stats_.shadowTriangles += triangles;
+        if (!d.drawnModel) {
+            const Mat4 identity;
+            const std::array<float, 9> same{1, 0, 0, 0, 1, 0, 0, 0, 1};
+            glUniformMatrix4fv(p.part, 1, GL_FALSE, identity.m.data());
+            glUniformMatrix3fv(p.partNormal, 1, GL_FALSE, same.data());
+            glUniform4f(p.partColor, 1, 1, 1, 1);
+            glUniform1f(p.paint, 1);
+            if (lit)
+                bindSurface(p, d.surface);
+            drawOne(d.batch->vao, mesh.count);
+            continue;
+        }
+        const bool lampsOn = lighting_.frame().lampsLit;
+        for (const GpuPart& part : d.drawnModel->parts) {
+            if (part.transparent() != d.chunk->transparent && lit)
+                continue;
+            const Mat4 placed = d.drawnModel->fit * part.pivot;
+            glUniformMatrix4fv(p.part, 1, GL_FALSE, placed.m.data());
+            glUniformMatrix3fv(p.partNormal, 1, GL_FALSE, normalMatrix(placed).data());
+            Color c = part.glass ? Color{0.08f, 0.1f, 0.13f, 1} : part.base;
+            const bool glows = part.alwaysGlows || (part.lamp && lampsOn);
+            if (part.lamp && glows)
+                c = part.lampRear ? Color{1, 0.1f, 0.08f, 1} : Color{1, 0.92f, 0.7f, 1};
+            glUniform4f(p.partColor, c.r, c.g, c.b, c.a);
+            glUniform1f(p.paint, part.paint ? 1.0f : 0.0f);
+            if (lit) {
+                const GpuTexture* tex = part.paint && d.surface.texture ? d.surface.texture : part.texture;
+                bindSurface(p, {tex, {1, 1, 1}, glows ? 1.0f : d.surface.emissive, true});
+            }
+            drawOne(partVao(*d.batch, part), part.count);
         }
     }
 }

@@ -80,10 +80,12 @@ private:
         GLuint vao = 0, vbo = 0;
         std::vector<InstanceChunk> chunks;
         std::uint64_t frame = 0;  // the last frame it was drawn in
+        // A model's parts over the same instances, one vertex array each (made on first use).
+        std::unordered_map<const GpuPart*, GLuint> partVaos;
     };
     // A chunk to draw this frame.
     struct ChunkDraw {
-        const InstanceBatch* batch;
+        InstanceBatch* batch;
         const InstanceChunk* chunk;
         Mat4 model;
         std::array<float, 9> normal;
@@ -91,8 +93,10 @@ private:
         float sizeCut;
         float depth;
         Surface surface;
+        const GpuModel* drawnModel = nullptr;  // drawn per instance in place of the shape
     };
     InstanceBatch& batchFor(engine::SceneryInstances& s);
+    GLuint partVao(InstanceBatch& b, const GpuPart& part);
     // The content's textures, made on the first frame of an engine (and again for another).
     TextureCache& texturesFor(engine::Engine& engine);
     // A moving model's state between frames (by its renderer).
@@ -114,7 +118,7 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint mvp = -1, model = -1, normal = -1, color = -1, eye = -1, cull = -1, sizeCut = -1, scale = -1, metres = -1,
-              emissive = -1;
+              emissive = -1, part = -1, partNormal = -1, partColor = -1, paint = -1;
         bool load(const char* defines, bool depthOnly, std::string* error);
     };
     // Binds a surface's texture and sets its uniforms on the program in use.
