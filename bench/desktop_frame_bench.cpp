@@ -106,7 +106,7 @@ double ms(double seconds) {
 // mean speed over them.
 void measure(benchmark::State& state, engine::Engine& game, app::desktop::Window& window, engine::GameObject* bus = nullptr) {
     double gameTime = 0, sceneCpu = 0, sceneGpu = 0, uiCpu = 0, uiGpu = 0, swap = 0;
-    double draws = 0, triangles = 0;
+    double draws = 0, triangles = 0, shadowDraws = 0;
     engine::Ref<engine::GameObject> busRef(bus);
     const engine::Vector3 from = bus ? bus->transform().position() : engine::Vector3{};
     for (auto _ : state) {
@@ -123,6 +123,7 @@ void measure(benchmark::State& state, engine::Engine& game, app::desktop::Window
         swap += f.swap;
         draws += static_cast<double>(f.drawCalls());
         triangles += static_cast<double>(f.triangles());
+        shadowDraws += static_cast<double>(f.shadowDraws);
     }
     using benchmark::Counter;
     auto perFrame = [&state](const char* name, double total) { state.counters[name] = Counter(total, Counter::kAvgIterations); };
@@ -135,6 +136,7 @@ void measure(benchmark::State& state, engine::Engine& game, app::desktop::Window
     perFrame("swap_ms", ms(swap));
     perFrame("draws", draws);
     perFrame("tris", triangles);
+    perFrame("shadow_draws", shadowDraws);
     state.counters["objects"] = static_cast<double>(game.objectCount());
     if (engine::GameObject* b = busRef.get()) {
         const double metres = (b->transform().position() - from).magnitude();

@@ -8,6 +8,7 @@
 #include "platform/components/scenery_instances.h"
 
 #include "app/desktop/meshes.h"
+#include "app/desktop/render_lamps.h"
 #include "app/game/engine_factory.h"
 
 namespace {
@@ -70,6 +71,35 @@ TEST(InstanceBatchTest, ChunksCoverEveryDrawnInstanceOnceAndHoldThemInTheirSpher
         if (in.position.x == b.data[0] && in.position.z == b.data[2]) {
             EXPECT_NEAR(b.data[3], in.yaw * engine::kDeg2Rad, 1e-4f);
         }
+}
+
+TEST(SceneLampTest, EveryInstanceOfALitComponentIsALampAtTheTopOfItsBox) {
+    engine::EngineConfig config;
+    config.echoLog = false;
+    auto game = app::makeEngine(config);
+    engine::GameObject& street = game->createObject("Lamps");
+    street.transform().setPosition({100, 0, -50});
+    street.transform().setLocalScale({2, 2, 2});
+    auto& s = street.addComponent<engine::SceneryInstances>();
+    s.palette = {{1, 1, 1, 1}};
+    // Two lamp posts 7 m high; the third's size is broken, so it is neither drawn nor a lamp.
+    s.instances = {0, 3.5f, 0, 0, 0.6f, 7, 1.8f, 0, 10, 3.5f, 4, 90, 0.6f, 7, 1.8f, 0, 20, 3.5f, 0, 0, 0, 7, 1.8f, 0};
+    s.fieldsChanged();
+    std::vector<app::desktop::SceneLamp> lamps;
+    app::desktop::appendLamps(s, lamps);
+    EXPECT_TRUE(lamps.empty());  // no light: no lamps
+
+    s.light = 12;
+    app::desktop::appendLamps(s, lamps);
+    ASSERT_EQ(lamps.size(), 2u);
+    EXPECT_NEAR(lamps[0].position.x, 100, 1e-4);
+    EXPECT_NEAR(lamps[0].position.y, 14, 1e-4);
+    EXPECT_NEAR(lamps[0].position.z, -50, 1e-4);
+    EXPECT_NEAR(lamps[1].position.x, 120, 1e-4);
+    EXPECT_NEAR(lamps[1].position.y, 14, 1e-4);
+    EXPECT_NEAR(lamps[1].position.z, -42, 1e-4);
+    EXPECT_FLOAT_EQ(lamps[0].reach, 24);
+    EXPECT_FLOAT_EQ(lamps[0].height, 14);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "app/desktop/view_math.h"
 #include "app/game/engine_factory.h"
 #include "level/game_manager.h"
+#include "models/glb_builder.h"
 #include "world/route_guide.h"
 #include "world/speedometer.h"
 
@@ -786,6 +788,86 @@ TEST_F(WindowTest, ABannerIsDrawnWhereTheGamePlacesIt) {
 
 // The game as shipped: the boot screen, the menu, a Day, a Night and a parking level each
 // draw a picture of their own, and the night is darker than the day.
+// A content folder of one model: "crate", a 2 m cube of a material that always glows in
+// pure green (so the light does not change its colour), listed in models.json.
+class ModelWindowTest : public WindowTest {
+protected:
+    std::string outName() const override { return "busline_model_window"; }
+    void configure(engine::EngineConfig& config) override {
+        const fs::path content = out / "content";
+        fs::create_directories(content / "models");
+        models_test::GlbBuilder b;
+        const int glow = b.material({{"name", "EmissiveGreen"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0, 1, 0, 1}}}}});
+        std::vector<float> pos;
+        for (int i = 0; i < 8; ++i) pos.insert(pos.end(), {i & 1 ? 1.0f : -1.0f, i & 2 ? 2.0f : 0.0f, i & 4 ? 1.0f : -1.0f});
+        const std::vector<std::uint16_t> idx = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        b.scene({b.node({{"name", "body"},
+                         {"mesh", b.mesh({{"attributes", {{"POSITION", b.floats(pos, "VEC3")}}},
+                                          {"indices", b.indices16(idx)},
+                                          {"material", glow}})}})});
+        const std::vector<std::uint8_t> glb = b.glb();
+        std::ofstream(content / "models" / "crate.glb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
+        std::ofstream(content / "models" / "models.json")
+            << R"({"format": 1, "models": {"crate": {"file": "crate.glb", "size": [2, 2, 2], "animate": "", "lod": "",
+                                   "budgetTriangles": 100, "budgetBytes": 10000}}})";
+        config.contentDir = content;
+    }
+    // A camera 10 m behind the origin looking along +z at a plain background, and one
+    // renderer of `size` at (0, 0, 0) drawing `model`.
+    void stage(const std::string& model, const engine::Vector3& size) {
+        engine::GameObject& cam = game->createObject("Camera");
+        cam.transform().setPosition({0, 0, -10});
+        cam.addComponent<engine::Camera>().backgroundColor = {0.1f, 0.1f, 0.4f, 1};
+        engine::GameObject& thing = game->createObject("Thing");
+        auto& r = thing.addComponent<engine::Renderer>();
+        r.size = size;
+        r.color = {0.9f, 0.2f, 0.1f, 1};
+        r.model = model;
+        frames(2);
+    }
+    // The bounds of the pure green pixels (the model's), in pixels.
+    static std::array<int, 4> greenBounds(const Picture& p) {
+        std::array<int, 4> b{p.width, p.height, -1, -1};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const auto i = static_cast<std::size_t>((y * p.width + x) * 3);
+                if (p.rgb[i + 1] > 200 && p.rgb[i] < 60 && p.rgb[i + 2] < 60)
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
+        return b;
+    }
+};
+
+TEST_F(ModelWindowTest, AModelIsDrawnFittedToItsRenderersBox) {
+    // The 2 m cube drawn in a box 4 m wide, 2 m high and 1 m deep: its front face, 9.5 m
+    // from the eye, spans what a 4 x 2 m rectangle there does.
+    stage("crate", {4, 2, 1});
+    const Picture p = shot("model_fitted");
+    ASSERT_TRUE(p.ok());
+    const std::array<int, 4> b = greenBounds(p);
+    ASSERT_GE(b[2], 0) << "no model pixels";
+    const float perMetre = static_cast<float>(p.height) * 0.5f / std::tan(30 * engine::kDeg2Rad) / 9.5f;
+    EXPECT_NEAR(b[2] - b[0] + 1, 4 * perMetre, 4) << "width";
+    EXPECT_NEAR(b[3] - b[1] + 1, 2 * perMetre, 4) << "height";
+    EXPECT_NEAR((b[0] + b[2]) * 0.5f, p.width * 0.5f, 2) << "centred as the box";
+    EXPECT_NEAR((b[1] + b[3]) * 0.5f, p.height * 0.5f, 2);
+}
+
+TEST_F(ModelWindowTest, AModelThatIsNotThereIsDrawnAsTheShapeExactly) {
+    stage("", {3, 1, 1});
+    const Picture shape = shot("shape");
+    engine::GameObject* thing = game->findByPath("/Thing");
+    ASSERT_NE(thing, nullptr);
+    thing->getComponent<engine::Renderer>()->model = "no_such_model";
+    frames(2);
+    const Picture missing = shot("missing_model");
+    ASSERT_TRUE(shape.ok() && missing.ok());
+    EXPECT_EQ(difference(shape, missing), 0.0f);
+    EXPECT_EQ(greenBounds(missing)[2], -1) << "nothing of another model shows";
+}
+
 class ShippedGameTest : public WindowTest {
 protected:
     std::string outName() const override { return "busline_shipped_game"; }

@@ -49,15 +49,16 @@ struct WindowOptions {
 // rest. The engine's own frame (scripts, physics) runs outside the window, so its owner
 // times that.
 struct FrameStats {
-    std::int64_t sceneDraws = 0, sceneTriangles = 0;  // the 3D pass
-    std::int64_t uiDraws = 0, uiTriangles = 0;        // the user interface pass
-    double events = 0;                                // the window's events into the engine's input
-    double uiBuild = 0;                               // the game's canvases and the overlays into draw lists
-    double scene = 0;                                 // the 3D pass
-    double sceneWait = 0;                             // of which waiting for the GPU to draw it (finishEachPass)
-    double ui = 0;                                    // the user interface pass
-    double uiWait = 0;                                // of which waiting for the GPU to draw it (finishEachPass)
-    double swap = 0;                                  // handing the picture to the display
+    std::int64_t sceneDraws = 0, sceneTriangles = 0;    // the 3D pass
+    std::int64_t uiDraws = 0, uiTriangles = 0;          // the user interface pass
+    std::int64_t shadowDraws = 0, shadowTriangles = 0;  // the sun's shadow map, before the 3D pass's picture
+    double events = 0;                                  // the window's events into the engine's input
+    double uiBuild = 0;                                 // the game's canvases and the overlays into draw lists
+    double scene = 0;                                   // the 3D pass
+    double sceneWait = 0;                               // of which waiting for the GPU to draw it (finishEachPass)
+    double ui = 0;                                      // the user interface pass
+    double uiWait = 0;                                  // of which waiting for the GPU to draw it (finishEachPass)
+    double swap = 0;                                    // handing the picture to the display
     std::int64_t drawCalls() const { return sceneDraws + uiDraws; }
     std::int64_t triangles() const { return sceneTriangles + uiTriangles; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/core/math.h"
 
 #include "app/desktop/gl.h"
+#include "app/desktop/light_environment.h"
 #include "app/desktop/view_math.h"
 
 namespace engine {
@@ -33,29 +35,6 @@ class Camera;
 // ends with   fragColor = vec4(shade(albedo, normal, world, emissive), alpha);
 namespace app::desktop {
 
-// A lamp of the scene (a SceneryInstances instance with `light` > 0, a lit renderer).
-struct SceneLamp {
-    engine::Vector3 position;  // where the light is (the lamp's head)
-    float reach = 0;           // metres it lights the ground within
-    engine::Color colour{1, 0.85f, 0.6f, 1};
-};
-
-// The frame's light as numbers (the uniforms of shaderChunk()).
-struct FrameLight {
-    engine::Vector3 sunDir{0.35f, -0.8f, 0.45f};  // the way the sunlight travels (normalised)
-    engine::Color sun{1, 0.97f, 0.9f, 1};         // its colour times its strength
-    engine::Color skyAmbient{0.3f, 0.32f, 0.36f, 1}, groundAmbient{0.2f, 0.19f, 0.17f, 1};
-    engine::Color skyTop{0.3f, 0.5f, 0.85f, 1}, skyHorizon{0.7f, 0.8f, 0.9f, 1};
-    engine::Color fogColour{0.7f, 0.8f, 0.9f, 1};
-    float fogStart = 300, fogEnd = 1000;
-    float daylight = 1;     // 1 full day .. 0 deep night
-    bool lampsLit = false;  // street lamps and lit windows are on (the daylight is low)
-    bool headlamp = false;  // the player's headlamps are on
-    engine::Vector3 headlampPos, headlampDir;
-    float headlampReach = 0;
-    engine::Vector3 eye;
-};
-
 class Lighting {
 public:
     Lighting() = default;
@@ -71,6 +50,9 @@ public:
     // lamps nearest the eye that may light what is in view.
     void prepare(engine::Engine& engine, const engine::Camera& camera, const engine::Vector3& eye, float farPlane,
                  std::span<const SceneLamp> lamps);
+    // The same from a frame's light worked out elsewhere (its eye and far plane set): keeps
+    // the lamps that light the view looking along `forward`.
+    void prepare(const FrameLight& frame, std::span<const SceneLamp> lamps, const engine::Vector3& forward);
     const FrameLight& frame() const { return frame_; }
 
     // GLSL (ES 3.00 subset) declarations and functions for every lit fragment shader:
@@ -91,24 +73,53 @@ public:
     // Puts the window's framebuffer and a `width` x `height` viewport back.
     void endShadowPass(int width, int height);
 
+    // The sky at the far plane, depth-tested (less or equal) without writing depth: it may
+    // also be drawn after the opaque geometry, where it shades only the pixels left open.
     void drawSky(const Mat4& view, const Mat4& proj);
+    // While the lamps are lit: a pool of light on the ground under each lamp and ahead of
+    // the headlamps (additive, depth-tested, no depth written).
     void drawLightPools(const Mat4& viewProj);
-    void drawGlows(const Mat4& viewProj, const engine::Vector3& camRight, const engine::Vector3& camUp);
+    // Lamp heads (while the lamps are lit) and `points` (vehicle lamps the renderer knows
+    // of; drawn whatever the daylight, fainter by day) as soft additive sprites.
+    void drawGlows(const Mat4& viewProj, const engine::Vector3& camRight, const engine::Vector3& camUp,
+                   std::span<const GlowPoint> points = {});
 
     // What the latest frame cost, for the window's frame statistics.
     std::int64_t drawCalls() const { return drawCalls_; }
     std::int64_t triangles() const { return triangles_; }
 
+    // The lamps shaderChunk() lights with (at most kMaxLamps, nearest the eye first).
+    std::span<const SceneLamp> nearLamps() const { return near_; }
+    static constexpr int kMaxLamps = 8;
+    // The shadow map's side in texels and the ground it covers around the focus.
+    static constexpr int kShadowSize = 1024;
+    static constexpr float kShadowMetres = 120;
+    static constexpr float kShadowDepth = 400;
+
 private:
+    void drawSprites(const Mat4& viewProj, float core);
+    void addSprite(const engine::Vector3& centre, const engine::Vector3& du, const engine::Vector3& dv, const engine::Color& c);
+
+    // shaderChunk()'s uniforms in one program, looked up on its first bind().
+    struct ChunkUniforms {
+        GLuint program = 0;
+        std::array<GLint, 16> at{};
+    };
+    const ChunkUniforms& uniformsOf(GLuint program) const;
+
     FrameLight frame_;
     Mat4 shadowViewProj_;
-    std::vector<SceneLamp> near_;
+    Mat4 shadowLookup_;  // world to shadow-map texture coordinates and depth
+    bool shadowReady_ = false;
+    std::vector<SceneLamp> near_, lit_;  // the shader's lamps; every lit lamp (pools, glows)
+    std::vector<float> sprites_;
+    mutable std::vector<ChunkUniforms> programs_;
     std::int64_t drawCalls_ = 0, triangles_ = 0;
     // The shadow map, the sky's, pools' and glows' programs and buffers.
     GLuint shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;
-    GLuint skyProgram_ = 0, poolProgram_ = 0, glowProgram_ = 0;
-    GLuint vao_ = 0, vbo_ = 0;
+    GLuint skyProgram_ = 0, spriteProgram_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, skyVao_ = 0;
 };
 
 }  // namespace app::desktop

@@ -14,9 +14,16 @@ using engine::Vector3;
 constexpr int kSegments = 24;
 constexpr float kTau = static_cast<float>(2 * engine::kPi);
 
+// Corners in order round the face; the first gets uv (0, 0), the second (0, 1), the
+// third (1, 1).
 void quad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
-    for (const Vector3& p : {a, b, c, d}) m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z});
+    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    int k = 0;
+    for (const Vector3& p : {a, b, c, d}) {
+        m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv[k][0], uv[k][1]});
+        ++k;
+    }
     m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
@@ -66,7 +73,8 @@ Mesh lathe(float capHeight) {
         for (int s = 0; s <= kSegments; ++s) {
             float a = static_cast<float>(s) / kSegments * kTau;
             float c = std::cos(a), sn = std::sin(a);
-            m.vertices.push_back({p.radius * c, p.y, p.radius * sn, p.nr * c, p.ny, p.nr * sn});
+            m.vertices.push_back(
+                {p.radius * c, p.y, p.radius * sn, p.nr * c, p.ny, p.nr * sn, static_cast<float>(s) / kSegments, p.y + 0.5f});
         }
     const std::uint32_t row = kSegments + 1;
     for (std::uint32_t i = 0; i + 1 < rings; ++i)
@@ -85,7 +93,8 @@ Mesh sphere() {
         for (int s = 0; s <= kSegments; ++s) {
             float u = static_cast<float>(s) / kSegments * kTau;
             Vector3 n{std::sin(v) * std::cos(u), -std::cos(v), std::sin(v) * std::sin(u)};
-            m.vertices.push_back({n.x * 0.5f, n.y * 0.5f, n.z * 0.5f, n.x, n.y, n.z});
+            m.vertices.push_back({n.x * 0.5f, n.y * 0.5f, n.z * 0.5f, n.x, n.y, n.z, static_cast<float>(s) / kSegments,
+                                  static_cast<float>(i) / rings});
         }
     }
     const std::uint32_t row = kSegments + 1;
@@ -121,6 +130,24 @@ Mesh makeMesh(RenderShape shape) {
         }
     }
     return box();
+}
+
+TexCoord boxMapUv(const Vector3& local, const Vector3& normal, const Vector3& scale, float metresU, float metresV) {
+    const Vector3 p = Vector3::scale(local, scale);
+    const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
+    float u = 0, v = 0;
+    if (ay >= ax && ay >= az) {
+        u = p.x;
+        v = p.z;
+    } else if (ax >= az) {
+        u = p.z;
+        v = p.y;
+    } else {
+        u = p.x;
+        v = p.y;
+    }
+    auto per = [](float metres) { return std::isfinite(metres) && metres > 1e-6f ? metres : 1.0f; };
+    return {u / per(metresU), v / per(metresV)};
 }
 
 InstanceBuffer packInstances(const engine::SceneryInstances& scenery) {

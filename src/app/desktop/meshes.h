@@ -11,9 +11,13 @@
 // so a renderer's size and its transform's scale stretch it to its extents.
 namespace app::desktop {
 
+// A vertex as the window's vertex buffers hold it: position (location 0), normal (1) and
+// texture coordinates (2). A shape's own UVs run 0..1 over each face (round shapes: u once
+// around, v from bottom to top); box-mapped textures ignore them (see boxMapUv).
 struct MeshVertex {
     float px, py, pz;
     float nx, ny, nz;
+    float u, v;
 };
 
 struct Mesh {
@@ -22,6 +26,18 @@ struct Mesh {
 };
 
 Mesh makeMesh(engine::RenderShape shape);
+
+// Where a point of a box-mapped shape falls on its texture, in repeats: the point's place
+// in metres (`local` in the unit cube times the drawn `scale`) on the plane of the face it
+// lies on, the face picked by the largest part of its local normal (up/down faces use
+// x and z, side faces facing x use z and y, faces facing z use x and y; a tie goes to y,
+// then x), divided by the metres one repeat of the texture covers. The window's vertex
+// shader works it out the same way.
+struct TexCoord {
+    float u = 0, v = 0;
+};
+TexCoord boxMapUv(const engine::Vector3& local, const engine::Vector3& normal, const engine::Vector3& scale, float metresU,
+                  float metresV);
 
 // A component's scenery instances as the window uploads them once: per instance its centre
 // and yaw in radians, its size and its colour (kInstanceFloats numbers), in runs (chunks)

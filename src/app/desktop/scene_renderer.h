@@ -2,15 +2,21 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/components/renderer.h"
 #include "platform/components/scenery_instances.h"
 #include "platform/core/engine.h"
 
 #include "app/desktop/gl.h"
+#include "app/desktop/lighting.h"
 #include "app/desktop/meshes.h"
+#include "app/desktop/model_cache.h"
+#include "app/desktop/texture_cache.h"
 #include "app/desktop/view_math.h"
 
 // Draws the 3D scene from the main camera: every live renderer as its primitive shape, lit
@@ -21,12 +27,14 @@
 namespace app::desktop {
 
 struct SceneStats {
-    int drawn = 0;      // renderers drawn
-    int culled = 0;     // renderers skipped by distance or view
-    int particles = 0;  // particles drawn
-    int instances = 0;  // scenery instances sent to be drawn (the chunks in view)
-    std::int64_t drawCalls = 0;
+    int drawn = 0;               // renderers drawn
+    int culled = 0;              // renderers skipped by distance or view
+    int particles = 0;           // particles drawn
+    int instances = 0;           // scenery instances sent to be drawn (the chunks in view)
+    std::int64_t drawCalls = 0;  // into the picture (the light's sky, pools and glows too)
     std::int64_t triangles = 0;
+    std::int64_t shadowDraws = 0;  // into the sun's shadow map
+    std::int64_t shadowTriangles = 0;
     bool hasCamera = false;
 };
 
@@ -48,12 +56,22 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
+    // How a draw is coloured beyond its colour: the texture (the white one when none), the
+    // size the box mapping measures in, and whether it glows.
+    struct Surface {
+        const GpuTexture* texture = nullptr;
+        engine::Vector3 uvScale{1, 1, 1};
+        float emissive = 0;
+        bool meshUvs = false;  // a model's part: its own UVs whatever the texture's mapping
+    };
     struct Item {
-        int shape = 0;
+        GLuint vao = 0;  // a shape's or a model part's vertex array
+        GLsizei count = 0;
         Mat4 model;
         std::array<float, 9> normal{};
         float color[4];
         float depth = 0;
+        Surface surface;
     };
     // One component's instances on the GPU.
     struct InstanceBatch {
@@ -62,29 +80,55 @@ private:
         GLuint vao = 0, vbo = 0;
         std::vector<InstanceChunk> chunks;
         std::uint64_t frame = 0;  // the last frame it was drawn in
+        // A model's parts over the same instances, one vertex array each (made on first use).
+        std::unordered_map<const GpuPart*, GLuint> partVaos;
     };
     // A chunk to draw this frame.
     struct ChunkDraw {
-        const InstanceBatch* batch;
+        InstanceBatch* batch;
         const InstanceChunk* chunk;
         Mat4 model;
         std::array<float, 9> normal;
         float cull;
+        float sizeCut;
         float depth;
+        Surface surface;
+        const GpuModel* drawnModel = nullptr;  // drawn per instance in place of the shape
     };
     InstanceBatch& batchFor(engine::SceneryInstances& s);
+    GLuint partVao(InstanceBatch& b, const GpuPart& part);
+    // The content's textures, made on the first frame of an engine (and again for another).
+    TextureCache& texturesFor(engine::Engine& engine);
+    // A moving model's state between frames (by its renderer).
+    struct Motion {
+        engine::Vector3 position, forward;
+        double time = 0;
+        bool seen = false;
+        std::uint64_t frame = 0;
+        float spin = 0, steer = 0, phase = 0, door = 0;
+    };
+    // The parts of a model drawn for a renderer (`box`: the renderer as its shape would be drawn).
+    void queueModel(const engine::Renderer& r, const GpuModel& gm, const Item& box, bool seen, bool caster, double now);
+    static Mat4 partMotion(engine::models::Animate animate, const Motion& m, float speed);
+
     void releaseBatch(InstanceBatch& b);
     void drawParticles(engine::Engine& engine, const Mat4& viewProj, const engine::Vector3& right, const engine::Vector3& up,
                        const engine::Vector3& eye, float farPlane);
 
     struct LitProgram {
         GLuint id = 0;
-        GLint mvp = -1, model = -1, normal = -1, color = -1, ambient = -1, sunDir = -1, sunColor = -1, eye = -1, fogColor = -1,
-              fog = -1, lamp = -1, lampDir = -1, lampColor = -1, cull = -1;
-        bool load(const char* defines, std::string* error);
+        GLint mvp = -1, model = -1, normal = -1, color = -1, eye = -1, cull = -1, sizeCut = -1, scale = -1, metres = -1,
+              emissive = -1, part = -1, partNormal = -1, partColor = -1, paint = -1;
+        bool load(const char* defines, bool depthOnly, std::string* error);
     };
-    LitProgram plain_, lamp_;                    // without and with the headlamp
-    LitProgram instancedPlain_, instancedLamp_;  // the same for scenery instances
+    // Binds a surface's texture and sets its uniforms on the program in use.
+    void bindSurface(const LitProgram& p, const Surface& s);
+    void drawChunks(const LitProgram& p, const std::vector<ChunkDraw>& chunks, const Mat4& viewProj, bool lit);
+    void drawShadowCasters(const Mat4& shadowViewProj, const engine::Vector3& focus);
+    LitProgram plain_, instanced_;            // shapes and scenery instances
+    LitProgram plainLamps_, instancedLamps_;  // the same lit by street lamps too
+    LitProgram depth_, instancedDepth_;       // the same into the sun's shadow map
+    Lighting lighting_;
     GLuint spriteProgram_ = 0;
     GLint uSpriteViewProj_ = -1;
     std::array<GpuMesh, 6> meshes_{};
@@ -92,9 +136,17 @@ private:
     std::vector<float> spriteData_;
     std::vector<Item> opaque_, transparent_;
     std::unordered_map<std::uint64_t, InstanceBatch> batches_;  // by the component's serial
-    std::vector<ChunkDraw> opaqueChunks_, transparentChunks_;
+    std::vector<ChunkDraw> opaqueChunks_, transparentChunks_, shadowChunks_;
+    std::vector<Item> casters_;
+    std::vector<SceneLamp> lamps_;
     std::uint64_t frame_ = 0;
     SceneStats stats_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<ModelCache> models_;
+    std::unordered_map<std::uint64_t, Motion> motions_;
+    const engine::Engine* texturesEngine_ = nullptr;
+    std::filesystem::path texturesDir_;
+    GLuint boundTexture_ = 0;
 };
 
 }  // namespace app::desktop

@@ -214,6 +214,8 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     }
     stats.sceneDraws = scene->stats().drawCalls;
     stats.sceneTriangles = scene->stats().triangles;
+    stats.shadowDraws = scene->stats().shadowDraws;
+    stats.shadowTriangles = scene->stats().shadowTriangles;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     stats.ui = secondsSince(mark);
     if (finishEachPass) {

@@ -222,6 +222,29 @@ void Engine::removeFromList(std::vector<Behaviour*>& list, std::int32_t& index) 
     (&list == &updaters_ ? updatersDirty_ : fixedDirty_) = true;
 }
 
+void Engine::addLive(Behaviour& b) {
+    if (b.liveList_)
+        return;
+    std::vector<Behaviour*>& list = liveByType_[b.exactType_ ? std::type_index(*b.exactType_) : std::type_index(typeid(b))];
+    b.liveSlot_ = static_cast<std::int32_t>(list.size());
+    b.liveList_ = &list;
+    list.push_back(&b);
+}
+
+// The last of the list takes the place of the one leaving.
+void Engine::removeLive(Behaviour& b) {
+    std::vector<Behaviour*>* list = b.liveList_;
+    if (!list)
+        return;
+    const auto slot = static_cast<std::size_t>(b.liveSlot_);
+    Behaviour* last = list->back();
+    (*list)[slot] = last;
+    last->liveSlot_ = static_cast<std::int32_t>(slot);
+    list->pop_back();
+    b.liveList_ = nullptr;
+    b.liveSlot_ = -1;
+}
+
 void Engine::compactList(std::vector<Behaviour*>& list, bool fixed) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -257,6 +280,7 @@ void Engine::bringLive(Behaviour& b) {
     if (!b.enabled_ || b.live_ || !b.gameObject().activeInHierarchy_)
         return;
     b.live_ = true;
+    addLive(b);
     if (b.started_) {
         if (b.hooks_ & detail::kHasUpdate)
             addToList(updaters_, b.updateIndex_, &b);
@@ -273,6 +297,7 @@ void Engine::takeOffline(Behaviour& b) {
     if (!b.live_)
         return;
     b.live_ = false;
+    removeLive(b);
     removeFromList(updaters_, b.updateIndex_);
     removeFromList(fixedUpdaters_, b.fixedIndex_);
     guard(&b, "onDisable", [&b] { b.onDisable(); });
@@ -526,6 +551,7 @@ void Engine::destroyMany(const std::vector<GameObject*>& tops) {
                     scheduler_.cancelInvokes(*b);
                     if (abandoned_) {
                         b->live_ = false;
+                        removeLive(*b);
                         removeFromList(updaters_, b->updateIndex_);
                         removeFromList(fixedUpdaters_, b->fixedIndex_);
                     } else {

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/assets.h"
@@ -50,6 +52,33 @@ struct EngineConfig {
     std::vector<std::string> buildList;
     std::uint64_t seed = 0;
     bool echoLog = true;
+};
+
+// The live behaviours of one type, as Engine::live hands them out.
+template <class T>
+class LiveRange {
+public:
+    explicit LiveRange(const std::vector<Behaviour*>* list) : list_(list) {}
+    class iterator {
+    public:
+        explicit iterator(Behaviour* const* at) : at_(at) {}
+        T& operator*() const { return static_cast<T&>(**at_); }
+        iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+    private:
+        Behaviour* const* at_;
+    };
+    iterator begin() const { return iterator(list_ ? list_->data() : nullptr); }
+    iterator end() const { return iterator(list_ ? list_->data() + list_->size() : nullptr); }
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    bool empty() const { return size() == 0; }
+
+private:
+    const std::vector<Behaviour*>* list_;
 };
 
 // One running game: the objects, scenes, clocks and services. Constructing an engine
@@ -121,6 +150,20 @@ public:
             return found == nullptr;
         });
         return found;
+    }
+
+    // ---- what a front end draws ----
+    // Every live behaviour (onEnable has run and onDisable has not: enabled and active in
+    // the hierarchy) whose own type is exactly T, in no set order. The engine keeps these
+    // lists as behaviours come live and go offline, so a front end that draws renderers
+    // every frame walks only them, not every object. The range stays valid until a
+    // behaviour of T comes live or goes offline: don't activate, enable or destroy any
+    // while walking it.
+    template <class T>
+    LiveRange<T> live() const {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        auto it = liveByType_.find(typeid(T));
+        return LiveRange<T>(it == liveByType_.end() ? nullptr : &it->second);
     }
 
     // ---- services ----
@@ -241,6 +284,8 @@ private:
     void destroyComponentNow(Component& c);
     void addToList(std::vector<Behaviour*>& list, std::int32_t& index, Behaviour* b);
     void removeFromList(std::vector<Behaviour*>& list, std::int32_t& index);
+    void addLive(Behaviour& b);
+    static void removeLive(Behaviour& b);
     void compactList(std::vector<Behaviour*>& list, bool fixed);
     void reparent(Transform& t, Transform* parent);
     void noteMoved(Transform& t, std::uint8_t channels);
@@ -262,6 +307,8 @@ private:
     std::unique_ptr<SavedStore> store_;
     std::unique_ptr<SceneManager> scenes_;
 
+    // Declared before the objects: a behaviour freed with them leaves its list.
+    std::unordered_map<std::type_index, std::vector<Behaviour*>> liveByType_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> persistentRoots_;
     std::vector<GameObject*> activeRoots_;

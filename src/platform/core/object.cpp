@@ -56,6 +56,7 @@ std::string Component::typeName() const {
 }
 
 Behaviour::~Behaviour() {
+    Engine::removeLive(*this);
     if (Engine* e = Engine::currentOrNull()) {
         if (updateIndex_ >= 0)
             e->removeFromList(e->updaters_, updateIndex_);

@@ -132,6 +132,8 @@ private:
     bool startQueued_ = false;
     std::int32_t updateIndex_ = -1;
     std::int32_t fixedIndex_ = -1;
+    std::int32_t liveSlot_ = -1;                   // where it sits in liveList_
+    std::vector<Behaviour*>* liveList_ = nullptr;  // the engine's live list of its type
     std::vector<std::uint32_t> sequences_;
 };
 

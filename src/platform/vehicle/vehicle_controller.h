@@ -195,6 +195,9 @@ public:
     float turningCircle(float halfWidth, float frontReach) const;
     // m/s along the bus's forward, negative when backing up.
     float forwardSpeed() const { return speed_; }
+    // Radians the front wheels point off straight now, + to the right (for a front end
+    // that turns the wheels it draws).
+    float frontWheelAngle() const { return steerAngle_ * steerLimit(); }
 
     // ---- the player's bus ----
     static VehicleController* activePlayerVehicle();

@@ -1,0 +1,527 @@
+// The window's light: the shader chunk every lit program includes (shade()), its uniforms
+// (bind), the frame's light from the engine (prepare), the sun's shadow map (its texture,
+// framebuffer and pass), and the sky, lamp pools and glows, each drawn by a small program
+// of its own.
+#include "app/desktop/lighting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/components/camera.h"
+#include "platform/components/renderer.h"
+#include "platform/core/transform.h"
+
+#include "app/desktop/gl_program.h"
+
+#if __has_include("platform/vehicle/vehicle_controller.h")
+#include "platform/vehicle/vehicle_controller.h"
+#define BUSLINE_LIGHTING_HAS_VEHICLE 1
+#endif
+
+namespace app::desktop {
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+// Per pixel, on a software rasteriser: every branch is on a uniform, the shadow map is one
+// filtered compare (the driver's 2x2 bilinear test), and the lamps' loop runs only at night.
+const char* kChunk = R"(
+uniform vec3 ltSunDir;
+uniform vec3 ltSun;
+uniform vec3 ltSkyAmbient;
+uniform vec3 ltGroundAmbient;
+uniform vec3 ltEye;
+uniform vec3 ltFogColour;
+uniform vec2 ltFog;
+uniform float ltShadowOn;
+uniform mat4 ltShadowMatrix;
+uniform vec2 ltShadowBias;  // metres along the normal, depth units
+uniform sampler2DShadow ltShadowMap;
+uniform vec4 ltHeadlamp;  // position, reach (0: off)
+uniform vec3 ltHeadlampDir;
+uniform int ltLampCount;
+uniform vec4 ltLamps[8];  // position, reach
+uniform vec3 ltLampColours[8];
+
+float ltSunShadow(vec3 n, vec3 world, float ndl) {
+    vec4 s = ltShadowMatrix * vec4(world + n * ltShadowBias.x, 1.0);
+    vec2 edge = abs(s.xy - 0.5) * 2.0;
+    float out_ = max(edge.x, edge.y);
+    if (out_ >= 1.0 || s.z >= 1.0) return 1.0;
+    float lit = textureLod(ltShadowMap, vec3(s.xy, s.z - ltShadowBias.y * (2.0 - ndl)), 0.0);
+    // Fades out towards the map's edge, so its end is not a line on the ground.
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, out_));
+}
+
+vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
+    vec3 light = mix(ltGroundAmbient, ltSkyAmbient, n.y * 0.5 + 0.5);
+    float ndl = dot(n, -ltSunDir);
+    if (ndl > 0.0) {
+        float lit = 1.0;
+        if (ltShadowOn > 0.5) lit = ltSunShadow(n, world, ndl);
+        light += ltSun * (ndl * lit);
+    }
+    if (ltHeadlamp.w > 0.0) {
+        vec3 toFrag = world - ltHeadlamp.xyz;
+        float dist = length(toFrag);
+        vec3 l = toFrag / max(dist, 0.001);
+        float cone = smoothstep(0.80, 0.95, dot(l, ltHeadlampDir));
+        float fall = clamp(1.0 - dist / ltHeadlamp.w, 0.0, 1.0);
+        light += vec3(1.0, 0.95, 0.8) * (cone * fall * (0.35 + 0.65 * max(dot(n, -l), 0.0)));
+    }
+    // The street lamps light walls, vehicles and people; the ground under them gets its
+    // pool of light drawn over it, so what faces up takes little from here. A program
+    // built with LT_NO_LAMPS leaves the loop out: the software rasteriser pays for it per
+    // pixel even when no lamp is lit.
+#ifndef LT_NO_LAMPS
+    for (int i = 0; i < ltLampCount; ++i) {
+        vec3 d = ltLamps[i].xyz - world;
+        float r2 = dot(d, d) / (ltLamps[i].w * ltLamps[i].w);
+        if (r2 < 1.0) {
+            float a = (1.0 - r2) * (1.0 - r2);
+            float facing = max(dot(n, d * inversesqrt(max(dot(d, d), 0.0001))), 0.0);
+            light += ltLampColours[i] * (a * facing * (1.0 - 0.8 * max(n.y, 0.0)));
+        }
+    }
+#endif
+    vec3 c = mix(albedo * light, albedo, emissive);
+    float f = clamp((length(ltEye - world) - ltFog.x) / max(ltFog.y - ltFog.x, 0.001), 0.0, 1.0);
+    return mix(c, ltFogColour, f * f);
+}
+)";
+
+// A triangle that covers the screen at the far plane; the fragment works out its ray.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;  // times the tangent of half the horizontal field of view
+uniform vec3 uUp;     // the same for the vertical
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uToSun;
+uniform vec3 uSunColour;  // 0: no disc
+uniform float uStars;
+out vec4 fragColor;
+void main() {
+    vec3 ray = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
+    float e = ray.y;
+    vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.45, e));
+    float d = max(dot(ray, uToSun), 0.0);
+    // The disc, a tight glow round it and a wide one low in the haze.
+    c += uSunColour * (smoothstep(0.9992, 0.9996, d) * 1.5 + pow(d, 64.0) * 0.35 + pow(d, 6.0) * 0.12);
+    if (uStars > 0.0 && e > 0.05) {
+        vec2 cell = floor(vec2(atan(ray.z, ray.x) * 180.0, e * 300.0));
+        float h = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+        c += vec3(step(0.996, h) * uStars * smoothstep(0.05, 0.3, e));
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Pools and glows: quads whose corners run -1..1, bright in the middle, nothing at the rim,
+// added to what is drawn.
+const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColour;
+void main() {
+    vCorner = aCorner;
+    vColour = aColour;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFragment = R"(
+in vec2 vCorner;
+in vec4 vColour;
+uniform float uCore;  // a hot centre (glows) or none (pools)
+out vec4 fragColor;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r >= 1.0) discard;
+    float a = (1.0 - r) * (1.0 - r) + uCore * smoothstep(0.12, 0.0, r);
+    fragColor = vec4(vColour.rgb * (a * vColour.a), 1.0);
+}
+)";
+
+constexpr std::size_t kSpriteFloats = 9;
+
+// The order of ChunkUniforms::at.
+constexpr const char* kChunkUniforms[] = {"ltSunDir",       "ltSun",        "ltSkyAmbient", "ltGroundAmbient",
+                                          "ltEye",          "ltFogColour",  "ltFog",        "ltShadowOn",
+                                          "ltShadowMatrix", "ltShadowBias", "ltShadowMap",  "ltHeadlamp",
+                                          "ltHeadlampDir",  "ltLampCount",  "ltLamps",      "ltLampColours"};
+enum ChunkUniform {
+    kSunDir,
+    kSun,
+    kSkyAmbient,
+    kGroundAmbient,
+    kEye,
+    kFogColour,
+    kFog,
+    kShadowOn,
+    kShadowMatrix,
+    kShadowBias,
+    kShadowMap,
+    kHeadlamp,
+    kHeadlampDir,
+    kLampCount,
+    kLamps,
+    kLampColours
+};
+
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+}  // namespace
+
+Lighting::~Lighting() {
+    if (shadowFbo_)
+        glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowDepth_)
+        glDeleteTextures(1, &shadowDepth_);
+    for (GLuint p : {skyProgram_, spriteProgram_})
+        if (p)
+            glDeleteProgram(p);
+    for (GLuint a : {vao_, skyVao_})
+        if (a)
+            glDeleteVertexArrays(1, &a);
+    if (vbo_)
+        glDeleteBuffers(1, &vbo_);
+}
+
+const char* Lighting::shaderChunk() {
+    return kChunk;
+}
+
+bool Lighting::init(std::string* error) {
+    skyProgram_ = linkProgram(kSkyVertex, kSkyFragment, error);
+    if (!skyProgram_)
+        return false;
+    spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
+    if (!spriteProgram_)
+        return false;
+    glGenVertexArrays(1, &skyVao_);
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto stride = static_cast<GLsizei>(kSpriteFloats * sizeof(float));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    // The shadow map: depth only, compared as it is sampled, filtered (2x2 percentage
+    // closer), everything beyond its edge lit.
+    shadowSize_ = kShadowSize;
+    glGenTextures(1, &shadowDepth_);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        if (error)
+            *error = "the shadow map's framebuffer is not complete";
+        return false;
+    }
+    return true;
+}
+
+void Lighting::prepare(engine::Engine& engine, const engine::Camera& camera, const Vector3& eye, float farPlane,
+                       std::span<const SceneLamp> lamps) {
+    (void)engine;
+    SceneLightInputs in;
+    in.ambient = engine::RenderSettings::ambientLight;
+    if (const engine::Light* light = engine::Light::sun()) {
+        in.hasSun = true;
+        in.sunColour = light->color;
+        in.sunIntensity = light->intensity;
+    }
+    in.background = camera.backgroundColor;
+    in.farPlane = farPlane;
+    FrameLight frame = environmentLight(in);
+    frame.eye = eye;
+
+#ifdef BUSLINE_LIGHTING_HAS_VEHICLE
+    // The player's headlamps light the road ahead; they matter once the daylight is gone.
+    if (engine::VehicleController* bus = engine::VehicleController::activePlayerVehicle())
+        if (bus->lowBeamHeadlightsOn || bus->highBeamHeadlightsOn) {
+            engine::Transform& bt = bus->transform();
+            const Vector3 f = bt.forward();
+            frame.headlamp = true;
+            frame.headlampPos = bt.position() + f * 3.0f + Vector3{0, 1.2f, 0};
+            frame.headlampDir = (f + Vector3{0, -0.12f, 0}).normalized();
+            frame.headlampReach = bus->highBeamHeadlightsOn ? 70.0f : 40.0f;
+        }
+#endif
+    prepare(frame, lamps, camera.transform().rotation() * Vector3::forward());
+}
+
+void Lighting::prepare(const FrameLight& frame, std::span<const SceneLamp> lamps, const Vector3& forward) {
+    frame_ = frame;
+    shadowReady_ = false;
+    drawCalls_ = triangles_ = 0;
+    near_.clear();
+    lit_.clear();
+    if (!frame_.lampsLit)
+        return;
+    nearestLamps(lamps, frame_.eye, forward, frame_.fogEnd, kMaxLamps, near_);
+    for (const SceneLamp& l : lamps)
+        if (l.reach > 0 && std::isfinite(l.position.x + l.position.y + l.position.z + l.reach) &&
+            Vector3::distance(l.position, frame_.eye) - l.reach < frame_.fogEnd)
+            lit_.push_back(l);
+}
+
+const Lighting::ChunkUniforms& Lighting::uniformsOf(GLuint program) const {
+    for (const ChunkUniforms& u : programs_)
+        if (u.program == program)
+            return u;
+    ChunkUniforms u;
+    u.program = program;
+    for (std::size_t i = 0; i < u.at.size(); ++i) u.at.at(i) = glGetUniformLocation(program, kChunkUniforms[i]);
+    programs_.push_back(u);
+    return programs_.back();
+}
+
+void Lighting::bind(GLuint program) const {
+    const auto& at = uniformsOf(program).at;
+    const FrameLight& f = frame_;
+    glUniform3f(at[kSunDir], f.sunDir.x, f.sunDir.y, f.sunDir.z);
+    glUniform3f(at[kSun], f.sun.r, f.sun.g, f.sun.b);
+    glUniform3f(at[kSkyAmbient], f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
+    glUniform3f(at[kGroundAmbient], f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
+    glUniform3f(at[kEye], f.eye.x, f.eye.y, f.eye.z);
+    glUniform3f(at[kFogColour], f.fogColour.r, f.fogColour.g, f.fogColour.b);
+    glUniform2f(at[kFog], f.fogStart, f.fogEnd);
+    glUniform1f(at[kShadowOn], shadowReady_ ? 1.0f : 0.0f);
+    glUniformMatrix4fv(at[kShadowMatrix], 1, GL_FALSE, shadowLookup_.m.data());
+    // Half a texel's diagonal along the normal, and a little depth for slopes.
+    const float texel = kShadowMetres / static_cast<float>(std::max(shadowSize_, 1));
+    glUniform2f(at[kShadowBias], texel * 1.5f, 0.1f / kShadowDepth);
+    glUniform1i(at[kShadowMap], kShadowUnit);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glActiveTexture(GL_TEXTURE0);
+    if (f.headlamp) {
+        glUniform4f(at[kHeadlamp], f.headlampPos.x, f.headlampPos.y, f.headlampPos.z, f.headlampReach);
+        glUniform3f(at[kHeadlampDir], f.headlampDir.x, f.headlampDir.y, f.headlampDir.z);
+    } else {
+        glUniform4f(at[kHeadlamp], 0, 0, 0, 0);
+    }
+    std::array<float, 4 * kMaxLamps> pos{};
+    std::array<float, 3 * kMaxLamps> col{};
+    const auto n = static_cast<int>(std::min<std::size_t>(near_.size(), kMaxLamps));
+    for (int i = 0; i < n; ++i) {
+        const SceneLamp& lamp = near_[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::size_t>(i);
+        pos.at(4 * k) = lamp.position.x;
+        pos.at(4 * k + 1) = lamp.position.y;
+        pos.at(4 * k + 2) = lamp.position.z;
+        pos.at(4 * k + 3) = lamp.reach;
+        col.at(3 * k) = lamp.colour.r;
+        col.at(3 * k + 1) = lamp.colour.g;
+        col.at(3 * k + 2) = lamp.colour.b;
+    }
+    glUniform1i(at[kLampCount], n);
+    if (n > 0) {
+        glUniform4fv(at[kLamps], n, pos.data());
+        glUniform3fv(at[kLampColours], n, col.data());
+    }
+}
+
+bool Lighting::beginShadowPass(const Vector3& focus) {
+    shadowReady_ = false;
+    if (!shadowFbo_ || !frame_.shadows || !std::isfinite(focus.x + focus.y + focus.z))
+        return false;
+    shadowViewProj_ = shadowViewProjection(frame_.sunDir, focus, kShadowMetres, shadowSize_, kShadowDepth);
+    // Clip space -1..1 to the map's 0..1.
+    Mat4 bias;
+    bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
+    bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
+    shadowLookup_ = bias * shadowViewProj_;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowReady_ = true;
+    ++drawCalls_;
+    return true;
+}
+
+void Lighting::endShadowPass(int width, int height) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
+void Lighting::drawSky(const Mat4& view, const Mat4& proj) {
+    // The view's rows are right, up and back; the projection's diagonal the tangents.
+    const Vector3 right{view.at(0, 0), view.at(0, 1), view.at(0, 2)};
+    const Vector3 up{view.at(1, 0), view.at(1, 1), view.at(1, 2)};
+    const Vector3 back{view.at(2, 0), view.at(2, 1), view.at(2, 2)};
+    const float sx = proj.at(0, 0) != 0 ? 1.0f / proj.at(0, 0) : 1.0f;
+    const float sy = proj.at(1, 1) != 0 ? 1.0f / proj.at(1, 1) : 1.0f;
+    const FrameLight& f = frame_;
+    glUseProgram(skyProgram_);
+    auto u = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
+    glUniform3f(u("uForward"), -back.x, -back.y, -back.z);
+    glUniform3f(u("uRight"), right.x * sx, right.y * sx, right.z * sx);
+    glUniform3f(u("uUp"), up.x * sy, up.y * sy, up.z * sy);
+    glUniform3f(u("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    glUniform3f(u("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    glUniform3f(u("uToSun"), -f.sunDir.x, -f.sunDir.y, -f.sunDir.z);
+    // The sun by day; at night the moon, paler and smaller in light.
+    Color disc{0, 0, 0, 1};
+    if (f.environment == Environment::Night)
+        disc = {0.55f, 0.58f, 0.65f, 1};
+    else if (f.environment != Environment::Studio)
+        disc = {std::min(f.sun.r, 1.0f), std::min(f.sun.g, 1.0f) * 0.95f, std::min(f.sun.b, 1.0f) * 0.8f, 1};
+    glUniform3f(u("uSunColour"), disc.r, disc.g, disc.b);
+    glUniform1f(u("uStars"), f.environment == Environment::Night ? 0.8f : 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    ++drawCalls_;
+    ++triangles_;
+}
+
+void Lighting::addSprite(const Vector3& c, const Vector3& du, const Vector3& dv, const Color& col) {
+    const Vector3 corners[4] = {c - du - dv, c + du - dv, c + du + dv, c - du + dv};
+    const float uv[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        const Vector3& v = corners[k];
+        sprites_.insert(sprites_.end(), {v.x, v.y, v.z, uv[k][0], uv[k][1], col.r, col.g, col.b, col.a});
+    }
+}
+
+void Lighting::drawSprites(const Mat4& viewProj, float core) {
+    if (sprites_.empty())
+        return;
+    glUseProgram(spriteProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(spriteProgram_, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    glUniform1f(glGetUniformLocation(spriteProgram_, "uCore"), core);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites_.size() * sizeof(float)), sprites_.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    const auto vertices = static_cast<GLsizei>(sprites_.size() / kSpriteFloats);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glBindVertexArray(0);
+    ++drawCalls_;
+    triangles_ += vertices / 3;
+}
+
+void Lighting::drawLightPools(const Mat4& viewProj) {
+    sprites_.clear();
+    const FrameLight& f = frame_;
+    if (!f.lampsLit)
+        return;
+    // How much of a lamp is left through the fog.
+    auto through = [&](const Vector3& p) {
+        const float t =
+            std::clamp((Vector3::distance(p, f.eye) - f.fogStart) / std::max(f.fogEnd - f.fogStart, 0.001f), 0.0f, 1.0f);
+        return 1.0f - t * t;
+    };
+    for (const SceneLamp& l : lit_) {
+        const float drop = l.height > 0 ? l.height : l.reach * 0.6f;
+        const Vector3 ground{l.position.x, l.position.y - drop + 0.08f, l.position.z};
+        const float k = 0.45f * through(ground);
+        if (k <= 0.002f)
+            continue;
+        addSprite(ground, {l.reach, 0, 0}, {0, 0, l.reach}, {l.colour.r, l.colour.g, l.colour.b, k});
+    }
+    if (f.headlamp) {
+        // The beam's pool: a long oval on the road ahead of the bus.
+        Vector3 flat{f.headlampDir.x, 0, f.headlampDir.z};
+        if (flat.magnitude() > 0.1f) {
+            flat = flat.normalized();
+            const Vector3 side{flat.z, 0, -flat.x};
+            const float half = f.headlampReach * 0.4f;
+            const Vector3 centre{f.headlampPos.x + flat.x * half, f.headlampPos.y - 1.1f, f.headlampPos.z + flat.z * half};
+            addSprite(centre, side * 4.0f, flat * half, {1.0f, 0.95f, 0.8f, 0.18f});
+        }
+    }
+    // Over the ground they lie on, not fighting it for depth.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -8.0f);
+    drawSprites(viewProj, 0.0f);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Lighting::drawGlows(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp, std::span<const GlowPoint> points) {
+    sprites_.clear();
+    const FrameLight& f = frame_;
+    // By day a lamp is hardly seen to glow.
+    const float day = f.lampsLit ? 1.0f : 0.25f;
+    auto through = [&](const Vector3& p) {
+        const float t =
+            std::clamp((Vector3::distance(p, f.eye) - f.fogStart) / std::max(f.fogEnd - f.fogStart, 0.001f), 0.0f, 1.0f);
+        return 1.0f - t * t;
+    };
+    if (f.lampsLit)
+        for (const SceneLamp& l : lit_) {
+            const float k = 0.8f * through(l.position);
+            if (k > 0.002f)
+                addSprite(l.position, camRight * 0.9f, camUp * 0.9f, {l.colour.r, l.colour.g, l.colour.b, k});
+        }
+    for (const GlowPoint& p : points) {
+        if (!std::isfinite(p.position.x + p.position.y + p.position.z + p.radius) || !(p.radius > 0))
+            continue;
+        const float k = finiteOr(p.colour.a, 1) * day * through(p.position);
+        if (k > 0.002f)
+            addSprite(p.position, camRight * p.radius, camUp * p.radius, {p.colour.r, p.colour.g, p.colour.b, k});
+    }
+    drawSprites(viewProj, 0.6f);
+}
+
+}  // namespace app::desktop
