@@ -235,6 +235,8 @@ protected:
         const std::string lit = std::string(Lighting::shaderChunk()) + kLitFragment;
         litProgram_ = linkProgram(kVertex, lit.c_str(), &error);
         ASSERT_NE(litProgram_, 0u) << error;
+        litNightProgram_ = linkProgram(kVertex, lit.c_str(), &error, Lighting::kNightDefine);
+        ASSERT_NE(litNightProgram_, 0u) << error;
         depthProgram_ = linkProgram(kVertex, kDepthFragment, &error);
         ASSERT_NE(depthProgram_, 0u) << error;
         for (engine::RenderShape s : {engine::RenderShape::Box, engine::RenderShape::Plane}) upload(makeMesh(s));
@@ -260,6 +262,7 @@ protected:
                 glDeleteBuffers(2, g.buffers);
             }
             glDeleteProgram(litProgram_);
+            glDeleteProgram(litNightProgram_);
             glDeleteProgram(depthProgram_);
             glDeleteFramebuffers(1, &fbo_);
             glDeleteRenderbuffers(2, rbo_);
@@ -301,7 +304,7 @@ protected:
         return f;
     }
 
-    void draw(const std::vector<Thing>& things, bool shadows, const std::vector<SceneLamp>& lamps = {}) {
+    void draw(const std::vector<Thing>& things, bool shadows) {
         Lighting& l = *lighting_;
         if (shadows && l.beginShadowPass({0, 0, 0})) {
             glUseProgram(depthProgram_);
@@ -314,10 +317,10 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        glUseProgram(litProgram_);
-        l.bind(litProgram_);
-        for (const Thing& t : things) drawThing(litProgram_, t, proj_ * view_);
-        (void)lamps;
+        const GLuint lit = l.nightVariant() ? litNightProgram_ : litProgram_;
+        glUseProgram(lit);
+        l.bind(lit);
+        for (const Thing& t : things) drawThing(lit, t, proj_ * view_);
     }
 
     void drawThing(GLuint program, const Thing& t, const Mat4& viewProj) {
@@ -414,7 +417,7 @@ void main() { fragColor = vec4(1.0); }
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
-    GLuint litProgram_ = 0, depthProgram_ = 0, fbo_ = 0, rbo_[2] = {};
+    GLuint litProgram_ = 0, litNightProgram_ = 0, depthProgram_ = 0, fbo_ = 0, rbo_[2] = {};
     std::vector<Gpu> meshes_;
 };
 
@@ -471,6 +474,37 @@ TEST_F(LightPixelTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
     const float day = at(under);
     lighting_->drawLightPools(proj_ * view_);
     EXPECT_NEAR(at(under), day, 1.0f);
+}
+
+TEST_F(LightPixelTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) {
+    // A wall 10 m ahead of the eye, a lamp 2 m in front of it.
+    lookAlong({0, 2, -5}, 0, 200);
+    const std::vector<Thing> wall = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}, {0, {0, 3, 10.5f}, {10, 6, 1}, kGrey}};
+    const Vector3 onWall{0, 2.5f, 10};
+    const std::vector<SceneLamp> lamp = {{{0, 3, 8}, 6, {1, 0.85f, 0.6f, 1}, 3}};
+    lighting_->prepare(frameOf(nightScene()), {}, forward_);
+    draw(wall, false);
+    const float unlit = at(onWall);
+    lighting_->prepare(frameOf(nightScene()), lamp, forward_);
+    ASSERT_EQ(lighting_->nearLamps().size(), 1u);
+    draw(wall, false);
+    EXPECT_GT(at(onWall), unlit + 40) << "the lamp does not light the wall before it";
+
+    // The headlamp from the origin along +z: the road ahead is lit, behind it is not.
+    lookDown(40);
+    const std::vector<Thing> road = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}};
+    FrameLight f = frameOf(nightScene());
+    lighting_->prepare(f, {}, forward_);
+    draw(road, false);
+    const float ahead = at({0, 0, 12}), behind = at({0, 0, -12});
+    f.headlamp = true;
+    f.headlampPos = {0, 1.2f, 0};
+    f.headlampDir = Vector3{0, -0.12f, 1}.normalized();
+    f.headlampReach = 40;
+    lighting_->prepare(f, {}, forward_);
+    draw(road, false);
+    EXPECT_GT(at({0, 0, 12}), ahead + 30) << "the headlamp does not light the road ahead";
+    EXPECT_NEAR(at({0, 0, -12}), behind, 1.0f) << "the headlamp lights the road behind";
 }
 
 TEST_F(LightPixelTest, TheSkyRunsFromTheHorizonUpAndStaysBehindWhatIsDrawn) {

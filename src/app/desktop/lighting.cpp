@@ -25,8 +25,11 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-// Per pixel, on a software rasteriser: every branch is on a uniform, the shadow map is one
-// filtered compare (the driver's 2x2 bilinear test), and the lamps' loop runs only at night.
+// Per pixel, on a software rasteriser, which runs both sides of every branch: so there are
+// no branches. Two variants, by a define: by day the sun through its shadow map (one
+// filtered compare: the driver's 2x2 bilinear test); by night (LT_NIGHT) the moon unshadowed,
+// the headlamp and Lighting::kMaxLamps lamps, unrolled (an unused lamp has no colour). Each
+// lamp costs about as much as the rest of the night's light together: there are few.
 const char* kChunk = R"(
 uniform vec3 ltSunDir;
 uniform vec3 ltSun;
@@ -34,93 +37,96 @@ uniform vec3 ltSkyAmbient;
 uniform vec3 ltGroundAmbient;
 uniform vec3 ltEye;
 uniform vec3 ltFogColour;
-uniform vec2 ltFog;
-uniform float ltShadowOn;
-uniform mat4 ltShadowMatrix;
-uniform vec2 ltShadowBias;  // metres along the normal, depth units
+uniform vec2 ltFog;          // start, 1 / (end - start)
+uniform mat4 ltShadowMatrix;  // world to map (anything off the map when there is no map)
+uniform vec2 ltShadowBias;    // metres along the normal, depth units
 uniform sampler2DShadow ltShadowMap;
-uniform vec4 ltHeadlamp;  // position, reach (0: off)
+uniform vec4 ltHeadlamp;  // position, 1 / reach squared
 uniform vec3 ltHeadlampDir;
-uniform int ltLampCount;
-uniform vec4 ltLamps[8];  // position, reach
-uniform vec3 ltLampColours[8];
+uniform vec3 ltHeadlampColour;  // black when off
+uniform vec4 ltLamps[4];        // position, 1 / reach squared
+uniform vec4 ltLampColours[4];  // colour, 2 / reach
 
-float ltSunShadow(vec3 n, vec3 world, float ndl) {
-    vec4 s = ltShadowMatrix * vec4(world + n * ltShadowBias.x, 1.0);
-    vec2 edge = abs(s.xy - 0.5) * 2.0;
-    float out_ = max(edge.x, edge.y);
-    if (out_ >= 1.0 || s.z >= 1.0) return 1.0;
-    float lit = textureLod(ltShadowMap, vec3(s.xy, s.z - ltShadowBias.y * (2.0 - ndl)), 0.0);
-    // Fades out towards the map's edge, so its end is not a line on the ground.
-    return mix(lit, 1.0, smoothstep(0.85, 1.0, out_));
+#ifdef LT_NIGHT
+vec3 ltLamp(vec4 lamp, vec4 colour, vec3 n, vec3 world, float wall) {
+    vec3 d = lamp.xyz - world;
+    float a = max(1.0 - dot(d, d) * lamp.w, 0.0);
+    // Facing the lamp, roughly (not normalised: a little less light right under it).
+    return colour.rgb * (a * a * wall * clamp(dot(n, d) * colour.w, 0.0, 1.0));
 }
+#else
+float ltSunShadow(vec3 n, vec3 world, float ndl) {
+    vec4 s = ltShadowMatrix * vec4(world + n * (ltShadowBias.x * (2.0 - ndl)), 1.0);
+    float lit = textureLod(ltShadowMap, vec3(s.xy, min(s.z, 1.0) - ltShadowBias.y), 0.0);
+    // Fades out towards the map's edge, so its end is not a line on the ground; beyond it
+    // everything is lit.
+    vec2 edge = abs(s.xy - 0.5) * 2.0;
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, max(edge.x, edge.y)));
+}
+#endif
 
 vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
     vec3 light = mix(ltGroundAmbient, ltSkyAmbient, n.y * 0.5 + 0.5);
-    float ndl = dot(n, -ltSunDir);
-    if (ndl > 0.0) {
-        float lit = 1.0;
-        if (ltShadowOn > 0.5) lit = ltSunShadow(n, world, ndl);
-        light += ltSun * (ndl * lit);
-    }
-    if (ltHeadlamp.w > 0.0) {
-        vec3 toFrag = world - ltHeadlamp.xyz;
-        float dist = length(toFrag);
-        vec3 l = toFrag / max(dist, 0.001);
-        float cone = smoothstep(0.80, 0.95, dot(l, ltHeadlampDir));
-        float fall = clamp(1.0 - dist / ltHeadlamp.w, 0.0, 1.0);
-        light += vec3(1.0, 0.95, 0.8) * (cone * fall * (0.35 + 0.65 * max(dot(n, -l), 0.0)));
-    }
+    float ndl = max(dot(n, -ltSunDir), 0.0);
+#ifdef LT_NIGHT
+    light += ltSun * ndl;
+    // The headlamp: a cone (its angle's cosine squared, kept signed), fading with distance.
+    vec3 toFrag = world - ltHeadlamp.xyz;
+    float dd = max(dot(toFrag, toFrag), 0.01);
+    float along = dot(toFrag, ltHeadlampDir);
+    float cone = smoothstep(0.64, 0.9, along * abs(along) / dd);
+    float fall = max(1.0 - dd * ltHeadlamp.w, 0.0);
+    light += ltHeadlampColour * (cone * fall * (0.35 + 0.65 * max(-dot(n, ltHeadlampDir), 0.0)));
     // The street lamps light walls, vehicles and people; the ground under them gets its
     // pool of light drawn over it, so what faces up takes little from here.
-    for (int i = 0; i < ltLampCount; ++i) {
-        vec3 d = ltLamps[i].xyz - world;
-        float r2 = dot(d, d) / (ltLamps[i].w * ltLamps[i].w);
-        if (r2 < 1.0) {
-            float a = (1.0 - r2) * (1.0 - r2);
-            float facing = max(dot(n, d * inversesqrt(max(dot(d, d), 0.0001))), 0.0);
-            light += ltLampColours[i] * (a * facing * (1.0 - 0.8 * max(n.y, 0.0)));
-        }
-    }
+    float wall = 1.0 - 0.8 * max(n.y, 0.0);
+    light += ltLamp(ltLamps[0], ltLampColours[0], n, world, wall) + ltLamp(ltLamps[1], ltLampColours[1], n, world, wall) +
+             ltLamp(ltLamps[2], ltLampColours[2], n, world, wall) + ltLamp(ltLamps[3], ltLampColours[3], n, world, wall);
+#else
+    light += ltSun * (ndl * ltSunShadow(n, world, ndl));
+#endif
     vec3 c = mix(albedo * light, albedo, emissive);
-    float f = clamp((length(ltEye - world) - ltFog.x) / max(ltFog.y - ltFog.x, 0.001), 0.0, 1.0);
+    float f = clamp((length(ltEye - world) - ltFog.x) * ltFog.y, 0.0, 1.0);
     return mix(c, ltFogColour, f * f);
 }
 )";
 
-// A triangle that covers the screen at the far plane; the fragment works out its ray.
+// A triangle that covers the screen at the far plane, with the ray through each pixel.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;  // times the tangent of half the horizontal field of view
+uniform vec3 uUp;     // the same for the vertical
+out vec3 vRay;        // linear across the screen, so it may be interpolated
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vRay = uForward + p.x * uRight + p.y * uUp;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform vec3 uForward;
-uniform vec3 uRight;  // times the tangent of half the horizontal field of view
-uniform vec3 uUp;     // the same for the vertical
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uToSun;
-uniform vec3 uSunColour;  // 0: no disc
-uniform float uStars;
+uniform vec3 uSunColour;  // black: no disc (indoors)
 out vec4 fragColor;
 void main() {
-    vec3 ray = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
+    vec3 ray = normalize(vRay);
     float e = ray.y;
     vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.45, e));
     float d = max(dot(ray, uToSun), 0.0);
-    // The disc, a tight glow round it and a wide one low in the haze.
-    c += uSunColour * (smoothstep(0.9992, 0.9996, d) * 1.5 + pow(d, 64.0) * 0.35 + pow(d, 6.0) * 0.12);
-    if (uStars > 0.0 && e > 0.05) {
-        vec2 cell = floor(vec2(atan(ray.z, ray.x) * 180.0, e * 300.0));
-        float h = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-        c += vec3(step(0.996, h) * uStars * smoothstep(0.05, 0.3, e));
-    }
+#ifdef LT_NIGHT
+    // The moon, and stars: a few cells of a grid over the sky lit, none near the horizon.
+    c += uSunColour * smoothstep(0.9994, 0.9997, d);
+    vec3 cell = floor(ray * 240.0);
+    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    c += vec3(step(0.9985, h) * smoothstep(0.08, 0.35, e) * 0.8);
+#else
+    // The disc, a tight glow round it and a wide one in the haze.
+    float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8, d64 = d16 * d16 * d16 * d16;
+    c += uSunColour * (smoothstep(0.9992, 0.9996, d) * 1.5 + d64 * 0.35 + d4 * d2 * 0.12);
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -157,10 +163,9 @@ void main() {
 constexpr std::size_t kSpriteFloats = 9;
 
 // The order of ChunkUniforms::at.
-constexpr const char* kChunkUniforms[] = {"ltSunDir",       "ltSun",        "ltSkyAmbient", "ltGroundAmbient",
-                                          "ltEye",          "ltFogColour",  "ltFog",        "ltShadowOn",
-                                          "ltShadowMatrix", "ltShadowBias", "ltShadowMap",  "ltHeadlamp",
-                                          "ltHeadlampDir",  "ltLampCount",  "ltLamps",      "ltLampColours"};
+constexpr const char* kChunkUniforms[] = {"ltSunDir",    "ltSun",         "ltSkyAmbient",     "ltGroundAmbient", "ltEye",
+                                          "ltFogColour", "ltFog",         "ltShadowMatrix",   "ltShadowBias",    "ltShadowMap",
+                                          "ltHeadlamp",  "ltHeadlampDir", "ltHeadlampColour", "ltLamps",         "ltLampColours"};
 enum ChunkUniform {
     kSunDir,
     kSun,
@@ -169,15 +174,15 @@ enum ChunkUniform {
     kEye,
     kFogColour,
     kFog,
-    kShadowOn,
     kShadowMatrix,
     kShadowBias,
     kShadowMap,
     kHeadlamp,
     kHeadlampDir,
-    kLampCount,
+    kHeadlampColour,
     kLamps,
-    kLampColours
+    kLampColours,
+    kChunkUniformCount
 };
 
 float finiteOr(float v, float fallback) {
@@ -191,7 +196,7 @@ Lighting::~Lighting() {
         glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowDepth_)
         glDeleteTextures(1, &shadowDepth_);
-    for (GLuint p : {skyProgram_, spriteProgram_})
+    for (GLuint p : {skyProgram_, skyNightProgram_, spriteProgram_})
         if (p)
             glDeleteProgram(p);
     for (GLuint a : {vao_, skyVao_})
@@ -208,6 +213,9 @@ const char* Lighting::shaderChunk() {
 bool Lighting::init(std::string* error) {
     skyProgram_ = linkProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_)
+        return false;
+    skyNightProgram_ = linkProgram(kSkyVertex, kSkyFragment, error, kNightDefine);
+    if (!skyNightProgram_)
         return false;
     spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
     if (!spriteProgram_)
@@ -307,6 +315,7 @@ const Lighting::ChunkUniforms& Lighting::uniformsOf(GLuint program) const {
             return u;
     ChunkUniforms u;
     u.program = program;
+    static_assert(std::size(kChunkUniforms) == kChunkUniformCount && std::tuple_size_v<decltype(u.at)> == kChunkUniformCount);
     for (std::size_t i = 0; i < u.at.size(); ++i) u.at.at(i) = glGetUniformLocation(program, kChunkUniforms[i]);
     programs_.push_back(u);
     return programs_.back();
@@ -321,41 +330,46 @@ void Lighting::bind(GLuint program) const {
     glUniform3f(at[kGroundAmbient], f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
     glUniform3f(at[kEye], f.eye.x, f.eye.y, f.eye.z);
     glUniform3f(at[kFogColour], f.fogColour.r, f.fogColour.g, f.fogColour.b);
-    glUniform2f(at[kFog], f.fogStart, f.fogEnd);
-    glUniform1f(at[kShadowOn], shadowReady_ ? 1.0f : 0.0f);
-    glUniformMatrix4fv(at[kShadowMatrix], 1, GL_FALSE, shadowLookup_.m.data());
-    // Half a texel's diagonal along the normal, and a little depth for slopes.
+    glUniform2f(at[kFog], f.fogStart, 1.0f / std::max(f.fogEnd - f.fogStart, 0.001f));
+    // Without this frame's map everything lands off it, where all is lit.
+    Mat4 offMap;
+    offMap.m.fill(0);
+    offMap.at(0, 3) = offMap.at(1, 3) = 4;
+    offMap.at(3, 3) = 1;
+    glUniformMatrix4fv(at[kShadowMatrix], 1, GL_FALSE, (shadowReady_ ? shadowLookup_ : offMap).m.data());
+    // A texel along the normal (more on slopes), and a little depth.
     const float texel = kShadowMetres / static_cast<float>(std::max(shadowSize_, 1));
-    glUniform2f(at[kShadowBias], texel * 1.5f, 0.1f / kShadowDepth);
+    glUniform2f(at[kShadowBias], texel, 0.05f / kShadowDepth);
     glUniform1i(at[kShadowMap], kShadowUnit);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_);
     glActiveTexture(GL_TEXTURE0);
-    if (f.headlamp) {
-        glUniform4f(at[kHeadlamp], f.headlampPos.x, f.headlampPos.y, f.headlampPos.z, f.headlampReach);
-        glUniform3f(at[kHeadlampDir], f.headlampDir.x, f.headlampDir.y, f.headlampDir.z);
-    } else {
-        glUniform4f(at[kHeadlamp], 0, 0, 0, 0);
-    }
+    const float reach = f.headlamp ? std::max(f.headlampReach, 0.1f) : 1.0f;
+    glUniform4f(at[kHeadlamp], f.headlampPos.x, f.headlampPos.y, f.headlampPos.z, 1.0f / (reach * reach));
+    glUniform3f(at[kHeadlampDir], f.headlampDir.x, f.headlampDir.y, f.headlampDir.z);
+    if (f.headlamp)
+        glUniform3f(at[kHeadlampColour], 1.0f, 0.95f, 0.8f);
+    else
+        glUniform3f(at[kHeadlampColour], 0, 0, 0);
+    // Unused lamps have no colour and a reach of a millimetre.
     std::array<float, 4 * kMaxLamps> pos{};
-    std::array<float, 3 * kMaxLamps> col{};
-    const auto n = static_cast<int>(std::min<std::size_t>(near_.size(), kMaxLamps));
-    for (int i = 0; i < n; ++i) {
-        const SceneLamp& lamp = near_[static_cast<std::size_t>(i)];
-        const auto k = static_cast<std::size_t>(i);
-        pos.at(4 * k) = lamp.position.x;
-        pos.at(4 * k + 1) = lamp.position.y;
-        pos.at(4 * k + 2) = lamp.position.z;
-        pos.at(4 * k + 3) = lamp.reach;
-        col.at(3 * k) = lamp.colour.r;
-        col.at(3 * k + 1) = lamp.colour.g;
-        col.at(3 * k + 2) = lamp.colour.b;
+    std::array<float, 4 * kMaxLamps> col{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxLamps); ++i) {
+        pos.at(4 * i + 3) = 1e6f;
+        if (i >= near_.size())
+            continue;
+        const SceneLamp& lamp = near_[i];
+        pos.at(4 * i) = lamp.position.x;
+        pos.at(4 * i + 1) = lamp.position.y;
+        pos.at(4 * i + 2) = lamp.position.z;
+        pos.at(4 * i + 3) = 1.0f / (lamp.reach * lamp.reach);
+        col.at(4 * i) = lamp.colour.r;
+        col.at(4 * i + 1) = lamp.colour.g;
+        col.at(4 * i + 2) = lamp.colour.b;
+        col.at(4 * i + 3) = 2.0f / lamp.reach;
     }
-    glUniform1i(at[kLampCount], n);
-    if (n > 0) {
-        glUniform4fv(at[kLamps], n, pos.data());
-        glUniform3fv(at[kLampColours], n, col.data());
-    }
+    glUniform4fv(at[kLamps], kMaxLamps, pos.data());
+    glUniform4fv(at[kLampColours], kMaxLamps, col.data());
 }
 
 bool Lighting::beginShadowPass(const Vector3& focus) {
@@ -396,8 +410,9 @@ void Lighting::drawSky(const Mat4& view, const Mat4& proj) {
     const float sx = proj.at(0, 0) != 0 ? 1.0f / proj.at(0, 0) : 1.0f;
     const float sy = proj.at(1, 1) != 0 ? 1.0f / proj.at(1, 1) : 1.0f;
     const FrameLight& f = frame_;
-    glUseProgram(skyProgram_);
-    auto u = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
+    const GLuint program = f.environment == Environment::Night ? skyNightProgram_ : skyProgram_;
+    glUseProgram(program);
+    auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
     glUniform3f(u("uForward"), -back.x, -back.y, -back.z);
     glUniform3f(u("uRight"), right.x * sx, right.y * sx, right.z * sx);
     glUniform3f(u("uUp"), up.x * sy, up.y * sy, up.z * sy);
@@ -411,7 +426,6 @@ void Lighting::drawSky(const Mat4& view, const Mat4& proj) {
     else if (f.environment != Environment::Studio)
         disc = {std::min(f.sun.r, 1.0f), std::min(f.sun.g, 1.0f) * 0.95f, std::min(f.sun.b, 1.0f) * 0.8f, 1};
     glUniform3f(u("uSunColour"), disc.r, disc.g, disc.b);
-    glUniform1f(u("uStars"), f.environment == Environment::Night ? 0.8f : 0.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);

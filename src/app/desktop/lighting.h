@@ -61,6 +61,12 @@ public:
     // the headlamp and the nearest lamps, and fogs it by its distance from the eye.
     // `emissive` 1 is drawn at its own colour (lit windows at night), 0 lit as usual.
     static const char* shaderChunk();
+    // The chunk comes in two variants: by day (no define) the sun casts its shadows; by
+    // night (kNightDefine among the program's defines) the moon lights unshadowed and the
+    // headlamp and the nearest lamps light instead. Compile every lit program both ways and
+    // use the one nightVariant() picks for the frame.
+    static constexpr const char* kNightDefine = "#define LT_NIGHT 1\n";
+    bool nightVariant() const { return frame_.lampsLit; }
     // Sets shaderChunk()'s uniforms on the program in use and binds the shadow map to
     // texture unit kShadowUnit.
     void bind(GLuint program) const;
@@ -90,7 +96,7 @@ public:
 
     // The lamps shaderChunk() lights with (at most kMaxLamps, nearest the eye first).
     std::span<const SceneLamp> nearLamps() const { return near_; }
-    static constexpr int kMaxLamps = 8;
+    static constexpr int kMaxLamps = 4;  // as many as shaderChunk() declares
     // The shadow map's side in texels and the ground it covers around the focus.
     static constexpr int kShadowSize = 1024;
     static constexpr float kShadowMetres = 120;
@@ -103,7 +109,7 @@ private:
     // shaderChunk()'s uniforms in one program, looked up on its first bind().
     struct ChunkUniforms {
         GLuint program = 0;
-        std::array<GLint, 16> at{};
+        std::array<GLint, 15> at{};
     };
     const ChunkUniforms& uniformsOf(GLuint program) const;
 
@@ -118,7 +124,7 @@ private:
     // The shadow map, the sky's, pools' and glows' programs and buffers.
     GLuint shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;
-    GLuint skyProgram_ = 0, spriteProgram_ = 0;
+    GLuint skyProgram_ = 0, skyNightProgram_ = 0, spriteProgram_ = 0;
     GLuint vao_ = 0, vbo_ = 0, skyVao_ = 0;
 };
 
