@@ -177,6 +177,29 @@ TEST(ShadowMatrixTest, AMovingFocusMovesTheMapByWholeTexels) {
     }
 }
 
+TEST(ShadowMatrixTest, TheMapReachesFurtherAheadOfTheViewThanBehindIt) {
+    const Vector3 sunDir = Vector3{0.3f, -0.55f, 0.6f}.normalized();
+    const Vector3 focus{100, 2, 50};
+    struct Case {
+        Vector3 forward;
+        Vector3 shift;  // of the map's centre from the focus
+    };
+    const Case cases[] = {{{0, -0.2f, 1}, {0, 0, 24}},
+                          {{-3, -1, -3}, {-16.97f, 0, -16.97f}},
+                          {{0, -1, 0}, {0, 0, 0}},  // looking down: the focus in the middle
+                          {{std::nanf(""), 0, 1}, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        const Vector3 centre = shadowCentre(focus, c.forward, 120);
+        const Vector3 shift = centre - focus;
+        EXPECT_NEAR(shift.x, c.shift.x, 0.01f) << c.forward.x << "," << c.forward.z;
+        EXPECT_NEAR(shift.y, c.shift.y, 0.01f) << c.forward.x << "," << c.forward.z;
+        EXPECT_NEAR(shift.z, c.shift.z, 0.01f) << c.forward.x << "," << c.forward.z;
+        // The focus itself stays well inside the map.
+        const Vector3 q = shadowViewProjection(sunDir, centre, 120, 1024, 400).project(focus);
+        EXPECT_LT(std::max(std::fabs(q.x), std::fabs(q.y)), 0.5f);
+    }
+}
+
 // ---------------------------------------------------------------- lamps for the shader
 
 TEST(NearestLampsTest, KeepsTheNearestThatMayLightTheViewNearestFirst) {

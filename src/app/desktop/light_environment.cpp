@@ -264,6 +264,14 @@ Mat4 shadowViewProjection(const Vector3& sunDir, const Vector3& focus, float box
     return ortho * view;
 }
 
+Vector3 shadowCentre(const Vector3& focus, const Vector3& forward, float boxMetres) {
+    const Vector3 flat{forward.x, 0, forward.z};
+    const float m = flat.magnitude();
+    if (!(m > 0.2f) || !std::isfinite(m))
+        return focus;
+    return focus + flat * (0.2f * boxMetres / m);
+}
+
 void nearestLamps(std::span<const SceneLamp> lamps, const Vector3& eye, const Vector3& forward, float farPlane, std::size_t k,
                   std::vector<SceneLamp>& out) {
     out.clear();

@@ -80,6 +80,11 @@ FrameLight environmentLight(const SceneLightInputs& in);
 Mat4 shadowViewProjection(const engine::Vector3& sunDir, const engine::Vector3& focus, float boxMetres, int mapSize,
                           float depthMetres);
 
+// Where the shadow map is centred for a focus seen looking along `forward`: a fifth of the
+// map ahead of it along the ground, where most of what is seen is (the focus itself as the
+// view looks down).
+engine::Vector3 shadowCentre(const engine::Vector3& focus, const engine::Vector3& forward, float boxMetres);
+
 // The `k` lamps nearest the eye that may light what it sees (not wholly behind it, not
 // beyond `farPlane`), nearest first.
 void nearestLamps(std::span<const SceneLamp> lamps, const engine::Vector3& eye, const engine::Vector3& forward, float farPlane,

@@ -296,6 +296,7 @@ void Lighting::prepare(engine::Engine& engine, const engine::Camera& camera, con
 
 void Lighting::prepare(const FrameLight& frame, std::span<const SceneLamp> lamps, const Vector3& forward) {
     frame_ = frame;
+    forward_ = forward;
     shadowReady_ = false;
     drawCalls_ = triangles_ = 0;
     near_.clear();
@@ -376,7 +377,8 @@ bool Lighting::beginShadowPass(const Vector3& focus) {
     shadowReady_ = false;
     if (!shadowFbo_ || !frame_.shadows || !std::isfinite(focus.x + focus.y + focus.z))
         return false;
-    shadowViewProj_ = shadowViewProjection(frame_.sunDir, focus, kShadowMetres, shadowSize_, kShadowDepth);
+    shadowViewProj_ = shadowViewProjection(frame_.sunDir, shadowCentre(focus, forward_, kShadowMetres), kShadowMetres,
+                                           shadowSize_, kShadowDepth);
     // Clip space -1..1 to the map's 0..1.
     Mat4 bias;
     bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;

@@ -72,7 +72,8 @@ public:
     void bind(GLuint program) const;
     static constexpr int kShadowUnit = 7;
 
-    // The sun's shadow map around `focus` (the player's bus, else the eye). False when
+    // The sun's shadow map around `focus` (the player's bus, else the eye), reaching further
+    // ahead along the view than behind (shadowCentre()). False when
     // there is no sun to cast shadows (night) or shadows are off; then draw no casters.
     bool beginShadowPass(const engine::Vector3& focus);
     const Mat4& shadowViewProj() const { return shadowViewProj_; }
@@ -114,6 +115,7 @@ private:
     const ChunkUniforms& uniformsOf(GLuint program) const;
 
     FrameLight frame_;
+    engine::Vector3 forward_{0, 0, 1};  // the view's
     Mat4 shadowViewProj_;
     Mat4 shadowLookup_;  // world to shadow-map texture coordinates and depth
     bool shadowReady_ = false;
