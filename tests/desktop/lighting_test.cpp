@@ -26,7 +26,7 @@ using engine::Color;
 using engine::Vector3;
 
 float lum(const Color& c) {
-    return luminance(c);
+    return lumaOf(c);
 }
 
 // ---------------------------------------------------------------- environments

@@ -151,16 +151,16 @@ const char* environmentName(Environment e) {
     return "day";
 }
 
-float luminance(const Color& c) {
+float lumaOf(const Color& c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
 float daylightOf(const SceneLightInputs& in) {
     if (in.hasSun) {
         const float i = std::clamp(finiteOr(in.sunIntensity, 1), 0.0f, 2.0f);
-        return std::clamp(luminance(scaled(clean(in.sunColour), i)), 0.0f, 1.25f);
+        return std::clamp(lumaOf(scaled(clean(in.sunColour), i)), 0.0f, 1.25f);
     }
-    return std::clamp(luminance(clean(in.ambient, 4)) / 0.2f, 0.0f, 1.25f);
+    return std::clamp(lumaOf(clean(in.ambient, 4)) / 0.2f, 0.0f, 1.25f);
 }
 
 Environment pickEnvironment(const SceneLightInputs& in) {
@@ -168,7 +168,7 @@ Environment pickEnvironment(const SceneLightInputs& in) {
         return Environment::Night;
     const Color bg = clean(in.background);
     const Color sun = clean(in.sunColour);
-    const float bgLum = luminance(bg);
+    const float bgLum = lumaOf(bg);
     if (!in.hasSun && bgLum < 0.15f)
         return Environment::Studio;
     // A cold sun, or (with none) a pale, nearly grey sky: winter.
@@ -200,11 +200,11 @@ FrameLight environmentLight(const SceneLightInputs& in) {
     Color sun = in.hasSun ? scaled(clean(in.sunColour), std::clamp(finiteOr(in.sunIntensity, 1), 0.0f, 2.0f))
                           : scaled(Color{1, 0.97f, 0.9f, 1}, std::min(f.daylight, 1.0f));
     f.sun = scaled(times(sun, look.sunTint), look.sunStrength);
-    f.shadows = !f.lampsLit && luminance(f.sun) > 0.2f;
+    f.shadows = !f.lampsLit && lumaOf(f.sun) > 0.2f;
 
     // The scene's ambient light scales the environment's (scripts brighten or dim it).
     const float lift =
-        std::clamp(luminance(clean(in.ambient, 4)) / 0.2f, 0.25f, f.environment == Environment::Night ? 1.5f : 2.5f);
+        std::clamp(lumaOf(clean(in.ambient, 4)) / 0.2f, 0.25f, f.environment == Environment::Night ? 1.5f : 2.5f);
     f.skyAmbient = scaled(look.skyAmbient, lift);
     f.groundAmbient = scaled(look.groundAmbient, lift);
 
@@ -212,7 +212,7 @@ FrameLight environmentLight(const SceneLightInputs& in) {
     if (f.environment == Environment::Night) {
         // A night sky is dark whatever the camera's background: a daytime blue behind a
         // night scene is dimmed to a night's.
-        const float l = luminance(bg);
+        const float l = lumaOf(bg);
         if (l > 0.08f)
             bg = scaled(bg, 0.08f / l);
         f.skyTop = times(bg, look.topTint);

@@ -65,7 +65,7 @@ struct FrameLight {
 // Below this daylight the lamps are lit and the sun casts no shadows.
 constexpr float kLampsDaylight = 0.35f;
 
-float luminance(const engine::Color& c);
+float lumaOf(const engine::Color& c);
 // How much daylight a scene has: its sun's (or moon's) brightness, else its ambient light
 // against the engine's default ambient (so a scene that dims its ambient loses its day).
 float daylightOf(const SceneLightInputs& in);
