@@ -260,6 +260,11 @@ protected:
         ASSERT_NE(litProgram_, 0u) << error;
         litNightProgram_ = linkProgram(kVertex, lit.c_str(), &error, Lighting::kNightDefine);
         ASSERT_NE(litNightProgram_, 0u) << error;
+        litNoShadowProgram_ = linkProgram(kVertex, lit.c_str(), &error, Lighting::kNoShadowDefine);
+        ASSERT_NE(litNoShadowProgram_, 0u) << error;
+        const std::string noLamps = std::string(Lighting::kNightDefine) + "#define LT_LAMPS 0\n";
+        litNoLampsProgram_ = linkProgram(kVertex, lit.c_str(), &error, noLamps.c_str());
+        ASSERT_NE(litNoLampsProgram_, 0u) << error;
         depthProgram_ = linkProgram(kVertex, kDepthFragment, &error);
         ASSERT_NE(depthProgram_, 0u) << error;
         for (engine::RenderShape s : {engine::RenderShape::Box, engine::RenderShape::Plane}) upload(makeMesh(s));
@@ -285,7 +290,7 @@ protected:
                 glDeleteBuffers(2, g.buffers);
             }
             glDeleteProgram(litProgram_);
-            glDeleteProgram(litNightProgram_);
+            for (GLuint p : {litNightProgram_, litNoShadowProgram_, litNoLampsProgram_}) glDeleteProgram(p);
             glDeleteProgram(depthProgram_);
             glDeleteFramebuffers(1, &fbo_);
             glDeleteRenderbuffers(2, rbo_);
@@ -327,7 +332,10 @@ protected:
         return f;
     }
 
-    void draw(const std::vector<Thing>& things, bool shadows) {
+    // Variants of the lit program: the frame's own (day or night), or one of the cheaper.
+    enum class Variant { Frame, NoShadow, NoLamps };
+
+    void draw(const std::vector<Thing>& things, bool shadows, Variant variant = Variant::Frame) {
         Lighting& l = *lighting_;
         if (shadows && l.beginShadowPass({0, 0, 0})) {
             glUseProgram(depthProgram_);
@@ -340,7 +348,11 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        const GLuint lit = l.nightVariant() ? litNightProgram_ : litProgram_;
+        GLuint lit = l.nightVariant() ? litNightProgram_ : litProgram_;
+        if (variant == Variant::NoShadow)
+            lit = litNoShadowProgram_;
+        else if (variant == Variant::NoLamps)
+            lit = litNoLampsProgram_;
         glUseProgram(lit);
         l.bind(lit);
         for (const Thing& t : things) drawThing(lit, t, proj_ * view_);
@@ -440,7 +452,8 @@ void main() { fragColor = vec4(1.0); }
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
-    GLuint litProgram_ = 0, litNightProgram_ = 0, depthProgram_ = 0, fbo_ = 0, rbo_[2] = {};
+    GLuint litProgram_ = 0, litNightProgram_ = 0, litNoShadowProgram_ = 0, litNoLampsProgram_ = 0, depthProgram_ = 0, fbo_ = 0,
+           rbo_[2] = {};
     std::vector<Gpu> meshes_;
 };
 
@@ -467,10 +480,14 @@ TEST_F(LightPixelTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
     EXPECT_LT(inShadow, lit * 0.7f) << "the shadow side is hardly darker";
     EXPECT_NEAR(lit, besides, 3.0f) << "the sun side or the side away from the shadow is darkened";
 
-    // Without the shadow pass the same ground is lit alike on both sides.
+    // Without the shadow pass, or with the pass but the variant that leaves the map out,
+    // the same ground is lit alike on both sides.
     lighting_->prepare(f, {}, forward_);
     draw(scene, false);
     EXPECT_NEAR(at(shadowSide), at(sunSide), 3.0f);
+    draw(scene, true, Variant::NoShadow);
+    EXPECT_NEAR(at(shadowSide), at(sunSide), 3.0f);
+    EXPECT_NEAR(at(sunSide), lit, 3.0f);
 
     // At night there is no shadow pass.
     FrameLight night = frameOf(nightScene());
@@ -512,6 +529,8 @@ TEST_F(LightPixelTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) 
     ASSERT_EQ(lighting_->nearLamps().size(), 1u);
     draw(wall, false);
     EXPECT_GT(at(onWall), unlit + 40) << "the lamp does not light the wall before it";
+    draw(wall, false, Variant::NoLamps);
+    EXPECT_NEAR(at(onWall), unlit, 1.0f) << "a night without lamps lights the wall by a lamp";
 
     // The headlamp from the origin along +z: the road ahead is lit, behind it is not.
     lookDown(40);

@@ -27,10 +27,14 @@ using engine::Vector3;
 
 // Per pixel, on a software rasteriser, which runs both sides of every branch: so there are
 // no branches. Two variants, by a define: by day the sun through its shadow map (one
-// filtered compare: the driver's 2x2 bilinear test); by night (LT_NIGHT) the moon unshadowed,
-// the headlamp and Lighting::kMaxLamps lamps, unrolled (an unused lamp has no colour). Each
-// lamp costs about as much as the rest of the night's light together: there are few.
+// filtered compare: the driver's 2x2 bilinear test; LT_NO_SHADOW leaves it out); by night
+// (LT_NIGHT) the moon unshadowed, the headlamp and LT_LAMPS (at most Lighting::kMaxLamps)
+// lamps, unrolled (an unused lamp has no colour). The shadow sample costs as much as the
+// rest of the day's light; each lamp about as much as the headlamp.
 const char* kChunk = R"(
+#ifndef LT_LAMPS
+#define LT_LAMPS 4
+#endif
 uniform vec3 ltSunDir;
 uniform vec3 ltSun;
 uniform vec3 ltSkyAmbient;
@@ -80,8 +84,20 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
     // The street lamps light walls, vehicles and people; the ground under them gets its
     // pool of light drawn over it, so what faces up takes little from here.
     float wall = 1.0 - 0.8 * max(n.y, 0.0);
-    light += ltLamp(ltLamps[0], ltLampColours[0], n, world, wall) + ltLamp(ltLamps[1], ltLampColours[1], n, world, wall) +
-             ltLamp(ltLamps[2], ltLampColours[2], n, world, wall) + ltLamp(ltLamps[3], ltLampColours[3], n, world, wall);
+#if LT_LAMPS > 0
+    light += ltLamp(ltLamps[0], ltLampColours[0], n, world, wall);
+#endif
+#if LT_LAMPS > 1
+    light += ltLamp(ltLamps[1], ltLampColours[1], n, world, wall);
+#endif
+#if LT_LAMPS > 2
+    light += ltLamp(ltLamps[2], ltLampColours[2], n, world, wall);
+#endif
+#if LT_LAMPS > 3
+    light += ltLamp(ltLamps[3], ltLampColours[3], n, world, wall);
+#endif
+#elif defined(LT_NO_SHADOW)
+    light += ltSun * ndl;
 #else
     light += ltSun * (ndl * ltSunShadow(n, world, ndl));
 #endif

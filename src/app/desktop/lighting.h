@@ -66,6 +66,10 @@ public:
     // headlamp and the nearest lamps light instead. Compile every lit program both ways and
     // use the one nightVariant() picks for the frame.
     static constexpr const char* kNightDefine = "#define LT_NIGHT 1\n";
+    // Cheaper variants where they do not show: by day without the shadow map (what stands
+    // far off), by night with fewer lamps ("#define LT_LAMPS n\n", n 0..kMaxLamps, beside
+    // kNightDefine; the nearest n of nearLamps() light).
+    static constexpr const char* kNoShadowDefine = "#define LT_NO_SHADOW 1\n";
     bool nightVariant() const { return frame_.lampsLit; }
     // Sets shaderChunk()'s uniforms on the program in use and binds the shadow map to
     // texture unit kShadowUnit.
