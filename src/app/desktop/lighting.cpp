@@ -338,6 +338,10 @@ const Lighting::ChunkUniforms& Lighting::uniformsOf(GLuint program) const {
     return programs_.back();
 }
 
+void Lighting::forgetProgram(GLuint program) {
+    std::erase_if(programs_, [&](const ChunkUniforms& u) { return u.program == program; });
+}
+
 void Lighting::bind(GLuint program) const {
     const auto& at = uniformsOf(program).at;
     const FrameLight& f = frame_;

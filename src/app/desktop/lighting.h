@@ -74,6 +74,9 @@ public:
     // Sets shaderChunk()'s uniforms on the program in use and binds the shadow map to
     // texture unit kShadowUnit.
     void bind(GLuint program) const;
+    // bind() looks a program's uniforms up once; a program deleted while the lighting lives
+    // must be forgotten, since a new one may get its name.
+    void forgetProgram(GLuint program);
     static constexpr int kShadowUnit = 7;
 
     // The sun's shadow map around `focus` (the player's bus, else the eye), reaching further
