@@ -107,45 +107,38 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
 }
 )";
 
-// A triangle that covers the screen at the far plane, with the ray through each pixel.
+// The sky: a grid over the screen at the far plane, its colour worked out per corner (the
+// gradient is smooth enough to be interpolated), so its pixels cost no more than a flat
+// colour's. The sun, the moon and the stars are sprites drawn over it.
 const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
 uniform vec3 uRight;  // times the tangent of half the horizontal field of view
 uniform vec3 uUp;     // the same for the vertical
-out vec3 vRay;        // linear across the screen, so it may be interpolated
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uToSun;
+uniform vec3 uHaze;  // the sun's wide glow (black: none)
+out vec3 vColour;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vRay = uForward + p.x * uRight + p.y * uUp;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vec3 ray = normalize(uForward + aNdc.x * uRight + aNdc.y * uUp);
+    float d = max(dot(ray, uToSun), 0.0);
+    float d2 = d * d;
+    vColour = mix(uHorizon, uTop, smoothstep(0.0, 0.45, ray.y)) + uHaze * (d2 * d2 * d2);
+    gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec3 vRay;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uToSun;
-uniform vec3 uSunColour;  // black: no disc (indoors)
+in vec3 vColour;
 out vec4 fragColor;
 void main() {
-    vec3 ray = normalize(vRay);
-    float e = ray.y;
-    vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.45, e));
-    float d = max(dot(ray, uToSun), 0.0);
-#ifdef LT_NIGHT
-    // The moon, and stars: a few cells of a grid over the sky lit, none near the horizon.
-    c += uSunColour * smoothstep(0.9994, 0.9997, d);
-    vec3 cell = floor(ray * 240.0);
-    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-    c += vec3(step(0.9985, h) * smoothstep(0.08, 0.35, e) * 0.8);
-#else
-    // The disc, a tight glow round it and a wide one in the haze.
-    float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8, d64 = d16 * d16 * d16 * d16;
-    c += uSunColour * (smoothstep(0.9992, 0.9996, d) * 1.5 + d64 * 0.35 + d4 * d2 * 0.12);
-#endif
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(vColour, 1.0);
 }
 )";
+
+constexpr int kSkyColumns = 16, kSkyRows = 12;
+constexpr int kStars = 400;
 
 // Pools and glows: quads whose corners run -1..1, bright in the middle, nothing at the rim,
 // added to what is drawn.
@@ -212,14 +205,15 @@ Lighting::~Lighting() {
         glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowDepth_)
         glDeleteTextures(1, &shadowDepth_);
-    for (GLuint p : {skyProgram_, skyNightProgram_, spriteProgram_})
+    for (GLuint p : {skyProgram_, spriteProgram_})
         if (p)
             glDeleteProgram(p);
     for (GLuint a : {vao_, skyVao_})
         if (a)
             glDeleteVertexArrays(1, &a);
-    if (vbo_)
-        glDeleteBuffers(1, &vbo_);
+    for (GLuint b : {vbo_, skyVbo_})
+        if (b)
+            glDeleteBuffers(1, &b);
 }
 
 const char* Lighting::shaderChunk() {
@@ -230,13 +224,39 @@ bool Lighting::init(std::string* error) {
     skyProgram_ = linkProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_)
         return false;
-    skyNightProgram_ = linkProgram(kSkyVertex, kSkyFragment, error, kNightDefine);
-    if (!skyNightProgram_)
-        return false;
     spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
     if (!spriteProgram_)
         return false;
+    // The sky's grid, corner by corner in clip space.
+    std::vector<float> grid;
+    for (int j = 0; j < kSkyRows; ++j)
+        for (int i = 0; i < kSkyColumns; ++i) {
+            const float x0 = -1 + 2.0f * static_cast<float>(i) / kSkyColumns,
+                        x1 = -1 + 2.0f * static_cast<float>(i + 1) / kSkyColumns;
+            const float y0 = -1 + 2.0f * static_cast<float>(j) / kSkyRows, y1 = -1 + 2.0f * static_cast<float>(j + 1) / kSkyRows;
+            grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
     glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    // The stars: the same sky every night, none low on the horizon.
+    stars_.clear();
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    while (static_cast<int>(stars_.size()) < kStars) {
+        const Vector3 d{next() * 2 - 1, next() * 2 - 1, next() * 2 - 1};
+        const float m = d.magnitude();
+        if (m > 0.1f && m <= 1 && d.y / m > 0.08f)
+            stars_.push_back(d / m);
+    }
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -432,32 +452,51 @@ void Lighting::drawSky(const Mat4& view, const Mat4& proj) {
     const float sx = proj.at(0, 0) != 0 ? 1.0f / proj.at(0, 0) : 1.0f;
     const float sy = proj.at(1, 1) != 0 ? 1.0f / proj.at(1, 1) : 1.0f;
     const FrameLight& f = frame_;
-    const GLuint program = f.environment == Environment::Night ? skyNightProgram_ : skyProgram_;
-    glUseProgram(program);
-    auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
+    const Vector3 toSun = -f.sunDir;
+    const bool night = f.environment == Environment::Night, outdoors = f.environment != Environment::Studio;
+    // The sun by day; at night the moon, paler.
+    const Color sun = night ? Color{0.55f, 0.58f, 0.65f, 1}
+                            : Color{std::min(f.sun.r, 1.0f), std::min(f.sun.g, 1.0f) * 0.95f, std::min(f.sun.b, 1.0f) * 0.8f, 1};
+    glUseProgram(skyProgram_);
+    auto u = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     glUniform3f(u("uForward"), -back.x, -back.y, -back.z);
     glUniform3f(u("uRight"), right.x * sx, right.y * sx, right.z * sx);
     glUniform3f(u("uUp"), up.x * sy, up.y * sy, up.z * sy);
     glUniform3f(u("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
     glUniform3f(u("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
-    glUniform3f(u("uToSun"), -f.sunDir.x, -f.sunDir.y, -f.sunDir.z);
-    // The sun by day; at night the moon, paler and smaller in light.
-    Color disc{0, 0, 0, 1};
-    if (f.environment == Environment::Night)
-        disc = {0.55f, 0.58f, 0.65f, 1};
-    else if (f.environment != Environment::Studio)
-        disc = {std::min(f.sun.r, 1.0f), std::min(f.sun.g, 1.0f) * 0.95f, std::min(f.sun.b, 1.0f) * 0.8f, 1};
-    glUniform3f(u("uSunColour"), disc.r, disc.g, disc.b);
+    glUniform3f(u("uToSun"), toSun.x, toSun.y, toSun.z);
+    const float haze = outdoors && !night ? 0.12f : 0.0f;
+    glUniform3f(u("uHaze"), sun.r * haze, sun.g * haze, sun.b * haze);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     ++drawCalls_;
-    ++triangles_;
+    triangles_ += kSkyColumns * kSkyRows * 2;
+    if (!outdoors)
+        return;
+
+    // Sprites just inside the far plane, behind whatever is drawn.
+    sprites_.clear();
+    const float far = f.fogEnd * 0.9f;
+    const Vector3 centre = f.eye + toSun * far;
+    if (night) {
+        addSprite(centre, right * (far * 0.022f), up * (far * 0.022f), sun);
+        addSprite(centre, right * (far * 0.09f), up * (far * 0.09f), {sun.r, sun.g, sun.b, 0.08f});
+        // A star a pixel or so across, whatever the window's size.
+        GLint viewport[4] = {0, 0, 1, 720};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const float star = far * 2.6f * sy / static_cast<float>(std::max(viewport[3], 1));
+        for (const Vector3& d : stars_) addSprite(f.eye + d * far, right * star, up * star, {0.8f, 0.82f, 0.9f, 0.9f});
+    } else {
+        addSprite(centre, right * (far * 0.2f), up * (far * 0.2f), {sun.r, sun.g, sun.b, 0.3f});
+        addSprite(centre, right * (far * 0.032f), up * (far * 0.032f), {sun.r, sun.g, sun.b, 1.2f});
+    }
+    drawSprites(proj * view, 1.0f);
 }
 
 void Lighting::addSprite(const Vector3& c, const Vector3& du, const Vector3& dv, const Color& col) {

@@ -133,8 +133,9 @@ private:
     // The shadow map, the sky's, pools' and glows' programs and buffers.
     GLuint shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;
-    GLuint skyProgram_ = 0, skyNightProgram_ = 0, spriteProgram_ = 0;
-    GLuint vao_ = 0, vbo_ = 0, skyVao_ = 0;
+    GLuint skyProgram_ = 0, spriteProgram_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, skyVao_ = 0, skyVbo_ = 0;
+    std::vector<engine::Vector3> stars_;  // directions
 };
 
 }  // namespace app::desktop
