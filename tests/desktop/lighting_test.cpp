@@ -547,6 +547,25 @@ TEST_F(LightPixelTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) 
     draw(road, false);
     EXPECT_GT(at({0, 0, 12}), ahead + 30) << "the headlamp does not light the road ahead";
     EXPECT_NEAR(at({0, 0, -12}), behind, 1.0f) << "the headlamp lights the road behind";
+
+    // What stands a metre in front of the lamp (the bus's own front) is not lit by it; a wall
+    // ten metres ahead is.
+    lookAlong({0, 1.2f, -6}, 0, 200);
+    for (float z : {1.0f, 10.0f}) {
+        const std::vector<Thing> wall = {{0, {0, 1.5f, z + 0.5f}, {6, 3, 1}, kGrey}};
+        f.eye = eye_;
+        f.headlamp = false;
+        lighting_->prepare(f, {}, forward_);
+        draw(wall, false);
+        const float dark = at({0.5f, 1.0f, z});
+        f.headlamp = true;
+        lighting_->prepare(f, {}, forward_);
+        draw(wall, false);
+        if (z < 2)
+            EXPECT_NEAR(at({0.5f, 1.0f, z}), dark, 2.0f) << "the headlamp lights what is right in front of it";
+        else
+            EXPECT_GT(at({0.5f, 1.0f, z}), dark + 30) << "the headlamp does not light a wall ahead";
+    }
 }
 
 TEST_F(LightPixelTest, TheSkyRunsFromTheHorizonUpAndStaysBehindWhatIsDrawn) {

@@ -78,7 +78,8 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
     vec3 toFrag = world - ltHeadlamp.xyz;
     float dd = max(dot(toFrag, toFrag), 0.01);
     float along = dot(toFrag, ltHeadlampDir);
-    float cone = smoothstep(0.64, 0.9, along * abs(along) / dd);
+    // Nothing within a few metres of the lamp: not the bus's own front.
+    float cone = smoothstep(0.64, 0.9, along * abs(along) / dd) * smoothstep(1.5, 4.0, along);
     float fall = max(1.0 - dd * ltHeadlamp.w, 0.0);
     light += ltHeadlampColour * (cone * fall * (0.35 + 0.65 * max(-dot(n, ltHeadlampDir), 0.0)));
     // The street lamps light walls, vehicles and people; the ground under them gets its
