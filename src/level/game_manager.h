@@ -285,6 +285,8 @@ public:
     void Activelvl3ClimbPasssenger();
     void DoorOpenBtn();
     void DoorCloseBtn();
+    // The doors key: DoorCloseBtn while the door stands open, else DoorOpenBtn.
+    void toggleDoors();
     void onFirstTriggerObjectiveOkButtonClick();
     engine::Sequence firstTriggerObjectiveOk();
     void onSecondTriggerObjectiveOkButtonClick();

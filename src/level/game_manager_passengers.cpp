@@ -271,6 +271,13 @@ void GameManager::DoorCloseBtn() {
     playDoorState(kDoorCloseState);
 }
 
+void GameManager::toggleDoors() {
+    if (busController().door().deref().isPlaying(kDoorOpenState))
+        DoorCloseBtn();
+    else
+        DoorOpenBtn();
+}
+
 void GameManager::onFirstTriggerObjectiveOkButtonClick() {
     startSequence(firstTriggerObjectiveOk(), "firstTriggerObjectiveOk");
 }

@@ -64,9 +64,10 @@ void setNeverSleep() {
 // ---------------------------------------------------------------- creation, scene start
 
 void GameManager::awake() {
-    // The keyboard's horn and pause keys do what this level's buttons do.
+    // The keyboard's horn, doors and pause keys do what this level's buttons do.
     auto& keyboard = engine::KeyHandlers::current();
     keyboard.take(engine::KeyAction::Horn, *this, "GameManager.playHorn1", [this] { playHorn1(); });
+    keyboard.take(engine::KeyAction::Doors, *this, "GameManager.toggleDoors", [this] { toggleDoors(); });
     keyboard.take(engine::KeyAction::Pause, *this, "GameManager.onPauseButtonClick", [this] { onPauseButtonClick(); });
     setVSyncOff();
     hide(drvcanvas);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/speed_dial.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -20,8 +21,9 @@ void Speedometer::update() {
     if (!bus)
         bus = engine::VehicleController::activePlayerVehicle();
     std::string shown;
+    float kmh = 0;
     if (bus) {
-        const float kmh = bus->speed();
+        kmh = bus->speed();
         speed = std::isfinite(kmh) ? static_cast<int>(std::lround(kmh)) : 0;
         gear = gearName(*bus);
         shown = std::to_string(speed) + " km/h";
@@ -33,12 +35,17 @@ void Speedometer::update() {
         t->text = shown;
     if (auto* t = gearText.get(); t && t->text != gear)
         t->text = gear;
+    if (auto* d = dial.get()) {
+        d->value = std::isfinite(kmh) ? std::fabs(kmh) : 0.0f;
+        d->gear = gear;
+    }
 }
 
 void Speedometer::describe(engine::TypeBuilder<Speedometer>& t) {
     t.field("vehicle", &Speedometer::vehicle)
         .field("text", &Speedometer::text)
         .field("gearText", &Speedometer::gearText)
+        .field("dial", &Speedometer::dial)
         .field("speed", &Speedometer::speed)
         .field("gear", &Speedometer::gear);
 }

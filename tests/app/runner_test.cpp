@@ -247,7 +247,7 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
 TEST_F(Runner, AnUnknownWordListsEveryCommandAndCheck) {
     const std::string commands =
         "(one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, type, call, enter, "
-        "leave, touch, drive, route stats, key, click, record, ads, ad close, app, device, analytics, screenshot, set, expect, "
+        "leave, touch, drive, route stats, key, pad, click, record, ads, ad close, app, device, analytics, screenshot, set, expect, "
         "until)\n";
     const std::string checks =
         "(one of: scene, timescale, store, active, inactive, text, color, interactable, not-interactable, value, "

@@ -105,12 +105,17 @@ def overlapping(scene, shapes):
     return [(name, (round(r.cx, 1), round(r.cz, 1))) for name, r in solid_instances(scene) if grid.hits(r)]
 
 
+# The buildings of a town, one component per facade.
+BUILDING_KINDS = ("scenery_buildings", "scenery_houses", "scenery_offices")
+
+
 def buildings_in(scene, poly):
+    count = 0
     for o in scene.objects:
-        if o["id"] == "scenery_buildings":
+        if o["id"] in BUILDING_KINDS:
             v = o["components"][0]["instances"]
-            return sum(1 for i in range(0, len(v), 8) if inside_polygon(v[i], v[i + 2], poly))
-    return 0
+            count += sum(1 for i in range(0, len(v), 8) if inside_polygon(v[i], v[i + 2], poly))
+    return count
 
 
 TOWN_KINDS = {"buildings", "roofs", "doors", "trunks", "crowns", "lamps", "lamp_heads", "benches", "shelters", "signs",

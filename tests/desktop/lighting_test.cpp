@@ -1,6 +1,6 @@
 // The window's light: which environment each scene is and its figures, the sun's shadow
 // matrix, the lamps kept for the shader (no display needed), and small scenes drawn with
-// the light's shader chunk into an offscreen picture (LightPixelTest: under a display).
+// the light's shader chunk into an offscreen picture (LightGlTest: under a display).
 #include "app/desktop/lighting.h"
 
 #include <algorithm>
@@ -238,7 +238,7 @@ TEST(NearestLampsTest, KeepsTheNearestThatMayLightTheViewNearestFirst) {
 
 // A small offscreen picture with its own context: a plane and boxes drawn with a program
 // that ends in the light's shade(), the shadow pass with a depth-only one.
-class LightPixelTest : public ::testing::Test {
+class LightGlTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 128;
 
@@ -466,7 +466,7 @@ SceneLightInputs nightScene() {
     return withSun({0.2f, 0.2f, 0.2f, 1}, {0.55f, 0.65f, 1, 1}, 0.2f, {0.02f, 0.03f, 0.08f, 1});
 }
 
-TEST_F(LightPixelTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
+TEST_F(LightGlTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
     lookDown(40);
     FrameLight f = frameOf(dayScene());
     // The sun from the -x side, steep enough that the shadow of a 6 m box ends within 6 m.
@@ -495,7 +495,7 @@ TEST_F(LightPixelTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
     EXPECT_FALSE(lighting_->beginShadowPass({0, 0, 0}));
 }
 
-TEST_F(LightPixelTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
+TEST_F(LightGlTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
     lookDown(40);
     const std::vector<Thing> ground = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}};
     const std::vector<SceneLamp> lamps = {{{0, 6, 0}, 8, {1, 0.85f, 0.6f, 1}, 6}};
@@ -516,7 +516,7 @@ TEST_F(LightPixelTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
     EXPECT_NEAR(at(under), day, 1.0f);
 }
 
-TEST_F(LightPixelTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) {
+TEST_F(LightGlTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) {
     // A wall 10 m ahead of the eye, a lamp 2 m in front of it.
     lookAlong({0, 2, -5}, 0, 200);
     const std::vector<Thing> wall = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}, {0, {0, 3, 10.5f}, {10, 6, 1}, kGrey}};
@@ -568,7 +568,7 @@ TEST_F(LightPixelTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) 
     }
 }
 
-TEST_F(LightPixelTest, TheSkyRunsFromTheHorizonUpAndStaysBehindWhatIsDrawn) {
+TEST_F(LightGlTest, TheSkyRunsFromTheHorizonUpAndStaysBehindWhatIsDrawn) {
     // The eye looks slightly up at the horizon; a red box stands in the picture's lower
     // right (the sun is off to the right and up, out of the left-hand column).
     lookAlong({0, 2, 0}, -20, 500);

@@ -39,6 +39,7 @@
 
 #include "app/desktop/desktop.h"
 #include "app/desktop/meshes.h"
+#include "app/desktop/view_math.h"
 #include "app/game/engine_factory.h"
 #include "level/game_manager.h"
 #include "world/route_guide.h"
@@ -50,6 +51,10 @@ namespace fs = std::filesystem;
 using app::desktop::Window;
 
 const fs::path kContent = BUSLINE_DESKTOP_TEST_CONTENT;
+// How many blended pixels per full-white one the edges of sharp text leave at most: the
+// engine label's words at 1920 x 1080 measure about 2 drawn at their own size and about
+// 8 stretched from a font rasterised for 1280 x 720.
+constexpr double kSharpBlendRatio = 4.0;
 
 struct Picture {
     int width = 0, height = 0;
@@ -111,6 +116,7 @@ protected:
         game = app::makeEngine(config);
         app::desktop::WindowOptions wo;
         wo.audio = false;
+        windowOptions(wo);
         window = Window::open(*game, wo, &why);
         ASSERT_TRUE(window) << why;
     }
@@ -121,6 +127,7 @@ protected:
     // Where the pictures go, and which game runs: the test scenes unless a fixture says otherwise.
     virtual std::string outName() const { return "busline_desktop_test"; }
     virtual void configure(engine::EngineConfig& config) { config.contentDir = kContent; }
+    virtual void windowOptions(app::desktop::WindowOptions&) {}
 
     void load(int index) {
         ASSERT_TRUE(game->scenes().loadNow(index)) << "scene " << index;
@@ -576,6 +583,100 @@ TEST_F(WindowTest, TheBusIsDrivenAndSwitchedFromTheKeyboard) {
     EXPECT_TRUE(p.ok());
 }
 
+// A pad as SDL's virtual joystick presents one, plugged in while the game runs. Its axes and
+// buttons are numbered as the game controller layer names them.
+class VirtualPad {
+public:
+    VirtualPad() {
+        // The test's window may not have the focus; SDL then keeps pads quiet unless told.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        index_ =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index_ >= 0)
+            joystick_ = SDL_JoystickOpen(index_);
+    }
+    ~VirtualPad() { unplug(); }
+    bool ok() const { return joystick_ != nullptr; }
+    void axis(SDL_GameControllerAxis a, float v) {  // sticks -1..1, triggers 0..1
+        const bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        const float raw = trigger ? -32768.0f + v * 65535.0f : v * 32767.0f;
+        SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(std::lround(raw)));
+    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void unplug() {
+        if (joystick_)
+            SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        if (index_ >= 0)
+            SDL_JoystickDetachVirtual(index_);
+        index_ = -1;
+    }
+
+private:
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(WindowTest, APadPluggedInWhileDrivingDrivesTheBusAndLetsGoWhenPulledOut) {
+    ASSERT_TRUE(game->scenes().loadFileNow(kContent / "scenes" / "drive_keys.json"));
+    frames(3);
+    auto* bus = game->findByPath("/Bus")->getComponent<engine::VehicleController>();
+    ASSERT_EQ(engine::VehicleController::activePlayerVehicle(), bus);
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    frames(3);
+    EXPECT_LT(bus->inputs().throttle, 0.01f) << "a pad at rest presses nothing";
+    const engine::Vector3 start = bus->transform().position();
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
+    frames(120);
+    EXPECT_EQ(game->input().lastDevice(), engine::InputDevice::Gamepad);
+    EXPECT_GT(bus->transform().position().z - start.z, 1.0f) << "the right trigger drives the bus forward";
+    EXPECT_GT(bus->speed(), 1.0f);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 1);
+    frames(60);
+    EXPECT_GT(bus->transform().eulerAngles().y, 1.0f) << "the stick to the right turns it right";
+    // Pulled out with the trigger and the stick still held: the bus lets go of both.
+    pad.unplug();
+    frames(3);
+    EXPECT_LT(bus->inputs().throttle, 0.01f);
+    EXPECT_LT(std::abs(bus->inputs().steer), 0.01f);
+}
+
+TEST_F(WindowTest, APadsDpadMovesThroughTheMenuAndItsSouthButtonPresses) {
+    load(1);
+    engine::EventSystem* es = engine::EventSystem::current();
+    ASSERT_NE(es, nullptr);
+    engine::GameObject* play = game->findByPath("/Canvas/Play");
+    es->setSelected(engine::Ref<engine::GameObject>(play));
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    frames(2);
+    auto tap = [&](SDL_GameControllerButton b) {
+        pad.button(b, true);
+        frames(2);
+        pad.button(b, false);
+        frames(2);
+    };
+    tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_NE(es->currentSelected(), play);
+    es->setSelected(engine::Ref<engine::GameObject>(play));
+    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(es->currentSelected(), game->findByPath("/Canvas/Volume")) << "the slider beside the button";
+    tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(es->currentSelected(), play);
+    EXPECT_EQ(status(), "Ready");
+    tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(status(), "Play pressed");
+    // Back shows the pad's help over the game, and again hides it.
+    const Picture before = shot("pad_help_hidden");
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_GT(difference(before, shot("pad_help_shown")), 2.0f);
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_LT(difference(before, shot("pad_help_hidden_again")), 1.0f);
+}
+
 TEST_F(WindowTest, TheOnScreenPedalDrivesWhileTheMouseHoldsIt) {
     ASSERT_TRUE(game->scenes().loadFileNow(kContent / "scenes" / "drive_keys.json"));
     frames(3);
@@ -772,6 +873,182 @@ TEST_F(ShippedGameTest, TheDrivingScreenShowsTheMapTheNextStopAndTheSpeed) {
     EXPECT_GT(p.rgb[i], 200) << "the bus's yellow arrow";
     EXPECT_GT(p.rgb[i + 1], 170);
     EXPECT_LT(p.rgb[i + 2], 120);
+}
+
+// The active object of the driving screen named `name` (a pedal of the steering mode in
+// use), or null.
+engine::GameObject* activeNamed(engine::Engine& game, const std::string& name) {
+    engine::GameObject* found = nullptr;
+    game.forEachObject([&](engine::GameObject& g) {
+        if (g.name == name && g.activeInHierarchy())
+            found = &g;
+        return found == nullptr;
+    });
+    return found;
+}
+
+// Where a canvas object's centre (moved `down` window pixels) is drawn in a picture.
+std::size_t pixelOf(const Picture& p, const engine::GameObject& g, float down = 0) {
+    engine::Vector2 c;
+    EXPECT_TRUE(engine::screenPointOf(g, {static_cast<float>(p.width), static_cast<float>(p.height)}, c));
+    return (static_cast<std::size_t>(std::lround(c.y + down)) * static_cast<std::size_t>(p.width) +
+            static_cast<std::size_t>(std::lround(c.x))) *
+           3;
+}
+
+// The touch pedals step aside once a key drives, without the game switching them off, and a
+// mouse press where they stood brings them back.
+TEST_F(ShippedGameTest, AKeyHidesTheTouchPedalsAndAPressWhereTheyStoodBringsThemBack) {
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->onStartGameObjectiveOkButtonClick();
+    seconds(0.5);
+    engine::GameObject* brake = activeNamed(*game, "BRAKE");
+    ASSERT_NE(brake, nullptr);
+    // The brake pedal's red, standing out from the road and the grass (below its word).
+    auto red = [&](const Picture& p) {
+        const std::size_t i = pixelOf(p, *brake, 45);
+        return p.rgb[i] > p.rgb[i + 1] + 80 && p.rgb[i] > p.rgb[i + 2] + 80;
+    };
+    Picture shown = shot("pedals_shown");
+    ASSERT_TRUE(shown.ok());
+    EXPECT_TRUE(red(shown)) << "the pedal is drawn while the mouse is in use";
+    key(SDL_SCANCODE_Q);  // the indicator: nothing moves
+    Picture hidden = shot("pedals_hidden");
+    EXPECT_FALSE(red(hidden)) << "a key hides the pedal";
+    EXPECT_TRUE(brake->activeInHierarchy()) << "without switching it off";
+    engine::Vector2 at;
+    ASSERT_TRUE(engine::screenPointOf(*brake, {static_cast<float>(window->width()), static_cast<float>(window->height())}, at));
+    click(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_TRUE(red(shot("pedals_back"))) << "a press where it stood brings it back";
+}
+
+// At 1920 x 1080 the screen is the 1280 x 720 one half as large again, and its text is
+// rasterised at that size, not blown up.
+class LargeWindowTest : public ShippedGameTest {
+protected:
+    std::string outName() const override { return "busline_large_window"; }
+    void windowOptions(app::desktop::WindowOptions& wo) override {
+        wo.width = 1920;
+        wo.height = 1080;
+    }
+};
+
+// The bounding box of the pixels that pass `is` within a box of the picture.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+template <class F>
+Box boxOf(const Picture& p, int x0, int y0, int x1, int y1, F&& is) {
+    Box b;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
+            if (!is(p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]))
+                continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x);
+            b.y1 = std::max(b.y1, y);
+        }
+    return b;
+}
+
+TEST_F(LargeWindowTest, TheDrivingScreenScalesAndItsTextStaysSharp) {
+    ASSERT_EQ(window->width(), 1920);
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->onStartGameObjectiveOkButtonClick();
+    seconds(0.5);
+    Picture p = shot("driving_1080");
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.width, 1920);
+    // The engine label, plain red with white words, 90 x 40 on the 1280 x 720 canvas,
+    // left of the clock in the top bar.
+    ASSERT_NE(gm->StartEngineImage.get(), nullptr);
+    const std::size_t centre = pixelOf(p, gm->StartEngineImage->gameObject());
+    const int cx = static_cast<int>((centre / 3) % static_cast<std::size_t>(p.width));
+    const int cy = static_cast<int>((centre / 3) / static_cast<std::size_t>(p.width));
+    auto isRed = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+    const Box label = boxOf(p, cx - 120, cy - 60, cx + 120, cy + 60, isRed);
+    EXPECT_NEAR(label.width(), 135, 3) << "1.5 x its 90 points";
+    EXPECT_NEAR(label.height(), 60, 3) << "1.5 x its 40 points";
+    // Its words: the strokes of glyphs drawn at their own size reach full white, and few
+    // of the pixels are the red-and-white blend a stretched small glyph smears round them.
+    int white = 0, blend = 0;
+    for (int y = label.y0; y <= label.y1; ++y)
+        for (int x = label.x0; x <= label.x1; ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3;
+            const int g = p.rgb[i + 1];
+            white += g > 235;
+            blend += g > 40 && g <= 235;
+        }
+    EXPECT_GT(white, 80) << "the words are there, in full white";
+    EXPECT_LT(blend, white * kSharpBlendRatio) << "white " << white << ", blended " << blend;
+}
+
+// The driving camera looks at the bus from behind: hiding the bus's parts changes the
+// picture a lot where the bus stands on the screen, and that is in the middle of it.
+TEST_F(ShippedGameTest, TheBusStandsInFrontOfTheDrivingCamera) {
+    level(2, 0, 0, 5);
+    auto* gm = game->findObjectOfType<busline::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->onStartGameObjectiveOkButtonClick();
+    seconds(1);
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const Picture with = shot("bus_shown");
+    ASSERT_TRUE(with.ok());
+    // The screen rectangle of the bus's drawn boxes.
+    const engine::Transform& ct = cam->transform();
+    const float aspect = static_cast<float>(with.width) / static_cast<float>(with.height);
+    const app::desktop::Mat4 viewProj =
+        app::desktop::perspective(cam->fieldOfView, aspect, cam->nearClipPlane, cam->farClipPlane) *
+        app::desktop::viewMatrix(ct.position(), ct.rotation());
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    std::vector<engine::Renderer*> parts = gm->CurrentBus->getComponentsInChildren<engine::Renderer>();
+    ASSERT_FALSE(parts.empty());
+    for (engine::Renderer* r : parts) {
+        if (!r->isActiveAndEnabled())
+            continue;
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vector3 local{(corner & 1 ? 0.5f : -0.5f) * r->size.x, (corner & 2 ? 0.5f : -0.5f) * r->size.y,
+                                        (corner & 4 ? 0.5f : -0.5f) * r->size.z};
+            float w = 0;
+            const engine::Vector3 ndc = viewProj.project(r->transform().transformPoint(local), &w);
+            if (w <= 0)
+                continue;
+            const float x = (ndc.x * 0.5f + 0.5f) * static_cast<float>(with.width);
+            const float y = (0.5f - ndc.y * 0.5f) * static_cast<float>(with.height);
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        r->setEnabled(false);
+    }
+    const int left = std::clamp(static_cast<int>(x0), 0, with.width), right = std::clamp(static_cast<int>(x1), 0, with.width);
+    const int top = std::clamp(static_cast<int>(y0), 0, with.height), bottom = std::clamp(static_cast<int>(y1), 0, with.height);
+    ASSERT_GT(right - left, with.width / 10) << "the bus is not in view";
+    ASSERT_GT(bottom - top, with.height / 10) << "the bus is not in view";
+    const float centre = (x0 + x1) * 0.5f;
+    EXPECT_GT(centre, with.width / 3.0f);
+    EXPECT_LT(centre, with.width * 2 / 3.0f);
+    const Picture without = shot("bus_hidden");
+    ASSERT_TRUE(without.ok());
+    double changed = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * with.width + x) * 3;
+            changed += std::abs(int(with.rgb[i]) - int(without.rgb[i])) +
+                           std::abs(int(with.rgb[i + 1]) - int(without.rgb[i + 1])) +
+                           std::abs(int(with.rgb[i + 2]) - int(without.rgb[i + 2])) >
+                       60;
+        }
+    EXPECT_GT(changed / ((right - left) * (bottom - top)), 0.3) << "the bus covers its place on the screen";
 }
 
 TEST(PlayTest, PlayLaunchesSceneZeroAndWritesTheScreenshotAsked) {

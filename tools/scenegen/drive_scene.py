@@ -23,12 +23,14 @@ def build_drive_scene(name, table, env, scene_index, openings=None, mode_kind="d
     net = network.build(env)
     gp.net = net
     # The ground under the whole map, in tiles (the window culls each by its centre).
-    ground = {"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]
-    s.add("ground", name="Ground", parent=gp.world, components=[roads_draw.ground(net, ground)])
+    # Its colour tints the grass (or sand) texture.
+    ground = {"day": (1, 1, 1, 1), "night": (0.55, 0.6, 0.55, 1), "beach": (1, 1, 1, 1)}[env]
+    s.add("ground", name="Ground", parent=gp.world,
+          components=[roads_draw.ground(net, ground, texture="sand" if env == "beach" else "grass")])
     if env == "day":
         # The snow mode's white ground, in the same tiles a little above the grass.
         s.add("snow_cover", name="Snow Cover", parent="SnowEnv",
-              components=[roads_draw.ground(net, (0.93, 0.95, 1.0, 1), height=-0.03)])
+              components=[roads_draw.ground(net, (0.93, 0.95, 1.0, 1), height=-0.03, texture="snow")])
     builders = []
     for i, spec in enumerate(table):
         lb = LevelBuilder(gp, i, spec, mode_kind)

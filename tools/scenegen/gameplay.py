@@ -46,6 +46,7 @@ y = BUS_Y (2.4) above the road with its collider reaching down to the road.
 import math
 
 import hud_guide
+from looks import MODELS
 from scenelib import (STRETCH, at, box, box_collider, button, canvas, comp, group, image, label, panel, ref, call,
                       renderer, slider, vec)
 
@@ -53,6 +54,16 @@ BUS_Y = 2.4          # the bus pivot above the road
 BUS_SIZE = (2.6, 3.2, 11.0)
 BUS_CENTER_Y = -0.8  # the collider's centre below the pivot: its bottom touches the road
 PASSENGER_Y = 0.85   # a standing figure's pivot above the road
+# The bus models' box (bus0..bus6 in content/models/models.json): the body from above the
+# wheels to the roof's top. The body's bottom stands BUS_CLEARANCE above the road.
+BUS_MODEL_SIZE = MODELS["bus0"]
+BUS_CLEARANCE = 0.35
+BUS_WHEEL_SIZE = MODELS["bus_wheel"]
+BUS_SIDE = 1.22                # the body models' sides, either side of the middle
+DOOR_SIZE = MODELS["bus_door"]
+CITY_KINDS = (0, 2, 4, 6)     # city and intercity bodies: a middle door as well
+DOOR_Y = -0.4                 # a door's centre below the body's
+DOOR_COLOUR = (0.3, 0.3, 0.35, 1)
 
 # Ten complaints a passenger may make after a knock (shown in passengersReactionText).
 PASSENGER_REACTIONS = [
@@ -101,6 +112,54 @@ BUS_DRIVES = [
     (85, 1.2, 22, 3.0, 0.00022, 6.0, 2.4, 42, 1.6),     # Purple Night: city bus
     (75, 1.3, 20, 3.0, 0.0003, 5.6, 2.2, 43.5, 2.0),    # Orange Sprint: midibus
 ]
+
+
+def bus_model(index):
+    """The model of garage bus `index` (bus0..bus6; the last serves any further bus)."""
+    return "bus%d" % min(index, len(BUS_DRIVES) - 1)
+
+
+def bus_wheels(scene, parent, index, body_centre):
+    """The four wheels of bus `index` under `parent`, standing on the drive's axles below a
+    body model centred at `body_centre` (in the parent's space): the road is BUS_CLEARANCE
+    below the body and a wheel is a metre across."""
+    drive = bus_drive(index)
+    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
+    bx, by, bz = body_centre
+    wy = by - BUS_MODEL_SIZE[1] / 2 - BUS_CLEARANCE + BUS_WHEEL_SIZE[0] / 2
+    # Flush with the body's sides.
+    wx = BUS_SIDE - BUS_WHEEL_SIZE[1] / 2
+    for n, (wx, wz) in enumerate([(-wx, front), (wx, front), (-wx, rear), (wx, rear)]):
+        scene.add("%s_wheel%d" % (parent, n), name="Wheel", parent=parent, pos=(bx + wx, wy, bz + wz), rot=(0, 0, 90),
+                  components=[renderer("Cylinder", BUS_WHEEL_SIZE, (0.1, 0.1, 0.1, 1), model="bus_wheel")])
+
+
+def bus_doors(index):
+    """Where the doors of bus `index` go, in z from the pivot: the front door opening
+    (from, to), and the middle door's centre or None. The body models have the openings
+    there: the front one from 0.62 m ahead of the front axle, 1.3 m wide but never past
+    5.28 m; the middle one 0.4 m behind the middle of the wheelbase."""
+    drive = bus_drive(index)
+    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
+    z0 = front + 0.62
+    z1 = min(5.28, z0 + DOOR_SIZE[2])
+    middle = round((front + rear) / 2 - 0.4, 2) if min(index, len(BUS_DRIVES) - 1) in CITY_KINDS else None
+    return (round(z0, 2), round(z1, 2)), middle
+
+
+def bus_door_panels(scene, parent, index, body_centre, front_extra=()):
+    """The doors of bus `index` under `parent`, in the body's openings (the body model
+    centred at `body_centre`): "<parent>_door" (with `front_extra` components) and, on city
+    and intercity buses, "<parent>_middoor"."""
+    (z0, z1), middle = bus_doors(index)
+    bx, by, bz = body_centre
+    x, y = round(bx + BUS_SIDE + DOOR_SIZE[0] / 2, 3), round(by + DOOR_Y, 3)
+    scene.add(parent + "_door", name="Door", parent=parent, pos=(x, y, bz + (z0 + z1) / 2), components=[
+        renderer("Box", (DOOR_SIZE[0], DOOR_SIZE[1], round(z1 - z0, 2)), DOOR_COLOUR, model="bus_door")] +
+        list(front_extra))
+    if middle is not None:
+        scene.add(parent + "_middoor", name="Middle Door", parent=parent, pos=(x, y, bz + middle),
+                  components=[renderer("Box", DOOR_SIZE, DOOR_COLOUR, model="bus_door")])
 
 
 def bus_drive(index):
@@ -203,9 +262,9 @@ def _sound(scene, parent, obj_id, clip, loop=False, volume=1.0, name=None, tag=N
 
 
 def _text_button(scene, obj_id, parent, text, calls, x, y, w=200, h=56, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.85, 1),
-                 name=None, active=True, extra=()):
+                 name=None, active=True, extra=(), text_size=22):
     return button(scene, obj_id, parent, text=text, on_click=calls, layout=at(x, y, w, h, anchor), color=color,
-                  name=name or text, active=active, extra=extra)
+                  name=name or text, active=active, extra=extra, text_size=text_size)
 
 
 def _video_button(scene, obj_id, parent, text, rewards, x, y, w=200, h=56, color=(0.55, 0.3, 0.7, 1), also=()):
@@ -254,31 +313,25 @@ def _bus(gp, index, parent):
              FuelPannal=ref("fuel_panel")),
         comp("TrafficPassByShortRange"),
     ])
-    # The look: body, roof, windows, wheels, lamps.
+    # The look: the bus's model over the body (roof, window band, windscreen, lamps, mirrors
+    # and sign are the model's), its bottom above the road by the wheels' clearance and its
+    # top at the roof; the wheels, the door, the flag and the stickers are objects of their own.
+    mx, my, mz = BUS_MODEL_SIZE
+    body_y = cy - sy / 2 + BUS_CLEARANCE + my / 2
     if index in DRESSED:
-        # Buses one and two wear materials of their own, which the bus dresser changes.
-        box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=(1, 1, 1, 1),
-            material=DRESSED[index][0], name="Body")
+        # Buses one and two wear materials of their own, which the bus dresser changes (the
+        # model's paint takes the livery).
+        box(s, bid + "_body", bid, pos=(0, body_y, 0), size=(mx, my, mz), color=(1, 1, 1, 1),
+            material=DRESSED[index][0], name="Body", model=bus_model(index))
         box(s, bid + "_flag", bid, pos=(0, cy + sy / 2 + 0.5, -sz / 2 + 1.2), size=(0.05, 0.7, 1.1), color=(1, 1, 1, 1),
             material=DRESSED[index][1], name="Flag")
         for n, sticker in enumerate(STICKERS):
             box(s, "%s_sticker%d" % (bid, n), bid, pos=(-sx / 2 - 0.04, cy + 0.1, 2.5 - n * 3.2), size=(0.04, 0.8, 1.6),
                 color=sticker, name="Sticker %d" % (n + 1))
     else:
-        box(s, bid + "_body", bid, pos=(0, cy + 0.1, 0), size=(sx, sy - 0.5, sz), color=color, name="Body")
-    box(s, bid + "_roof", bid, pos=(0, cy + sy / 2 - 0.1, 0), size=(sx - 0.2, 0.3, sz - 0.4),
-        color=(0.85, 0.85, 0.85, 1), name="Roof")
-    box(s, bid + "_winL", bid, pos=(-sx / 2 - 0.02, cy + 0.6, -0.5), size=(0.05, 1.0, sz - 3), color=(0.2, 0.3, 0.4, 1),
-        name="Windows Left")
-    box(s, bid + "_winR", bid, pos=(sx / 2 + 0.02, cy + 0.6, -1.2), size=(0.05, 1.0, sz - 4.5), color=(0.2, 0.3, 0.4, 1),
-        name="Windows Right")
-    box(s, bid + "_windscreen", bid, pos=(0, cy + 0.5, sz / 2 + 0.02), size=(sx - 0.3, 1.4, 0.05),
-        color=(0.25, 0.35, 0.45, 1), name="Windscreen")
-    # The wheels stand on the drive's axles.
-    front, rear = drive["wheelbase"] - drive["rearAxle"], -drive["rearAxle"]
-    for n, (wx, wz) in enumerate([(-1.2, front), (1.2, front), (-1.2, rear), (1.2, rear)]):
-        s.add(bid + "_wheel%d" % n, name="Wheel", parent=bid, pos=(wx, cy - sy / 2 + 0.5, wz), rot=(0, 0, 90),
-              components=[renderer("Cylinder", (1.0, 0.35, 1.0), (0.1, 0.1, 0.1, 1))])
+        box(s, bid + "_body", bid, pos=(0, body_y, 0), size=(mx, my, mz), color=color, name="Body",
+            model=bus_model(index))
+    bus_wheels(s, bid, index, (0, body_y, 0))
     # The tyres' own volume over the four wheels, with a body of its own so that the bus's
     # marker rules never hear it: rolling over a spike strip ("Spikes") plays the level's
     # spikes sound, over a tyre stack ("tyre") a thump, and the stack's bounce stops until
@@ -287,16 +340,12 @@ def _bus(gp, index, parent):
         comp("Rigidbody", isKinematic=True), box_collider((sx, 1.0, 8.2), trigger=True),
         comp("AudioSource", clip="TyreThump", playOnAwake=False),
         comp("tireCollision"), comp("TYRE", audio=ref(bid + "_tyres", "AudioSource"))])
-    box(s, bid + "_lampL", bid, pos=(-0.9, cy - 0.9, sz / 2 + 0.03), size=(0.4, 0.25, 0.05), color=(1, 1, 0.8, 1),
-        name="Lamp")
-    box(s, bid + "_lampR", bid, pos=(0.9, cy - 0.9, sz / 2 + 0.03), size=(0.4, 0.25, 0.05), color=(1, 1, 0.8, 1),
-        name="Lamp")
     # The door (front right) with its animator: the stops play "BusDooropen" / "BusDoorClose".
-    s.add(bid + "_door", name="Door", parent=bid, pos=(sx / 2 + 0.03, cy - 0.2, 3.8), components=[
-        renderer("Box", (0.06, 2.4, 1.3), (0.3, 0.3, 0.35, 1)),
+    # It fills the body's front door opening (the door model scaled to the opening's width);
+    # city and intercity buses also have a middle door, which stays shut.
+    bus_door_panels(s, bid, index, (0, body_y, 0), [
         comp("Animator", states=[{"name": "BusDoorClose", "length": 1.0}, {"name": "BusDooropen", "length": 1.0}],
-             defaultState="BusDoorClose"),
-    ])
+             defaultState="BusDoorClose")])
     # Volumes the walking passengers meet; each has a body of its own, so the bus's
     # marker rules never hear them.
     s.add(bid + "_busdoor", name="Bus Door", parent=bid, pos=(sx / 2 + 0.6, cy - 0.4, 3.8), tag="Bus Door",
@@ -342,10 +391,6 @@ def _bus(gp, index, parent):
           rot=(5, 180, 0), active=False, components=[comp("Camera", depth=2, farClipPlane=150)])
     s.add(bid + "_mirrorR", name="Right Mirror View", parent=bid + "_mirrors", pos=(sx / 2 + 0.4, cy + 1.2, sz / 2 - 0.3),
           rot=(5, 180, 0), active=False, components=[comp("Camera", depth=2, farClipPlane=150)])
-    box(s, bid + "_mirrorLm", bid, pos=(-sx / 2 - 0.35, cy + 1.0, sz / 2 - 0.2), size=(0.1, 0.5, 0.3),
-        color=(0.1, 0.1, 0.1, 1), name="Mirror Left")
-    box(s, bid + "_mirrorRm", bid, pos=(sx / 2 + 0.35, cy + 1.0, sz / 2 - 0.2), size=(0.1, 0.5, 0.3),
-        color=(0.1, 0.1, 0.1, 1), name="Mirror Right")
     # Weather the bus carries (the weather loop switches them on).
     s.add(bid + "_rain", name="Rain", parent=bid, pos=(0, 6, 6), active=False, components=[
         comp("ParticleSystem", loop=True, emissionRate=60, startLifetime=1.0, startSpeed=8, startSize=0.05,
@@ -372,14 +417,27 @@ def _shirt(n):
     return palette[n % len(palette)]
 
 
+# A grown-up figure's box (the person models' size) and a child's; the figure's pivot is its
+# box's centre.
+PERSON_SIZE = MODELS["person_man"]
+CHILD_SIZE = MODELS["person_child"]
+
+
+def person_model(n):
+    """The grown-up person model for figure number `n`: men and women in turn (the clothes
+    top is the renderer's colour)."""
+    return ("person_man", "person_woman")[n % 2]
+
+
 def passenger(scene, obj_id, parent, pos, yaw=0, color_index=0, walker=True, exit_walker=False, active=True,
               name="Passenger"):
-    """A waiting (walker=True) or leaving (exit_walker=True) passenger figure.
+    """A waiting (walker=True) or leaving (exit_walker=True) passenger figure: a man or a
+    woman by `color_index`, standing on the ground below its pivot (PASSENGER_Y above it).
 
     Waiting passengers meet the door volumes (CharacterCollision, a kinematic body and a
     trigger); leaving ones switch themselves off at the end of their walk."""
     comps = [
-        renderer("Capsule", (0.55, 1.7, 0.55), _shirt(color_index)),
+        renderer("Capsule", PERSON_SIZE, _shirt(color_index), model=person_model(color_index)),
         comp("Animator", states=[{"name": "Idle", "length": 1.0, "loop": True},
                                  {"name": "Standard Walk", "length": 1.0, "loop": True}], defaultState="Idle"),
     ]
@@ -394,8 +452,6 @@ def passenger(scene, obj_id, parent, pos, yaw=0, color_index=0, walker=True, exi
     comps.append(mover)
     scene.add(obj_id, name=name, parent=parent, pos=pos, rot=(0, yaw, 0), tag="Passenger", active=active,
               components=comps)
-    box(scene, obj_id + "_head", obj_id, pos=(0, 1.0, 0), size=(0.35, 0.35, 0.35), color=(0.95, 0.8, 0.65, 1),
-        name="Head")
     return obj_id
 
 
@@ -406,7 +462,9 @@ def _controls(gp, parent):
     s = gp.scene
     gm = gp.gm
     drvcanvas = group(s, "drvcanvas", parent, name="Driving Controls")
-    group(s, "drvControls", drvcanvas, name="Controls")
+    # Made for fingers: hidden while a keyboard or a pad drives (the game still switches
+    # the clusters by steering mode), back under a press where they stand.
+    group(s, "drvControls", drvcanvas, name="Controls", extra=[comp("TouchOnly")])
     clusters = {}
     for cid, name in [("ctl_left", "Arrows Left"), ("ctl_right", "Arrows Right"), ("wheel_left", "Wheel Left"),
                       ("wheel_right", "Wheel Right")]:
@@ -469,12 +527,21 @@ def _controls(gp, parent):
     return drvcanvas
 
 
+# The top bar: the clock in the middle (on the HUD canvas), the engine label left of it,
+# "+1 MIN" and the MORE button that opens the dashboard right of it.
+TOP_BAR_Y = -30
+TOP_BAR_H = 40
+
+
 def _dashboard(gp, parent):
-    """The dashboard row: one DashboardButton of every button type, with the engine label."""
+    """The dashboard: one DashboardButton of every button type in two rows of ten with the
+    indicator toggles beside them, folded away under the top bar until MORE opens it (its
+    buttons stay active while folded); the engine label and MORE in the top bar."""
     s = gp.scene
-    # Two rows of ten under the clock.
     dash = group(s, "dashboard", parent, name="Dashboard",
-                 layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(0, -130), size=(470, 104)))
+                 layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(0, -112), size=(470, 104)),
+                 extra=[comp("CanvasGroup"), comp("FoldingPanel")])
+    image(s, "dash_backing", dash, layout=at(0, 0, 600, 116), color=(0.05, 0.07, 0.1, 0.72), name="Backing")
     types = ["Start", "ABS", "ESP", "TCS", "Headlights", "LeftIndicator", "RightIndicator", "Gear", "Low", "Med",
              "High", "SH", "GearUp", "GearDown", "HazardLights", "SlowMo", "Record", "Replay", "Neutral", "ChangeCamera"]
     captions = {"Start": "ENGINE", "LeftIndicator": "<", "RightIndicator": ">", "Gear": "GEAR", "Low": "LOW",
@@ -508,55 +575,72 @@ def _dashboard(gp, parent):
                 comp("Scrollbar", value=0, size=0.3, direction="BottomToTop")])
         # Amber captions read on the white of an aid that is on and the grey of one that is off.
         label(s, bid + "_t", bid, captions.get(t, t), layout=STRETCH, size=11, color=(1, 0.6, 0.1, 1), name="Text")
-    # Tap-to-toggle indicators beside the dashboard (the dashboard's own arrows follow).
+    # Tap-to-toggle indicators beside the rows (the dashboard's own arrows follow).
     for bid, text, method, target, x in [("dash_toggle_left", "<<", "ToggleLeftIndicator", "dash_leftindicator", -265),
                                          ("dash_toggle_right", ">>", "ToggleRightIndicator", "dash_rightindicator", 265)]:
-        button(s, bid, parent, text=text, on_click=[call(ref(target, "DashboardButton"), method)],
-               layout=dict(anchor_min=(0.5, 1), anchor_max=(0.5, 1), pos=(x, -156), size=(50, 48)),
-               color=(0.12, 0.12, 0.14, 0.9), name=text)
+        button(s, bid, dash, text=text, on_click=[call(ref(target, "DashboardButton"), method)],
+               layout=at(x, 0, 50, 100), color=(0.12, 0.12, 0.14, 0.9), name=text)
+    # MORE opens and folds the dashboard.
+    button(s, "dash_more", parent, text="MORE", on_click=[call(ref("dashboard", "FoldingPanel"), "Toggle")],
+           layout=dict(anchor_min=(0.5, 1), pos=(234, TOP_BAR_Y), size=(76, TOP_BAR_H)), color=(0.2, 0.24, 0.3, 0.9),
+           name="More", text_size=16)
     # The engine label the start and stop operations repaint.
     s.add("engine_label", name="Engine State", parent=parent, components=[
-        comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[-290, -104], sizeDelta=[100, 48]),
+        comp("RectTransform", anchorMin=[0.5, 1], anchorMax=[0.5, 1], anchoredPosition=[-162, TOP_BAR_Y],
+             sizeDelta=[90, TOP_BAR_H]),
         comp("Image", color=vec(1, 0, 0, 1)),
         comp("Button", targetGraphic=ref("engine_label"),
              onClick=[call(ref("dash_start", "DashboardButton"), "OnClicked"),
                       call(ref("gm", "GameManager"), "OnKillButtonClick")])])
-    label(s, "engine_label_t", "engine_label", "STOP", layout=STRETCH, size=20, name="Text")
+    label(s, "engine_label_t", "engine_label", "STOP", layout=STRETCH, size=16, name="Text")
     gp.gm["StartEngineImage"] = ref("engine_label", "Image")
     gp.gm["StartEngineText"] = ref("engine_label_t", "Text")
 
 
+# The cabin buttons' sizes: small, in groups along the edges, clear of the road.
+CABIN_W, CABIN_H, CABIN_STEP, CABIN_TEXT = 104, 36, 42, 15
+
+
 def _cabin_buttons(gp, parent):
-    """Pause, settings, horns, lights, mirrors, radio, brakes, doors, back camera, links."""
+    """Pause, settings, horns, lights, mirrors, radio, brakes, doors, back camera, links:
+    settings and pause small in the top right corner, the horns, lights, mirrors, radio
+    and brakes in two columns down the right edge under them, the doors and cameras in a
+    column down the left edge."""
     s = gp.scene
     G = ref("gm", "GameManager")
     TR = (1, 1)
     TL = (0, 1)
-    _text_button(s, "btn_pause", parent, "PAUSE", [call(G, "onPauseButtonClick")], -70, -50, 110, 60, TR)
-    _text_button(s, "btn_settings", parent, "SETTINGS", [call(G, "onSettingsClick")], -190, -50, 120, 60, TR)
+    W, H, STEP, T = CABIN_W, CABIN_H, CABIN_STEP, CABIN_TEXT
+    RIGHT, LEFT = -8 - W / 2, -8 - W - 6 - W / 2  # the right edge's two columns
+    TOP = -30
+
+    def cabin(obj_id, text, calls, x, row, anchor, color=(0.15, 0.45, 0.85, 1)):
+        return _text_button(s, obj_id, parent, text, calls, x, TOP - row * STEP - (STEP if row else 0), W, H, anchor,
+                            color=color, text_size=T)
+
+    cabin("btn_pause", "PAUSE", [call(G, "onPauseButtonClick")], RIGHT, 0, TR, color=(0.2, 0.24, 0.3, 0.9))
+    cabin("btn_settings", "SETTINGS", [call(G, "onSettingsClick")], LEFT, 0, TR, color=(0.2, 0.24, 0.3, 0.9))
     horns = []
     for n in (1, 2, 3):
-        horns.append(_text_button(s, "btn_horn%d" % n, parent, "HORN %d" % n, [call(G, "playHorn%d" % n)],
-                                  -70, -130 - (n - 1) * 70, 110, 60, TR, color=(0.55, 0.35, 0.1, 1)))
+        horns.append(cabin("btn_horn%d" % n, "HORN %d" % n, [call(G, "playHorn%d" % n)], RIGHT, n, TR,
+                           color=(0.55, 0.35, 0.1, 1)))
     gp.gm["horns"] = [ref(h) for h in horns]
-    _text_button(s, "btn_horn_off", parent, "HORN OFF",
-                 [call(G, "StopHorn1"), call(G, "StopHorn2"), call(G, "StopHorn3"), call(G, "stopReverseSound")],
-                 -70, -340, 110, 60, TR, color=(0.35, 0.25, 0.1, 1))
-    _text_button(s, "btn_lights", parent, "HEADLIGHTS", [call(G, "TurnOnAndOffHeadLights")], -190, -130, 120, 60, TR)
+    cabin("btn_horn_off", "HORN OFF",
+          [call(G, "StopHorn1"), call(G, "StopHorn2"), call(G, "StopHorn3"), call(G, "stopReverseSound")],
+          RIGHT, 4, TR, color=(0.35, 0.25, 0.1, 1))
+    cabin("btn_lights", "HEADLIGHTS", [call(G, "TurnOnAndOffHeadLights")], LEFT, 1, TR)
     gp.gm["HeadLightbutton"] = ref("btn_lights")
-    _text_button(s, "btn_mirror", parent, "MIRRORS", [call(G, "MirrorFun")], -190, -200, 120, 60, TR)
-    _text_button(s, "btn_radio", parent, "RADIO", [call(G, "RadioButtonOff")], -190, -270, 120, 60, TR)
+    cabin("btn_mirror", "MIRRORS", [call(G, "MirrorFun")], LEFT, 2, TR)
+    cabin("btn_radio", "RADIO", [call(G, "RadioButtonOff")], LEFT, 3, TR)
     gp.gm["radioButton"] = ref("btn_radio", "Button")
-    _text_button(s, "btn_airbrake", parent, "AIR BRAKE", [call(G, "playPressureBrake")], -190, -340, 120, 60, TR,
-                 color=(0.5, 0.2, 0.2, 1))
-    _text_button(s, "btn_brake_release", parent, "BRAKE OFF", [call(G, "handBrakeOff")], -190, -398, 120, 52, TR,
-                 color=(0.3, 0.2, 0.2, 1))
-    _text_button(s, "btn_door_open", parent, "DOOR OPEN", [call(G, "DoorOpenBtn")], 90, -130, 140, 56, TL)
-    _text_button(s, "btn_door_close", parent, "DOOR CLOSE", [call(G, "DoorCloseBtn")], 90, -195, 140, 56, TL)
-    _text_button(s, "btn_backcam", parent, "BACK CAM", [call(G, "showBackCameraFunction")], 90, -260, 140, 56, TL)
-    _text_button(s, "btn_frontcam", parent, "FRONT CAM", [call(G, "hideBackCamera")], 90, -325, 140, 56, TL)
-    _text_button(s, "btn_reset", parent, "RESET CAM", [call(ref("drvCamera", "VehicleCamera"), "setCameraMode", 0)],
-                 90, -390, 140, 56, TL)
+    cabin("btn_airbrake", "AIR BRAKE", [call(G, "playPressureBrake")], LEFT, 4, TR, color=(0.5, 0.2, 0.2, 1))
+    cabin("btn_brake_release", "BRAKE OFF", [call(G, "handBrakeOff")], LEFT, 5, TR, color=(0.3, 0.2, 0.2, 1))
+    COLUMN = 8 + W / 2
+    cabin("btn_door_open", "DOOR OPEN", [call(G, "DoorOpenBtn")], COLUMN, 1, TL)
+    cabin("btn_door_close", "DOOR CLOSE", [call(G, "DoorCloseBtn")], COLUMN, 2, TL)
+    cabin("btn_backcam", "BACK CAM", [call(G, "showBackCameraFunction")], COLUMN, 3, TL)
+    cabin("btn_frontcam", "FRONT CAM", [call(G, "hideBackCamera")], COLUMN, 4, TL)
+    cabin("btn_reset", "RESET CAM", [call(ref("drvCamera", "VehicleCamera"), "setCameraMode", 0)], COLUMN, 5, TL)
     gp.gm["resetbutton"] = ref("btn_reset")
     # Mirror frames over the mirror views.
     image(s, "mirror_frame_l", parent, layout=at(260, -80, 220, 110, (0, 1)), color=(0.1, 0.1, 0.1, 0.6),
@@ -576,23 +660,25 @@ def _panels(gp, hud):
 
     # Top left: the level number; under it the hint strip, which goes once riders board
     # through the bus's own door.
-    label(s, "level_number", hud, "Level No 1", layout=at(160, -30, 280, 50, (0, 1)), size=26, name="Level Number")
+    label(s, "level_number", hud, "Level No 1", layout=at(8 + 110, -30, 220, 40, (0, 1)), size=22, name="Level Number",
+          align="MiddleLeft")
     gm["levelNumberText"] = ref("level_number", "Text")
-    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -232, 560, 36, (0.5, 1)))
+    upper = group(s, "upper_panel", hud, name="Upper Panel", layout=at(0, -200, 560, 36, (0.5, 1)))
     image(s, "upper_bg", upper, layout=STRETCH, color=(0, 0, 0, 0.45), name="Background")
     label(s, "upper_hint", upper, "Pick up the passengers waiting at the stop", layout=STRETCH, size=18,
           name="Hint")
     gm["UpperPanel"] = ref(upper)
-    timer = group(s, "timer_panel", hud, name="Timer Panel", layout=at(0, -40, 260, 60, (0.5, 1)))
+    # The clock in the middle of the top bar (see TOP_BAR_Y), "+1 MIN" beside it.
+    timer = group(s, "timer_panel", hud, name="Timer Panel", layout=at(0, TOP_BAR_Y, 200, TOP_BAR_H, (0.5, 1)))
     image(s, "timer_bg", timer, layout=STRETCH, color=(0, 0, 0, 0.5), name="Background")
     image(s, "timer_fill", timer, layout=STRETCH, color=(0.2, 0.8, 0.3, 0.8), name="Time Bar", fill=1)
-    label(s, "timer_text", timer, "03:00", layout=STRETCH, size=30, name="Clock")
-    _text_button(s, "timer_more", timer, "+1 MIN", [call(G, "showExtraLifePanelFunction")], 175, 0, 80, 50,
-                 color=(0.55, 0.3, 0.7, 1))
+    label(s, "timer_text", timer, "03:00", layout=STRETCH, size=26, name="Clock")
+    _text_button(s, "timer_more", timer, "+1 MIN", [call(G, "showExtraLifePanelFunction")], 144, 0, 76, TOP_BAR_H,
+                 color=(0.55, 0.3, 0.7, 1), text_size=16)
     gm["timerPanel"] = ref(timer)
     # The tutorial hand of the first level, pointing at the gas pedal.
     image(s, "hand_on_start", hud, layout=at(-110, 230, 70, 70, (1, 0)), color=(1, 0.85, 0.6, 0.9),
-          name="Tutorial Hand", active=False)
+          name="Tutorial Hand", active=False, extra=[comp("TouchOnly")])
     gm["HandOnStart"] = ref("hand_on_start")
 
     # Objective panels.

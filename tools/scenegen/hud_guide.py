@@ -7,16 +7,18 @@ gear read-out. Both sit on the game canvas, so they show while the player drives
 
 The RouteGuide finds the active level's LevelRoute by itself; the Speedometer reads the
 player's bus. Places are on the 1280 x 720 reference canvas and keep off the cabin
-buttons (both top corners and the left column), the dashboard (top middle), the pedals,
-arrows and wheel (both bottom corners) and the road ahead of the bus: the map beside the
-road on the left, the turn, the speed and the stop in one strip along the bottom, over
-the back of the bus.
+buttons (both top corners and the left column), the top bar and the dashboard under it
+(top middle), the pedals, arrows and wheel (both bottom corners) and the road ahead of
+the bus: the map beside the road on the left, the turn, the speed and the stop in one
+strip along the bottom, over the back of the bus. While a keyboard or a pad drives, the
+touch controls hide and the speed moves from the strip onto a dial in the lower right
+corner, where the pedals were.
 """
 
 from scenelib import STRETCH, comp, group, label, ref, rect, vec
 
 # The map: left of the road, right of the cabin buttons' column.
-MAP_CENTRE = (252, -292)    # from the top left corner
+MAP_CENTRE = (214, -292)    # from the top left corner
 MAP_SIZE = 164
 MAP_SPAN = 420              # metres across the map
 # The bottom strip: the turn left of the speedometer, the stop right of it.
@@ -29,6 +31,8 @@ ROUTE_COLOR = (0.25, 0.6, 1, 1)
 ARROW_COLOR = (1, 0.85, 0.2, 1)
 STOP_COLOR = (0.2, 0.9, 1, 1)
 TEXT_SIZE = 17
+DIAL_SIZE = 190
+NEEDLE_COLOR = (1, 0.45, 0.15, 1)
 
 
 def _backing(scene, obj_id, parent, layout, color, name, extra=()):
@@ -75,10 +79,16 @@ def build(scene, parent):
     meter = _backing(s, "speedometer", parent, dict(anchor_min=(0.5, 0), pos=(0, STRIP_Y), size=(132, 52)),
                      PANEL_BG, "Speedometer", extra=[
                          comp("Speedometer", text=ref("speedometer_t", "Text"),
-                              gearText=ref("speedometer_gear", "Text"))])
+                              gearText=ref("speedometer_gear", "Text"), dial=ref("speed_dial", "SpeedDial")),
+                         comp("TouchOnly")])
     label(s, "speedometer_t", meter, "0 km/h", layout=dict(anchor_min=(0, 0.5), pos=(44, 0), size=(84, 48)),
           size=22, name="Speed", align="MiddleRight")
     gear = _backing(s, "speedometer_gear_bg", meter, dict(anchor_min=(1, 0.5), pos=(-24, 0), size=(38, 42)),
                     (0.2, 0.22, 0.26, 1), "Gear Box")
     label(s, "speedometer_gear", gear, "1", layout=STRETCH, size=24, name="Gear", color=ARROW_COLOR)
+    # The dial of the keyboard and the pad, in the pedals' corner.
+    s.add("speed_dial", name="Speed Dial", parent=parent, components=[
+        rect(anchor_min=(1, 0), pos=(-DIAL_SIZE / 2 - 16, DIAL_SIZE / 2 + 16), size=(DIAL_SIZE, DIAL_SIZE)),
+        comp("SpeedDial", maxValue=120, majorStep=20, minorStep=10, needleColor=vec(*NEEDLE_COLOR)),
+        comp("TouchOnly", keysOnly=True)])
     return g, meter

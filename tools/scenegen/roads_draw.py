@@ -26,20 +26,21 @@ WALL_H = 4.0
 # centre, so a long straight is cut into pieces that come and go with the view.
 MAX_PIECE = 120.0
 
+# The colours are tints over the surfaces' textures (white: the texture as painted).
 LOOKS = {
-    "day": dict(asphalt=(0.2, 0.2, 0.22, 1), pave=(0.62, 0.6, 0.56, 1), line=(0.95, 0.85, 0.2, 1)),
-    "night": dict(asphalt=(0.13, 0.13, 0.15, 1), pave=(0.35, 0.34, 0.33, 1), line=(0.9, 0.8, 0.25, 1)),
-    "beach": dict(asphalt=(0.3, 0.29, 0.28, 1), pave=(0.86, 0.8, 0.66, 1), line=(0.98, 0.98, 0.95, 1)),
+    "day": dict(asphalt=(1, 1, 1, 1), pave=(1, 1, 1, 1), line=(0.95, 0.85, 0.2, 1)),
+    "night": dict(asphalt=(0.75, 0.75, 0.8, 1), pave=(0.7, 0.7, 0.72, 1), line=(0.9, 0.8, 0.25, 1)),
+    "beach": dict(asphalt=(1.1, 1.08, 1.05, 1), pave=(1.25, 1.18, 1.0, 1), line=(0.98, 0.98, 0.95, 1)),
 }
-KERB_C = (0.75, 0.75, 0.72, 1)
+KERB_C = (1, 1, 1, 1)
 WHITE = (0.95, 0.95, 0.95, 1)
 
 
 class Batch:
     """Boxes sharing a shape, a collider rule and a tag."""
 
-    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=LAYER, shape="Box"):
-        self.key, self.name = key, name
+    def __init__(self, key, name, palette, collide=False, tag="Untagged", layer=LAYER, shape="Box", texture=None):
+        self.key, self.name, self.texture = key, name, texture
         self.palette = [tuple(c) for c in palette]
         self.collide, self.tag, self.layer, self.shape = collide, tag, layer, shape
         self.items = []
@@ -139,14 +140,15 @@ def draw(net):
         B[key] = Batch(key, *a, **k)
         return B[key]
 
-    asphalt = batch("asphalt", "Asphalt", [look["asphalt"]])
-    lines = batch("lines", "Road Markings", [look["line"], WHITE])
-    kerbs = batch("kerbs", "Kerbs", [KERB_C], collide=True, tag="Kerb")
-    paves = batch("paves", "Pavements", [look["pave"]])
-    pads = batch("pads", "Forecourts", [(0.5, 0.5, 0.5, 1), (0.7, 0.7, 0.75, 1)])
-    discs = batch("discs", "Roundabouts", [look["asphalt"]], shape="Cylinder")
-    islands = batch("islands", "Roundabout Islands", [(0.3, 0.5, 0.25, 1)], shape="Cylinder")
-    walls = batch("walls", "World Edge", [(0.5, 0.45, 0.4, 1)], collide=True, tag="Untagged")
+    # The window draws each batch with its texture (content/textures), in metres.
+    asphalt = batch("asphalt", "Asphalt", [look["asphalt"]], texture="asphalt")
+    lines = batch("lines", "Road Markings", [look["line"], WHITE], texture="lane_paint")
+    kerbs = batch("kerbs", "Kerbs", [KERB_C], collide=True, tag="Kerb", texture="kerb")
+    paves = batch("paves", "Pavements", [look["pave"]], texture="pavement")
+    pads = batch("pads", "Forecourts", [(0.85, 0.85, 0.85, 1), (1.1, 1.1, 1.15, 1)], texture="concrete")
+    discs = batch("discs", "Roundabouts", [look["asphalt"]], shape="Cylinder", texture="asphalt")
+    islands = batch("islands", "Roundabout Islands", [(1, 1, 1, 1)], shape="Cylinder", texture="grass")
+    walls = batch("walls", "World Edge", [(0.9, 0.85, 0.8, 1)], collide=True, tag="Untagged", texture="concrete")
     bays = net.merged_bays()
     for road in net.roads:
         road.drawn = N.Line(N.simplify(road.centre.pts))
@@ -208,14 +210,15 @@ def draw(net):
     return [b for b in B.values() if b.items]
 
 
-def ground(net, colour, margin=100.0, tile=200.0, height=-0.06):
-    """Tiles of ground under the whole network and past its edges, centred `height` up."""
+def ground(net, colour, margin=100.0, tile=200.0, height=-0.06, texture=None):
+    """Tiles of ground under the whole network and past its edges, centred `height` up,
+    drawn with `texture` (a name of content/textures) in the window."""
     x0, z0, x1, z1 = net.bounds
     x0, z0, x1, z1 = x0 - margin, z0 - margin, x1 + margin, z1 + margin
     nx, nz = int(math.ceil((x1 - x0) / tile)), int(math.ceil((z1 - z0) / tile))
     sx, sz = (x1 - x0) / nx, (z1 - z0) / nz
     items = [(x0 + sx * (i + 0.5), height, z0 + sz * (j + 0.5), 0, sx, 0.1, sz, 0) for i in range(nx) for j in range(nz)]
-    return instances("Box", [colour], items)
+    return instances("Box", [colour], items, texture=texture)
 
 
 def _r(v):
@@ -241,11 +244,12 @@ def emit(net, scene, parent):
         oid = "roads_" + b.key
         if USE_INSTANCES:
             scene.add(oid, name=b.name, parent=root, layer=b.layer,
-                      components=[instances(b.shape, b.palette, b.items, collide=b.collide, tag=b.tag)])
+                      components=[instances(b.shape, b.palette, b.items, collide=b.collide, tag=b.tag,
+                                            texture=b.texture)])
             continue
         scene.add(oid, name=b.name, parent=root)
         for k, (x, y, z, yaw, sx, sy, sz, ci) in enumerate(b.items):
-            comps = [renderer(b.shape, (_r(sx), _r(sy), _r(sz)), b.palette[ci])]
+            comps = [renderer(b.shape, (_r(sx), _r(sy), _r(sz)), b.palette[ci], texture=b.texture)]
             if b.collide:
                 comps.append(box_collider((_r(sx), _r(sy), _r(sz))))
             scene.add("%s%d" % (oid, k), name=b.name, parent=oid, pos=(_r(x), _r(y), _r(z)), rot=(0, _r(yaw), 0),

@@ -37,7 +37,9 @@ destination, the depot, the LevelRoute, the things on the way); openings and cut
 
 import math
 
-from gameplay import BUS_Y, PASSENGER_Y, look, passenger
+import traffic_gen
+from looks import MODELS, model_box
+from gameplay import BUS_Y, CHILD_SIZE, PASSENGER_Y, PERSON_SIZE, look, passenger
 from levels_drive import CHECK_POST_PATROL
 from scenelib import box, box_collider, call, comp, ref, renderer, vec
 
@@ -45,6 +47,12 @@ LANE = 3.0         # the bus's lane, right of the centre line
 ROAD_W = 12.0      # carriageway width
 KERB = ROAD_W / 2  # centre line to kerb
 ROAD_Y = 0.06      # the road surface
+# The boxes of the models the levels stand beside the road (content/models/models.json).
+SHELTER_SIZE = MODELS["shelter"]
+STOP_SIGN_SIZE = MODELS["stop_sign"]
+CONE_SIZE = MODELS["cone"]
+OFFICER_SIZE = model_box("person_man", 1.8 / 1.7)  # a grown-up a little over the model's height
+AMBULANCE_SIZE = model_box("van", 6.0 / 4.3)  # the van model, 6 m long
 # The kerb gate ("Car Door") at a stop: right of the centre line where the bus's boarding
 # path starts (the door of a bus at the stop pose, 4.5 m out), and its size across, up
 # and along the road.
@@ -57,6 +65,18 @@ RIDER_CLEARANCE = 0.7
 
 def _rot(h):
     return (0, round(h, 3), 0)
+
+
+BARRIER_ARM = 5.5  # a lane barrier's arm, post included
+
+
+def barrier_arm(s, oid, parent, x, ground, kerb_side):
+    """The barrier model across a lane, centred `x` metres along the parent's x with the road
+    `ground` metres below the parent: its arm (the model's +z) reaches from the post on the
+    kerb side (+x of the parent: kerb_side 1, -x: -1) to the lane's far side."""
+    size = model_box("barrier", BARRIER_ARM / MODELS["barrier"][2])
+    s.add(oid, name="Arm", parent=parent, pos=(x, ground + size[1] / 2, 0), rot=(0, -90 * kerb_side, 0),
+          components=[renderer("Box", size, (1, 1, 1, 1), model="barrier")])
 
 
 
@@ -344,12 +364,14 @@ class LevelBuilder:
         gp.pose("pick%d" % i, (px, py, pz), round(h, 3), name="Pick-up Pose %d" % (i + 1))
         gm["firstTriggerCarPositionOnEachLevel"].append(ref("pick%d" % i))
         # The shelter and the waiting passengers on the kerb beside the door.
-        (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=1.5)
-        box(s, self.root + "_shelter", self.root + "_stop", pos=(sx, sy, sz), rot=_rot(h), size=(1.5, 3, 7),
-            color=(0.3, 0.5, 0.8, 0.8), name="Bus Shelter")
-        (bx, by, bz), h = r.point(d + 6, right=KERB + 1.5, up=1.6)
-        box(s, self.root + "_sign", self.root + "_stop", pos=(bx, by, bz), rot=_rot(h), size=(0.6, 0.6, 0.1),
-            color=(0.1, 0.5, 0.9, 1), name="Bus Stop Sign")
+        # The shelter model is open on its +x side: turned to face the road. The sign faces
+        # the bus.
+        (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=SHELTER_SIZE[1] / 2)
+        box(s, self.root + "_shelter", self.root + "_stop", pos=(sx, sy, sz), rot=_rot(h + 180), size=SHELTER_SIZE,
+            color=(0.3, 0.5, 0.8, 1), name="Bus Shelter", model="shelter")
+        (bx, by, bz), h = r.point(d + 6, right=KERB + 1.5, up=STOP_SIGN_SIZE[1] / 2)
+        box(s, self.root + "_sign", self.root + "_stop", pos=(bx, by, bz), rot=_rot(h), size=STOP_SIGN_SIZE,
+            color=(0.1, 0.5, 0.9, 1), name="Bus Stop Sign", model="stop_sign")
         # The riders wait clear of the kerb gate below (their own volumes do not touch it),
         # so the gate hears nobody until the first of them walks to the door.
         climbers = []
@@ -398,9 +420,9 @@ class LevelBuilder:
         (px, py, pz), h = r.point(d, right=LANE, up=BUS_Y)
         gp.pose("drop%d" % i, (px, py, pz), round(h, 3), name="Destination Pose %d" % (i + 1))
         gm["SecondTriggerPositionOnEachLevel"].append(ref("drop%d" % i))
-        (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=1.5)
-        box(s, self.root + "_dshelter", parent, pos=(sx, sy, sz), rot=_rot(h), size=(1.5, 3, 7),
-            color=(0.8, 0.4, 0.2, 0.8), name="Destination Shelter")
+        (sx, sy, sz), h = r.point(d + 2, right=KERB + 4.5, up=SHELTER_SIZE[1] / 2)
+        box(s, self.root + "_dshelter", parent, pos=(sx, sy, sz), rot=_rot(h + 180), size=SHELTER_SIZE,
+            color=(0.8, 0.4, 0.2, 1), name="Destination Shelter", model="shelter")
         # The beacon shown once the passengers are on board.
         (bx, by, bz), h = r.point(d, right=LANE, up=12)
         s.add(self.root + "_droppoint", name="Drop Point", parent=parent, pos=(bx, by, bz), active=False,
@@ -503,8 +525,8 @@ class LevelBuilder:
         s.add(oid, name="Fuel Station", parent=parent, pos=(x, 0, z), rot=_rot(h))
         box(s, oid + "_roof", oid, pos=(0, 5, 0), size=(10, 0.4, 14), color=(0.9, 0.2, 0.2, 1), name="Canopy")
         for n in (-3, 3):
-            box(s, oid + "_pump%d" % (n + 3), oid, pos=(0, 1, n), size=(1, 2, 1), color=(0.95, 0.95, 0.95, 1),
-                name="Pump")
+            box(s, oid + "_pump%d" % (n + 3), oid, pos=(0, 0.95, n), size=(0.8, 1.9, 0.5), color=(0.95, 0.95, 0.95, 1),
+                name="Pump", model="fuel_pump")
         box(s, oid + "_sign", oid, pos=(-4, 7, 0), size=(0.3, 2, 4), color=(1, 0.8, 0.1, 1), name="Fuel Sign")
         # The pump line across the bus's lane: touching it holds the bus for a refill.
         (gx, gy, gz), h = r.point(d, right=LANE, up=1.5)
@@ -522,12 +544,16 @@ class LevelBuilder:
         s.add(oid, name="Toll Plaza", parent=parent, pos=(x, y, z), rot=_rot(h), components=[
             box_collider((ROAD_W, 5, 10), trigger=True),
             comp("CheckPost", BarrierAnimator=ref(bar, "Animator"), PayTollPanel=ref("toll_panel"), ToolTax=tax)])
-        box(s, oid + "_booth", oid, pos=(KERB + 2, 0, 0), size=(3, 5, 4), color=(0.9, 0.9, 0.85, 1), name="Booth")
+        # The booth model stands on the road (the plaza's pivot is 2.5 m up).
+        box(s, oid + "_booth", oid, pos=(KERB + 2, -1.0, 0), size=(2.5, 3, 3), color=(0.9, 0.9, 0.85, 1), name="Booth",
+            model="toll_booth")
         box(s, oid + "_roof", oid, pos=(0, 3.5, 0), size=(ROAD_W + 8, 0.5, 6), color=(0.2, 0.4, 0.8, 1), name="Canopy")
         s.add(bar, name="Barrier", parent=oid, pos=(LANE, -1.2, 3), components=[
-            renderer("Box", (5.5, 0.25, 0.25), (0.95, 0.2, 0.2, 1)),
             comp("Animator", states=[{"name": "Open", "length": 0.5}, {"name": "Closed", "length": 0.5}],
                  defaultState="Open", bools=["Close"])])
+        # Its post on the kerb side, the arm across the lane, standing on the road (the
+        # barrier is 1.3 m up).
+        barrier_arm(s, bar + "_arm", bar, 0, -1.3, kerb_side=1)
 
     def _f_tunnel(self, d, length):
         s, r = self.s, self.route
@@ -537,7 +563,7 @@ class LevelBuilder:
         s.add(oid, name="Tunnel", parent=parent, pos=(x, 0, z), rot=_rot(h))
         for side in (-1, 1):
             s.add(oid + "_wall%d" % (side + 1), name="Tunnel Wall", parent=oid, pos=(side * (KERB + 0.6), 3.5, 0),
-                  tag="Tunnel", components=[renderer("Box", (1, 7, length), (0.45, 0.42, 0.4, 1)),
+                  tag="Tunnel", components=[renderer("Box", (1, 7, length), (0.9, 0.85, 0.8, 1), texture="concrete"),
                                             box_collider((1, 7, length))])
         box(s, oid + "_roof", oid, pos=(0, 7.3, 0), size=(ROAD_W + 3, 0.6, length), color=(0.4, 0.38, 0.36, 1),
             name="Tunnel Roof")
@@ -547,7 +573,7 @@ class LevelBuilder:
         event_marker(self, d + length + 6, [call(ref("fuel_logic", "carRigidBody"), "IncreaseDrag")], "Tunnel Exit")
         for n in range(int(length // 12)):
             box(s, oid + "_light%d" % n, oid, pos=(0, 6.9, -length / 2 + 6 + n * 12), size=(1.5, 0.1, 0.5),
-                color=(1, 0.9, 0.6, 1), name="Tunnel Light")
+                color=(1, 0.9, 0.6, 1), name="Tunnel Light", emissive=True)
 
     def _f_accident(self, d):
         s, r = self.s, self.route
@@ -555,12 +581,13 @@ class LevelBuilder:
         oid = self.uid("accident")
         (x, y, z), h = r.point(d, right=-LANE, up=0.8)
         s.add(oid, name="Accident", parent=parent, pos=(x, y, z), rot=(0, round(h + 30, 2), 0), tag="Accident",
-              components=[renderer("Box", (2, 1.6, 4.4), (0.6, 0.6, 0.65, 1)), box_collider((2, 1.6, 4.4))])
+              components=[renderer("Box", traffic_gen.CAR_SIZE, (0.6, 0.6, 0.65, 1), model="car_sedan"),
+                          box_collider((2, 1.6, 4.4))])
         box(s, oid + "_smoke", oid, pos=(0, 1.5, 1), size=(1, 1, 1), color=(0.3, 0.3, 0.3, 0.6), name="Smoke")
         for n in range(3):
             (cx, cy, cz), h2 = r.point(d - 8 + n * 3, right=-0.8, up=0.4)
             s.add(oid + "_cone%d" % n, name="Cone", parent=parent, pos=(cx, cy, cz),
-                  components=[renderer("Cylinder", (0.5, 0.8, 0.5), (1, 0.45, 0.1, 1))])
+                  components=[renderer("Cylinder", CONE_SIZE, (1, 0.45, 0.1, 1), model="cone")])
 
     def _f_traffic(self, d, count=3, kind="Car"):
         """Cars coming the other way in the oncoming lane around d (on a network route:
@@ -597,7 +624,7 @@ class LevelBuilder:
             kd = "Bus" if (kind == "Bus" or (kind == "Mixed" and n == count - 1)) else "Car"
             size = (2.5, 3.0, 10) if kd == "Bus" else (1.9, 1.5, 4.3)
             s.add(cid, name="Traffic " + kd, parent=oid, pos=pts[start], active=False, components=[
-                renderer("Box", size, colors[n % len(colors)]),
+                traffic_gen.look(kd, n, colors),
                 comp("Rigidbody", isKinematic=True), box_collider(size),
                 # The tags the level's reactions look for, the sensor's for the road zones.
                 comp("TrafficCar", path=ref(path, "WaypointPath"), kind=kd, currentWaypoint=(start + 1) % len(pts),
@@ -606,7 +633,6 @@ class LevelBuilder:
                 comp("TrafficPassByShortRange")])
 
     def _network_traffic(self, oid, parent, d, count, kind):
-        import traffic_gen
         s, r = self.s, self.route
         cars = ["%s_car%d" % (oid, n) for n in range(count)]
         # The cars come on only in a driving level: the saved level type 0.
@@ -671,7 +697,7 @@ class LevelBuilder:
                                startSpeed=3, startSize=0.2, startColor=vec(1, 1, 1, 1), maxParticles=30)])
         (tx, ty, tz), h2 = r.point(d, right=KERB + 2, up=4)
         s.add(oid + "_palm", name="Leaning Palm", parent=parent, pos=(tx, ty, tz), rot=(0, 0, 20),
-              components=[renderer("Cylinder", (0.5, 8, 0.5), (0.55, 0.4, 0.25, 1))])
+              components=[renderer("Cylinder", (3.5, 8, 3.5), (0.3, 0.68, 0.24, 1), model="palm")])
 
     def _f_snow(self, d):
         """A one-shot marker that starts snowfall around the camera in snow mode."""
@@ -713,7 +739,7 @@ class LevelBuilder:
                  startSize=0.2, startColor=vec(0.6, 0.8, 1, 0.8), maxParticles=120)])
         p2, _ = r.point(d + 36, right=KERB + 5, up=0.9)
         s.add(band, name="Street Band", parent=parent, pos=p2, components=[
-            renderer("Capsule", (0.6, 1.7, 0.6), (0.8, 0.1, 0.5, 1)),
+            renderer("Capsule", PERSON_SIZE, (0.8, 0.1, 0.5, 1), model="person_woman"),
             comp("AudioSource", clip="CrowdChatter", playOnAwake=False),
             comp("Animator", states=[{"name": "Play", "length": 2, "loop": True}], defaultState="Play")])
         p3, h3 = r.point(d + 20, right=KERB + 2, up=3)
@@ -728,7 +754,7 @@ class LevelBuilder:
         oid = self.uid("sparkle")
         (x, y, z), h = r.point(d, right=LANE, up=2)
         s.add(oid, name="Sparkle", parent=parent, pos=(x, y, z), tag="pick", components=[
-            renderer("Sphere", (1.2, 1.2, 1.2), (1, 0.85, 0.1, 0.8)), box_collider((3, 4, 3), trigger=True)])
+            renderer("Sphere", (1.2, 1.2, 1.2), (1, 0.85, 0.1, 0.8), emissive=True), box_collider((3, 4, 3), trigger=True)])
 
     def _f_train(self, d):
         """A level crossing; the train marker switches off when the bus reaches it."""
@@ -758,7 +784,7 @@ class LevelBuilder:
             comp("Animator", states=[{"name": "Down", "length": 0.5}, {"name": "Up", "length": 0.5}],
                  defaultState="Down", bools=["BusDetected"]),
             comp("BusStandBarrier")])
-        box(s, oid + "_arm", oid, pos=(-LANE, 0.2, 0), size=(5.5, 0.25, 0.25), color=(1, 1, 1, 1), name="Arm")
+        barrier_arm(s, oid + "_arm", oid, -LANE, -2.0, kerb_side=-1)
 
     def _f_spikes(self, d):
         s, r = self.s, self.route
@@ -787,7 +813,7 @@ class LevelBuilder:
         p1, _ = r.point(d + 4, right=KERB + 3, up=PASSENGER_Y)
         s.add(oid + "_target", name="Walk Target", parent=parent, pos=p1)
         s.add(oid, name="Pedestrian", parent=parent, pos=p0, components=[
-            renderer("Capsule", (0.55, 1.7, 0.55), (0.3, 0.6, 0.3, 1)), comp("NavMeshAgent", speed=1.4),
+            renderer("Capsule", PERSON_SIZE, (0.3, 0.6, 0.3, 1), model="person_man"), comp("NavMeshAgent", speed=1.4),
             comp("NavmeshManager", navmeshAgent=ref(oid), target=ref(oid + "_target"))])
         p2, _ = r.point(d + 10, right=KERB + 2.5, up=0.7)
         s.add(oid + "_kid", name="Child", parent=parent, pos=p2, components=[
@@ -797,7 +823,7 @@ class LevelBuilder:
             comp("PlayFirstAnimation", playAnimationName="Wave")])
         for n, c in enumerate([(0.9, 0.3, 0.5, 1), (0.3, 0.5, 0.9, 1), (0.9, 0.8, 0.2, 1)]):
             s.add("%s_kid%d" % (oid, n), name="Look %d" % (n + 1), parent=oid + "_kid", active=False,
-                  components=[renderer("Capsule", (0.45, 1.2, 0.45), c)])
+                  components=[renderer("Capsule", CHILD_SIZE, c, model="person_child")])
 
     def _f_mover(self, d):
         """A boat (or balloon) gliding to its mooring while the level runs."""
@@ -819,7 +845,7 @@ class LevelBuilder:
               components=[renderer("Box", (8, 4, 6), (0.2, 0.3, 1, 0.3)), box_collider((8, 4, 6), trigger=True)])
         (px, py, pz), h2 = r.point(d + 6, right=KERB + 2, up=0.85)
         s.add(oid + "_officer", name="Police Officer", parent=self._extras(), pos=(px, py, pz),
-              components=[renderer("Capsule", (0.6, 1.8, 0.6), (0.1, 0.15, 0.5, 1))])
+              components=[renderer("Capsule", OFFICER_SIZE, (0.1, 0.15, 0.5, 1), model="person_man")])
 
     def _f_post(self, d):
         s, r = self.s, self.route
@@ -829,7 +855,7 @@ class LevelBuilder:
               components=[renderer("Box", (8, 4, 6), (0.9, 0.1, 0.1, 0.3)), box_collider((8, 4, 6), trigger=True)])
         (bx, by, bz), h2 = r.point(d + 4, right=-KERB - 3, up=2.5)
         box(s, oid + "_hut", self._extras(), pos=(bx, by, bz), size=(4, 5, 4), color=(0.9, 0.9, 0.9, 1),
-            name="Police Hut")
+            name="Police Hut", texture="facade_plaster")
         box(s, oid + "_barrier", self._extras(), pos=r.point(d + 8, right=0, up=1.1)[0], rot=_rot(h),
             size=(ROAD_W, 0.3, 0.3), color=(1, 1, 1, 1), name="Check Post Barrier")
 
@@ -843,7 +869,7 @@ class LevelBuilder:
         d_at, _, _ = self.route.path.project((p[0], p[2]))
         _, h = self.route.point(d_at)
         s.add(oid, name="Patrol Car", parent=self.root + "_after", pos=p, rot=_rot(h), components=[
-            renderer("Box", (1.9, 1.5, 4.5), (0.1, 0.1, 0.4, 1)),
+            renderer("Box", traffic_gen.CAR_SIZE, (0.1, 0.1, 0.4, 1), model="car_sedan"),
             comp("myWayPointManager", wayPoints=[ref(self.root + "_after")]),
             comp("OnEnableSceneGame", OnEnableGame=[call(ref(oid, "myWayPointManager"), "assignNextWayPoint")])])
 
@@ -917,12 +943,12 @@ def _scripted_car(gp, lb, parent):
         s.add("%s_%d" % (path, n), name="Point %d" % n, parent=path, pos=p)
     p0, h0 = lb.route.point(-30, right=-LANE, up=1.0)
     s.add("carsc", name="Ambulance", parent=parent, pos=p0, rot=_rot(h0), components=[
-        renderer("Box", (2.2, 2.4, 6), (1, 1, 1, 1)),
+        renderer("Box", AMBULANCE_SIZE, (1, 1, 1, 1), model="van"),
         comp("WaypointMover", path=ref(path, "WaypointPath"), speed=14),
         comp("Animator", states=[{"name": "Lights", "length": 0.5, "loop": True}], defaultState="Lights"),
         comp("AudioSource", clip="CutsceneCar", loop=True, playOnAwake=True)])
-    s.add("carsc_siren", name="Siren", parent="carsc", pos=(0, 1.4, 0), components=[
-        renderer("Box", (1.2, 0.3, 0.5), (1, 0.1, 0.1, 1)), comp("AudioSource", clip="Siren", loop=True, playOnAwake=True)])
+    s.add("carsc_siren", name="Siren", parent="carsc", pos=(0, AMBULANCE_SIZE[1] / 2 + 0.15, 0), components=[
+        renderer("Box", (1.2, 0.3, 0.5), (1, 0.1, 0.1, 1), emissive=True), comp("AudioSource", clip="Siren", loop=True, playOnAwake=True)])
     gp.gm["carsc"] = ref("carsc")
     gp.gm["csrsourc"] = ref("carsc", "AudioSource")
     gp.gm["ambucsrsourc"] = ref("carsc_siren", "AudioSource")
@@ -943,11 +969,11 @@ def build_post_cutscene(gp, lb, post_d):
           components=[comp("Camera", depth=3, farClipPlane=600)])
     (px, py, pz), _ = lb.route.point(post_d + 2, right=LANE + 3.5, up=0.85)
     s.add(oid + "_officer", name="Officer Writing A Fine", parent=oid, pos=(px, py, pz),
-          components=[renderer("Capsule", (0.6, 1.8, 0.6), (0.1, 0.15, 0.5, 1)),
+          components=[renderer("Capsule", OFFICER_SIZE, (0.1, 0.15, 0.5, 1), model="person_man"),
                       comp("Animator", states=[{"name": "Write", "length": 2, "loop": True}], defaultState="Write")])
     (cx, cy, cz), hc = lb.route.point(post_d + 12, right=-LANE, up=0.8)
     s.add(oid + "_car", name="Police Car", parent=oid, pos=(cx, cy, cz), rot=_rot(hc + 180),
-          components=[renderer("Box", (1.9, 1.5, 4.5), (0.1, 0.1, 0.4, 1))])
+          components=[renderer("Box", traffic_gen.CAR_SIZE, (0.1, 0.1, 0.4, 1), model="car_sedan")])
     if len(gp.gm["CUTSCENES"]) != 5:
         raise ValueError("the check-post cut-scene must be CUTSCENES[5]")
     gp.gm["CUTSCENES"].append(ref(oid))

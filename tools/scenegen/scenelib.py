@@ -118,9 +118,14 @@ class Scene:
 
 # ---------------------------------------------------------------- 3D shapes
 
-def renderer(shape="Box", size=(1, 1, 1), color=None, material=None):
+def renderer(shape="Box", size=(1, 1, 1), color=None, material=None, model=None, texture=None, emissive=False):
+    """A Renderer. The window draws `model` (a name of content/models/models.json) fitted to
+    the box the shape would fill, `texture` (a name of content/textures/textures.json) on the
+    shape's faces in metres, and an `emissive` renderer at its own colour whatever the light;
+    headless runs draw nothing and read none of them."""
     return comp("Renderer", shape=shape, size=vec(*size) if tuple(size) != (1, 1, 1) else None,
-                color=vec(*color) if color is not None else None, sharedMaterial=material)
+                color=vec(*color) if color is not None else None, sharedMaterial=material, model=model or None,
+                texture=texture or None, emissive=True if emissive else None)
 
 
 def box_collider(size=(1, 1, 1), center=None, trigger=False):
@@ -136,14 +141,17 @@ def _round(v, places):
 INSTANCE_SHAPES = ("Box", "Cylinder", "Plane", "Sphere", "Capsule", "Quad")
 
 
-def instances(shape, palette, items, collide=False, tag=None):
+def instances(shape, palette, items, collide=False, tag=None, model=None, texture=None, emissive=False, light=0):
     """A SceneryInstances component: many still things of one shape in one component.
 
     `items` are (x, y, z, yaw, sx, sy, sz, colour) tuples: the centre in the object's own
     space, the yaw in degrees (0 faces +z, 90 faces +x), the size along the instance's own
     axes and an index into `palette` (a list of (r, g, b[, a]) colours). Positions, yaws and
     sizes are written to the centimetre. With `collide` every instance is a solid box of its
-    size, its object tagged `tag`. Put the holding object at the origin."""
+    size, its object tagged `tag`. Put the holding object at the origin. `model`, `texture` and
+    `emissive` are the window's look as on renderer(); `light` > 0 makes every instance a lamp
+    lighting the ground within that many metres at night (its light at the instance's top).
+    A colour with alpha 0 is never drawn: such instances only collide."""
     if shape not in INSTANCE_SHAPES:
         raise ValueError("instances: unknown shape %r" % (shape,))
     flat = []
@@ -157,14 +165,20 @@ def instances(shape, palette, items, collide=False, tag=None):
         if not isinstance(colour, int) or not 0 <= colour < len(palette):
             raise ValueError("instances: item %d has colour %r, not an index into %d colours" % (n, colour, len(palette)))
         flat.extend([_round(x, 2), _round(y, 2), _round(z, 2), _round(yaw % 360, 2)] + size + [colour])
+    if light < 0:
+        raise ValueError("instances: light %r is below zero" % (light,))
     return comp("SceneryInstances", shape=shape, palette=[vec(*c) for c in palette],
-                collide=True if collide else None, tag=tag if collide and tag else None, instances=flat)
+                collide=True if collide else None, tag=tag if collide and tag else None, instances=flat,
+                model=model or None, texture=texture or None, emissive=True if emissive else None,
+                light=_num(float(light)) if light else None)
 
 
 def box(scene, obj_id, parent=None, pos=(0, 0, 0), size=(1, 1, 1), color=(0.7, 0.7, 0.7, 1), material=None,
-        rot=None, name=None, tag=None, solid=False, trigger=False, active=True, extra=()):
-    """A visible box; `solid` adds a collider of the same size, `trigger` a trigger volume."""
-    comps = [renderer("Box", size, color, material)]
+        rot=None, name=None, tag=None, solid=False, trigger=False, active=True, extra=(), model=None, texture=None,
+        emissive=False):
+    """A visible box (or `model` in its place); `solid` adds a collider of the same size,
+    `trigger` a trigger volume."""
+    comps = [renderer("Box", size, color, material, model=model, texture=texture, emissive=emissive)]
     if solid or trigger:
         comps.append(box_collider(size, trigger=trigger))
     comps.extend(extra)

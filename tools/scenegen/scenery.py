@@ -29,6 +29,7 @@ import math
 import re
 
 import scenery_land
+from looks import MODELS
 from scenelib import instances
 from scenery_geom import Circle, Grid, Poly, Rect, axes, inside_polygon
 
@@ -189,25 +190,28 @@ class Kit:
     KINDS = {
         # kind: (name, shape, layer, collide, group)
         "buildings": ("Buildings", "Box", L_BUILDING, True, None),
+        "houses": ("Houses", "Box", L_BUILDING, True, None),
+        "offices": ("Office Blocks", "Box", L_BUILDING, True, None),
         "roofs": ("Roofs", "Box", L_BUILDING, False, None),
         "doors": ("Doors", "Box", L_BUILDING, False, None),
         "windows": ("Lit Windows", "Box", L_BUILDING, False, "NightEnv"),
         "farms": ("Farm Buildings", "Box", L_BUILDING, True, None),
         "trunks": ("Tree Trunks", "Cylinder", L_TREE, True, None),
-        "crowns": ("Tree Crowns", "Sphere", L_TREE, False, None),
+        "crowns": ("Trees", "Sphere", L_TREE, False, None),
+        "pines": ("Pine Trees", "Sphere", L_TREE, False, None),
         "palms": ("Palm Trunks", "Cylinder", L_TREE, True, None),
-        "fronds": ("Palm Fronds", "Sphere", L_TREE, False, None),
-        "lamps": ("Street Lamps", "Cylinder", L_LAMP, True, None),
-        "lamp_arms": ("Lamp Arms", "Box", L_LAMP, False, None),
-        "lamp_heads": ("Lamp Heads", "Box", L_LAMP, False, None),
-        "benches": ("Benches", "Box", L_SMALL, True, None),
-        "shelters": ("Bus Shelters", "Box", L_SMALL, True, None),
-        "shelter_roofs": ("Shelter Roofs", "Box", L_SMALL, False, None),
+        "fronds": ("Palm Trees", "Sphere", L_TREE, False, None),
+        "lamps": ("Lamp Posts", "Cylinder", L_LAMP, True, None),
+        "lamp_heads": ("Street Lamps", "Box", L_LAMP, False, None),
+        "benches": ("Bench Footprints", "Box", L_SMALL, True, None),
+        "bench_models": ("Benches", "Box", L_SMALL, False, None),
+        "shelters": ("Bus Shelter Walls", "Box", L_SMALL, True, None),
+        "shelter_models": ("Bus Shelters", "Box", L_SMALL, False, None),
         "signs": ("Stop Sign Posts", "Cylinder", L_SMALL, True, None),
         "sign_plates": ("Stop Signs", "Box", L_SMALL, False, None),
         "fences": ("Fences", "Box", L_SMALL, True, None),
-        "cars": ("Parked Cars", "Box", L_SMALL, True, None),
-        "car_tops": ("Parked Car Cabins", "Box", L_SMALL, False, None),
+        "cars": ("Parked Car Bodies", "Box", L_SMALL, True, None),
+        "parked_cars": ("Parked Cars", "Box", L_SMALL, False, None),
         "fields": ("Fields", "Box", L_GROUND, False, None),
         "hills": ("Hills", "Sphere", L_GROUND, False, None),
         "far_ground": ("Land Beyond the Edge", "Box", L_GROUND, False, None),
@@ -216,7 +220,7 @@ class Kit:
         "promenade": ("Promenade", "Box", L_GROUND, False, None),
         "huts": ("Beach Huts", "Box", L_SMALL, True, None),
         "umbrella_poles": ("Umbrella Poles", "Cylinder", L_SMALL, True, None),
-        "umbrellas": ("Umbrellas", "Cylinder", L_SMALL, False, None),
+        "umbrellas": ("Umbrellas", "Box", L_SMALL, False, None),
         "snow_roofs": ("Snow on Roofs", "Box", L_BUILDING, False, "SnowEnv"),
         "snow_banks": ("Snow Banks", "Box", L_SMALL, False, "SnowEnv"),
         "snow_crowns": ("Snow on Crowns", "Sphere", L_TREE, False, "SnowEnv"),
@@ -225,8 +229,47 @@ class Kit:
         "snow_far_ground": ("Snow Beyond the Edge", "Box", L_GROUND, False, "SnowEnv"),
     }
 
-    def __init__(self, palettes):
+    # How the window draws a kind (headless runs read none of it): the model each instance
+    # is (fitted to its box), the texture on its faces (in metres), drawn at its own colour
+    # whatever the light, a lamp lighting the ground within `light` metres at night (the
+    # lamp model's own lamp glows then; the model is not emissive as a whole). A kind
+    # whose palette is see-through (alpha 0) is never drawn: those are the colliders under a
+    # model that is bigger than what the bus may hit (the trunk under a crown, the pole of a
+    # lamp, the walls of a shelter, a parked car's body).
+    LOOKS = {
+        "buildings": dict(texture="facade_brick"),
+        "houses": dict(texture="facade_plaster"),
+        "offices": dict(texture="facade_office"),
+        "roofs": dict(texture="roof"),
+        "windows": dict(emissive=True),
+        "farms": dict(texture="wood"),
+        "crowns": dict(model="tree_broad"),
+        "pines": dict(model="tree_pine"),
+        "fronds": dict(model="palm"),
+        "lamp_heads": dict(model="lamp_post", light=14),
+        "bench_models": dict(model="bench"),
+        "shelter_models": dict(model="shelter"),
+        "sign_plates": dict(model="stop_sign"),
+        "fences": dict(texture="wood"),
+        "parked_cars": dict(model="parked_car"),
+        "fields": dict(texture="field"),
+        "hills": dict(texture="grass"),
+        "far_ground": dict(texture="grass"),
+        "sea": dict(texture="sea"),
+        "sand": dict(texture="wet_sand"),
+        "promenade": dict(texture="pavement"),
+        "huts": dict(model="beach_hut"),
+        "umbrellas": dict(model="umbrella"),
+        "snow_roofs": dict(texture="snow"),
+        "snow_banks": dict(texture="snow"),
+        "snow_hills": dict(texture="snow"),
+        "snow_fields": dict(texture="snow"),
+        "snow_far_ground": dict(texture="snow"),
+    }
+
+    def __init__(self, palettes, env="day"):
         self.palettes = palettes
+        self.env = env
         self.items = {k: [] for k in self.KINDS}
 
     def add(self, kind, x, y, z, yaw, sx, sy, sz, colour=0):
@@ -238,9 +281,21 @@ class Kit:
             if not items:
                 continue
             parent = group if group and scene.has(group) else root
+            look = dict(self.LOOKS.get(kind, {}))
+            if kind == "far_ground" and self.env == "beach":
+                look["texture"] = "sand"
             scene.add("scenery_" + kind, name=name, parent=parent, layer=layer or None,
                       components=[instances(shape, self.palettes[kind], items, collide=collide,
-                                            tag="Scenery" if collide else None)])
+                                            tag="Scenery" if collide else None, **look)])
+
+
+def _lighten(c, k):
+    """The colour `k` of the way to white."""
+    return tuple(round(v + (1 - v) * k, 3) for v in c[:3]) + (c[3],)
+
+
+# The colour of instances that only collide (a model drawn over them shows what they are).
+UNSEEN = (0, 0, 0, 0)
 
 
 def palettes(env):
@@ -253,39 +308,44 @@ def palettes(env):
         "beach": [(0.96, 0.92, 0.8, 1), (0.62, 0.86, 0.9, 1), (0.96, 0.72, 0.62, 1), (0.86, 0.92, 0.62, 1),
                   (1, 1, 0.96, 1), (0.95, 0.85, 0.55, 1)],
     }[env]
-    p["buildings"] = walls
-    p["roofs"] = [(0.45, 0.25, 0.2, 1), (0.35, 0.35, 0.38, 1), (0.5, 0.3, 0.22, 1)]
+    # Textured kinds take tints over their textures (white: as painted): plaster takes the
+    # wall colours; brick, office glass and roof tiles lighter tints of them.
+    p["houses"] = walls
+    p["buildings"] = [_lighten(c, 0.6) for c in walls]
+    p["offices"] = [_lighten(c, 0.75) for c in walls]
+    p["roofs"] = [(1, 1, 1, 1), (0.75, 0.78, 0.85, 1), (1.1, 0.95, 0.9, 1)]
     p["doors"] = [(0.35, 0.22, 0.14, 1), (0.2, 0.3, 0.45, 1), (0.55, 0.15, 0.12, 1), (0.25, 0.35, 0.25, 1)]
     p["windows"] = [(1, 0.9, 0.55, 1), (1, 0.97, 0.8, 1), (0.85, 0.93, 1, 1)]
-    p["farms"] = [(0.92, 0.88, 0.78, 1), (0.66, 0.18, 0.14, 1), (0.55, 0.4, 0.28, 1)]
-    p["trunks"] = [(0.42, 0.3, 0.2, 1), (0.36, 0.26, 0.18, 1)]
+    p["farms"] = [(1.3, 1.25, 1.15, 1), (1.2, 0.45, 0.35, 1), (1, 1, 1, 1)]
+    p["trunks"] = [UNSEEN]
     p["crowns"] = [(0.2, 0.5, 0.2, 1), (0.25, 0.56, 0.22, 1), (0.16, 0.42, 0.18, 1)]
-    p["palms"] = [(0.58, 0.44, 0.28, 1)]
+    p["pines"] = [(0.12, 0.36, 0.2, 1), (0.16, 0.4, 0.22, 1)]
+    p["palms"] = [UNSEEN]
     p["fronds"] = [(0.22, 0.62, 0.26, 1), (0.3, 0.68, 0.24, 1)]
-    p["lamps"] = [(0.28, 0.3, 0.32, 1)]
-    p["lamp_arms"] = [(0.28, 0.3, 0.32, 1)]
-    p["lamp_heads"] = [(1, 0.92, 0.62, 1)] if env == "night" else [(0.9, 0.9, 0.85, 1)]
-    p["benches"] = [(0.5, 0.34, 0.2, 1), (0.3, 0.42, 0.3, 1)]
-    p["shelters"] = [(0.3, 0.5, 0.8, 0.85)]
-    p["shelter_roofs"] = [(0.22, 0.3, 0.4, 1)]
-    p["signs"] = [(0.6, 0.62, 0.65, 1)]
+    p["lamps"] = [UNSEEN]
+    p["lamp_heads"] = [(0.28, 0.3, 0.32, 1)]
+    p["benches"] = [UNSEEN]
+    p["bench_models"] = [(0.5, 0.34, 0.2, 1), (0.3, 0.42, 0.3, 1)]
+    p["shelters"] = [UNSEEN]
+    p["shelter_models"] = [(0.3, 0.5, 0.8, 1)]
+    p["signs"] = [UNSEEN]
     p["sign_plates"] = [(0.1, 0.45, 0.85, 1)]
-    p["fences"] = [(0.92, 0.92, 0.88, 1), (0.55, 0.4, 0.26, 1)]
-    p["cars"] = [(0.8, 0.15, 0.15, 1), (0.15, 0.3, 0.75, 1), (0.85, 0.85, 0.85, 1), (0.15, 0.15, 0.17, 1),
-                 (0.2, 0.55, 0.3, 1), (0.9, 0.75, 0.2, 1)]
-    p["car_tops"] = [(0.25, 0.3, 0.38, 1)]
-    p["fields"] = [(0.55, 0.7, 0.25, 1), (0.82, 0.72, 0.35, 1), (0.45, 0.6, 0.22, 1), (0.5, 0.38, 0.25, 1),
-                   (0.7, 0.78, 0.3, 1)]
+    p["fences"] = [(1.5, 1.5, 1.45, 1), (1, 1, 1, 1)]
+    p["cars"] = [UNSEEN]
+    p["parked_cars"] = [(0.8, 0.15, 0.15, 1), (0.15, 0.3, 0.75, 1), (0.85, 0.85, 0.85, 1), (0.15, 0.15, 0.17, 1),
+                        (0.2, 0.55, 0.3, 1), (0.9, 0.75, 0.2, 1)]
+    p["fields"] = [(1, 1, 1, 1), (1.35, 1.1, 0.75, 1), (0.85, 0.95, 0.8, 1), (1.05, 0.8, 0.7, 1),
+                   (1.15, 1.1, 0.85, 1)]
     if env == "beach":
         # Dune grass and scrub on the sand.
-        p["fields"] = [(0.78, 0.8, 0.5, 1), (0.66, 0.72, 0.42, 1), (0.85, 0.78, 0.52, 1)]
-    p["hills"] = [(0.3, 0.5, 0.27, 1), (0.36, 0.55, 0.3, 1), (0.42, 0.5, 0.32, 1)]
-    p["sea"] = [(0.15, 0.45, 0.75, 1)]
-    p["sand"] = [(0.9, 0.82, 0.62, 1)]
-    p["promenade"] = [(0.78, 0.74, 0.68, 1)]
+        p["fields"] = [(1.2, 1.15, 0.8, 1), (1.05, 1.05, 0.75, 1), (1.3, 1.15, 0.85, 1)]
+    p["hills"] = [(0.85, 0.95, 0.85, 1), (0.95, 1.0, 0.9, 1), (1.05, 0.95, 0.9, 1)]
+    p["sea"] = [(1, 1, 1, 1)]
+    p["sand"] = [(1, 1, 1, 1)]
+    p["promenade"] = [(1.2, 1.15, 1.05, 1)]
     p["huts"] = [(0.95, 0.35, 0.35, 1), (0.3, 0.6, 0.9, 1), (0.98, 0.85, 0.3, 1), (0.4, 0.8, 0.5, 1),
                  (1, 1, 1, 1)]
-    p["umbrella_poles"] = [(0.9, 0.9, 0.9, 1)]
+    p["umbrella_poles"] = [UNSEEN]
     p["umbrellas"] = [(0.95, 0.3, 0.3, 1), (0.2, 0.5, 0.95, 1), (1, 0.85, 0.2, 1), (0.3, 0.8, 0.5, 1)]
     p["snow_roofs"] = [(0.95, 0.97, 1, 1)]
     p["snow_banks"] = [(0.92, 0.95, 1, 1)]
@@ -293,11 +353,23 @@ def palettes(env):
     p["snow_hills"] = [(0.9, 0.93, 0.97, 1)]
     p["snow_fields"] = [(0.93, 0.95, 1.0, 1)]
     p["snow_far_ground"] = [(0.93, 0.95, 1.0, 1)]
-    p["far_ground"] = [{"day": (0.35, 0.55, 0.3, 1), "night": (0.1, 0.15, 0.1, 1), "beach": (0.93, 0.85, 0.6, 1)}[env]]
+    p["far_ground"] = [{"day": (1, 1, 1, 1), "night": (0.55, 0.6, 0.55, 1), "beach": (1, 1, 1, 1)}[env]]
     return p
 
 
 # ---------------------------------------------------------------- towns
+
+# The tree models' boxes (width, height): a tree is drawn at its model's proportions, as
+# tall as its trunk and crown reach.
+TREE_BROAD, TREE_PINE, PALM = [(MODELS[m][0], MODELS[m][1]) for m in ("tree_broad", "tree_pine", "palm")]
+
+
+def model_tree(kit, kind, x, z, yaw, top, model_size, colour):
+    """One tree model instance of `kind` standing at (x, z), `top` metres tall."""
+    w, hgt = model_size
+    k = top / hgt
+    kit.add(kind, x, top / 2, z, yaw, w * k, top, w * k, colour)
+
 
 def _tree(kit, site, x, z, h, key, snowy):
     trunk = Rect(x, z, h, 0.3, 0.3)
@@ -307,9 +379,14 @@ def _tree(kit, site, x, z, h, key, snowy):
     tall = 3.0 + v % 3
     crown = 3.5 + (v >> 3) % 3
     kit.add("trunks", x, tall / 2, z, 0, 0.5, tall, 0.5, v >> 6)
-    kit.add("crowns", x, tall + crown * 0.35, z, 0, crown, crown * 0.9, crown, v >> 8)
-    if snowy:
-        kit.add("snow_crowns", x, tall + crown * 0.55, z, 0, crown * 0.85, crown * 0.55, crown * 0.85)
+    # One tree in four a pine; the snow caps sit on the broad crowns.
+    yaw = (v >> 10) % 360
+    if (v >> 12) % 4 == 0:
+        model_tree(kit, "pines", x, z, yaw, tall + crown * 0.9, TREE_PINE, v >> 8)
+    else:
+        model_tree(kit, "crowns", x, z, yaw, tall + crown * 0.8, TREE_BROAD, v >> 8)
+        if snowy:
+            kit.add("snow_crowns", x, tall + crown * 0.55, z, 0, crown * 0.85, crown * 0.55, crown * 0.85)
     # Room round the crown for the next tree.
     site.take(Circle(x, z, crown * 0.45))
     return True
@@ -320,26 +397,52 @@ def _lamp(kit, site, x, z, h, edge):
     px, pz = offset(x, z, h, edge + 0.35)
     if not site.place(Rect(px, pz, h, 0.2, 0.2), margin=0.1):
         return False
-    kit.add("lamps", px, 3.5, pz, h, 0.25, 7, 0.25)
-    ax, az = offset(x, z, h, edge - 0.5)
-    kit.add("lamp_arms", ax, 6.9, az, h, 1.8, 0.12, 0.12)
-    hx, hz = offset(x, z, h, edge - 1.3)
-    kit.add("lamp_heads", hx, 6.75, hz, h, 0.7, 0.25, 0.45)
+    lamp_post(kit, px, pz, h, *offset(x, z, h, edge - 1.3))
     return True
+
+
+# The lamp post model's box: its pole stands LAMP_POLE metres behind the box's middle
+# (towards -z), its arm reaching forward to the head.
+LAMP_SIZE = MODELS["lamp_post"]
+LAMP_POLE = 0.6
+
+
+def lamp_post(kit, px, pz, h, hx, hz):
+    """A street lamp: its pole (a collider only, turned to `h`) at (px, pz), the lamp model
+    over it with its head reaching towards (hx, hz); the lamp lights the ground at night."""
+    kit.add("lamps", px, 3.5, pz, h, 0.25, 7, 0.25)
+    dx, dz = hx - px, hz - pz
+    reach = math.hypot(dx, dz) or 1.0
+    yaw = math.degrees(math.atan2(dx, dz))
+    sx, sy, sz = LAMP_SIZE
+    kit.add("lamp_heads", px + dx / reach * LAMP_POLE, sy / 2, pz + dz / reach * LAMP_POLE, yaw, sx, sy, sz)
 
 
 def _bench(kit, site, x, z, h, edge, key):
     bx, bz = offset(x, z, h, edge + 0.6)
     if site.place(Rect(bx, bz, h, 0.3, 0.9), margin=0.1):
-        kit.add("benches", bx, 0.45, bz, h, 0.6, 0.9, 1.8, _hash("bench", key))
+        bench(kit, bx, bz, h, h + 180, _hash("bench", key))
 
 
-def _building(kit, site, x, z, h, front, width, depth, height, colour, key, env):
+def bench(kit, x, z, h, facing, colour):
+    """A bench at (x, z): its footprint (a collider only) turned to `h`, the bench model
+    over it with the sitter looking along yaw `facing` + 90 (the model's back is at its -x
+    side: a bench turned to yaw y faces the way y's +x points)."""
+    kit.add("benches", x, 0.45, z, h, 0.6, 0.9, 1.8)
+    kit.add("bench_models", x, 0.45, z, facing, 0.6, 0.9, 1.8, colour)
+
+
+# Blocks this tall or taller are office blocks (their own facade); lower ones brick.
+OFFICE_HEIGHT = 20.0
+
+
+def _building(kit, site, x, z, h, front, width, depth, height, colour, key, env, house=False):
     cx, cz = offset(x, z, h, front + depth / 2)
     rect = Rect(cx, cz, h, depth / 2, width / 2)
     if not site.place(rect, margin=0.5):
         return None
-    kit.add("buildings", cx, height / 2, cz, h, depth, height, width, colour)
+    kind = "houses" if house else ("offices" if height >= OFFICE_HEIGHT else "buildings")
+    kit.add(kind, cx, height / 2, cz, h, depth, height, width, colour)
     kit.add("roofs", cx, height + 0.15, cz, h, depth + 0.3, 0.3, width + 0.3, key)
     if env == "day":
         kit.add("snow_roofs", cx, height + 0.4, cz, h, depth + 0.5, 0.25, width + 0.5)
@@ -395,9 +498,8 @@ def _town_street(kit, site, lane, env, counts):
             # A drive with a parked car, nose to the street.
             cx, cz = offset(x, z, h, edge + 3.2)
             if site.place(Rect(cx, cz, h + 90, 0.95, 2.3), margin=0.2):
-                kit.add("cars", cx, 0.55, cz, h + 90, 1.9, 1.1, 4.4, v >> 4)
-                kx, kz = offset(x, z, h, edge + 3.4)
-                kit.add("car_tops", kx, 1.4, kz, h + 90, 1.7, 0.6, 2.3)
+                kit.add("cars", cx, 0.55, cz, h + 90, 1.9, 1.1, 4.4)
+                kit.add("parked_cars", cx, 0.75, cz, h - 90, 1.9, 1.5, 4.4, v >> 4)
                 counts["cars"] += 1
             d += 4.5
             continue
@@ -414,7 +516,7 @@ def _town_street(kit, site, lane, env, counts):
         front = None
         for tries in range(5):
             got = _building(kit, site, mx, mz, mh, edge + setback + tries * 1.5, width, depth, height,
-                            v >> 20, v >> 24, env)
+                            v >> 20, v >> 24, env, house)
             if got:
                 front = edge + setback + tries * 1.5
                 break
@@ -491,12 +593,15 @@ def _shelter(kit, site, x, z, h, key):
     for side in (-1, 1):
         ex, ez = offset(x, z, h, edge + 1.6, side * 3.4)
         kit.add("shelters", ex, 1.3, ez, h, 1.6, 2.6, 0.12)
+    # The shelter model over its walls, turned so that its open side (the model's +x) faces
+    # the road.
     rx, rz = offset(x, z, h, edge + 1.6)
-    kit.add("shelter_roofs", rx, 2.7, rz, h, 2.0, 0.15, 7.4)
+    kit.add("shelter_models", rx, 1.3, rz, h + 180, 1.6, 2.6, 7.0)
     px, pz = offset(x, z, h, edge + 0.4, 5.0)
     if site.place(Rect(px, pz, h, 0.1, 0.1), margin=0.1):
         kit.add("signs", px, 1.4, pz, 0, 0.12, 2.8, 0.12)
-        kit.add("sign_plates", px, 2.6, pz, h, 0.06, 0.6, 0.6)
+        # The sign's plate faces the buses coming.
+        kit.add("sign_plates", px, 1.4, pz, h, 0.6, 2.8, 0.12)
     return True
 
 
@@ -554,7 +659,7 @@ def build(scene, parent_id, net, env):
     """Places the scenery of a driving scene ("day", "night" or "beach") under parent_id."""
     site = Site(scene, net, env)
     _reserve_level_things(site)
-    kit = Kit(palettes(env))
+    kit = Kit(palettes(env), env)
     counts = {"buildings": 0, "cars": 0, "shelters": 0}
     # The kerbside things first (shelters, lamps), then what stands behind them.
     _shelters(kit, site, counts)

@@ -5,6 +5,7 @@ Placed through scenery.Site like the towns, so nothing solid stands on the netwo
 import math
 
 import scenery
+from looks import model_box
 from scenery_geom import Circle, Rect, inside_polygon
 
 
@@ -190,14 +191,14 @@ def beach(kit, site):
                 if n % 4 == 0:
                     lx, lz = spot(a, prom + 4.4)
                     if site.place(Rect(lx, lz, h, 0.2, 0.2), margin=0.1):
-                        kit.add("lamps", lx, 3.5, lz, h, 0.25, 7, 0.25)
-                        hx, hz = spot(a, prom + 3.2)
-                        kit.add("lamp_arms", (lx + hx) / 2, 6.9, (lz + hz) / 2, h, 1.4, 0.12, 0.12)
-                        kit.add("lamp_heads", hx, 6.75, hz, h, 0.45, 0.25, 0.7)
+                        scenery.lamp_post(kit, lx, lz, h, *spot(a, prom + 3.2))
                 elif n % 4 == 2:
                     bx, bz = spot(a, prom - 4.0)
                     if site.place(Rect(bx, bz, h, 0.3, 0.9), margin=0.1):
-                        kit.add("benches", bx, 0.45, bz, h, 0.6, 0.9, 1.8, v)
+                        # Facing the water: the model's +x seawards.
+                        sx, sz = spot(a, prom - 5.0)
+                        seaward = math.degrees(math.atan2(-(sz - bz), sx - bx))
+                        scenery.bench(kit, bx, bz, h, seaward, v)
                 if n % 2 == 1:
                     palm_x, palm_z = spot(a, prom + 3.6)
                     _palm(kit, site, palm_x, palm_z, (name, n))
@@ -212,14 +213,15 @@ def beach(kit, site):
             hx, hz = spot(a, top - 18.0)
             if top >= 30.0 and v % 3 != 0 and site.place(Rect(hx, hz, h, 1.5, 1.5), margin=0.3):
                 kit.add("huts", hx, 1.4, hz, h, 3.0, 2.8, 3.0, v >> 3)
-                kit.add("roofs", hx, 2.95, hz, h, 3.5, 0.3, 3.5, v >> 6)
             row = 0
             while row < 3 and top - 28.0 - row * 12.0 > 6.0:
                 u = scenery._hash("umb", name, k, row)
                 ux, uz = spot(a + (u % 6) - 3, top - 28.0 - row * 12.0 - (u >> 4) % 5)
                 if site.place(Circle(ux, uz, 0.2)):
                     kit.add("umbrella_poles", ux, 1.2, uz, 0, 0.12, 2.4, 0.12)
-                    kit.add("umbrellas", ux, 2.4, uz, 0, 3.0, 0.12, 3.0, u >> 8)
+                    # The umbrella model (pole and canopy), a little over its nominal size.
+                    w, tall, _ = model_box("umbrella", 1.1)
+                    kit.add("umbrellas", ux, tall / 2, uz, (u >> 3) % 90, w, tall, w, u >> 8)
                 row += 1
             a += 9.0
             k += 1
@@ -240,8 +242,9 @@ def _palm(kit, site, x, z, key):
         return False
     v = scenery._hash("palm", key)
     tall = 6.0 + v % 3
-    kit.add("palms", x, tall / 2, z, (v >> 3) % 30 - 15, 0.45, tall, 0.45)
-    kit.add("fronds", x, tall + 0.3, z, 0, 4.2, 1.0, 4.2, v >> 6)
+    yaw = (v >> 3) % 30 - 15
+    kit.add("palms", x, tall / 2, z, yaw, 0.45, tall, 0.45)
+    scenery.model_tree(kit, "fronds", x, z, yaw, tall + 0.8, scenery.PALM, v >> 6)
     return True
 
 

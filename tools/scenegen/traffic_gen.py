@@ -5,6 +5,7 @@ traffic. The cars carry the tags and the sensor the game's traffic reactions loo
 
 Also the car objects the levels' traffic events place near their routes (car())."""
 
+from looks import MODELS, model_box
 from scenelib import comp, ref, renderer, box_collider
 
 # Metres of road (both directions counted once) per ambient car, and at most so many
@@ -17,6 +18,23 @@ BUS_SIZE = (2.5, 3.0, 10.0)
 RIDE = 0.75  # the box's centre above the road surface (a car's box is 1.5 m tall)
 COLOURS = [(0.9, 0.1, 0.1, 1), (0.1, 0.3, 0.9, 1), (0.95, 0.95, 0.95, 1), (0.1, 0.1, 0.1, 1),
            (0.95, 0.8, 0.1, 1), (0.2, 0.6, 0.3, 1), (0.55, 0.55, 0.6, 1)]
+# The car models (content/models/models.json), taken in turn by a car's number; every one
+# fills CAR_SIZE. A taxi is always yellow.
+CAR_MODELS = ["car_sedan", "car_hatch", "car_suv", "car_taxi", "van"]
+TAXI_YELLOW = (0.95, 0.8, 0.1, 1)
+
+
+def look(kind, n, colours=COLOURS):
+    """The renderer of traffic car number `n` of `kind` ("Car" or "Bus"): its model, drawn
+    over the car's box (a bus as tall as its box, in its model's proportions), and its
+    colour from `colours`."""
+    if kind == "Bus":
+        # The model's own proportions, drawn as tall as the box: a touch longer.
+        return renderer("Box", model_box("traffic_bus", BUS_SIZE[1] / MODELS["traffic_bus"][1]),
+                        colours[n % len(colours)], model="traffic_bus")
+    model = CAR_MODELS[n % len(CAR_MODELS)]
+    colour = TAXI_YELLOW if model == "car_taxi" else colours[n % len(colours)]
+    return renderer("Box", CAR_SIZE, colour, model=model)
 
 
 def network_ref():
@@ -30,7 +48,7 @@ def car(scene, cid, parent, kind, n, pos=(0, 0, 0), rot=None, speed=None):
     ride = size[1] / 2
     extra = {} if rot is None else {"rot": rot}
     scene.add(cid, name="Traffic " + kind, parent=parent, pos=pos, active=False, components=[
-        renderer("Box", size, COLOURS[n % len(COLOURS)]),
+        look(kind, n),
         comp("Rigidbody", isKinematic=True), box_collider(size),
         # The tags the level's reactions look for, the sensor's for the road zones.
         comp("TrafficCar", kind=kind, network=network_ref(), lane=-1,

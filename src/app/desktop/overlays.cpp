@@ -5,6 +5,9 @@
 
 #include <imgui.h>
 
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/controls/gamepad.h"
+
 #include "app/game/game_keys.h"
 
 #if __has_include("platform/services/ad_network.h")
@@ -19,6 +22,40 @@ constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
 // Seconds a rewarded ad runs before its reward when the network doesn't close it itself.
 constexpr double kRewardCountdown = 5.0;
+
+// The help's groups, in the order it lists them.
+enum class KeyGroup { Driving, Bus, Camera, Menus };
+constexpr const char* kGroupNames[] = {"Driving", "Bus", "Camera", "Menus"};
+
+KeyGroup groupOf(engine::KeyAction a) {
+    using A = engine::KeyAction;
+    switch (a) {
+        case A::Throttle:
+        case A::Brake:
+        case A::SteerLeft:
+        case A::SteerRight:
+        case A::Handbrake:
+        case A::IndicatorLeft:
+        case A::IndicatorRight:
+            return KeyGroup::Driving;
+        case A::Horn:
+        case A::Lights:
+        case A::Doors:
+            return KeyGroup::Bus;
+        case A::NextCamera:
+            return KeyGroup::Camera;
+        default:
+            return KeyGroup::Menus;
+    }
+}
+
+void helpRow(std::string_view key, std::string_view what) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::TextUnformatted(key.data(), key.data() + key.size());
+    ImGui::TableSetColumnIndex(1);
+    ImGui::TextUnformatted(what.data(), what.data() + what.size());
+}
 }  // namespace
 
 void Overlays::notice(std::string text) {
@@ -39,8 +76,12 @@ void Overlays::draw(engine::Engine& engine, int w, int h, bool paused) {
         ImGui::TextUnformatted("Escape to go on");
         ImGui::End();
     }
-    if (help_)
+    if (help_ && engine.input().lastDevice() == engine::InputDevice::Gamepad)
+        drawPadHelp(w, h);
+    else if (help_)
         drawHelp(w, h);
+    else if (engine::VehicleController::activePlayerVehicle())
+        drawKeysHint(h);
     drawNotices(w, h);
 }
 
@@ -51,22 +92,52 @@ void Overlays::drawHelp(int w, int h) {
                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
     if (ImGui::BeginTable("keys", 2)) {
-        for (const engine::KeyBinding& b : gameKeyBindings()) {
-            if (b.keyLabel.empty())
-                continue;
+        for (int g = 0; g < static_cast<int>(std::size(kGroupNames)); ++g) {
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
-            ImGui::TextUnformatted(b.keyLabel.data(), b.keyLabel.data() + b.keyLabel.size());
-            ImGui::TableSetColumnIndex(1);
-            ImGui::TextUnformatted(b.help.data(), b.help.data() + b.help.size());
+            ImGui::TextColored({1.0f, 0.8f, 0.25f, 1.0f}, "%s", kGroupNames[g]);
+            for (const engine::KeyBinding& b : gameKeyBindings())
+                if (!b.keyLabel.empty() && static_cast<int>(groupOf(b.action)) == g)
+                    helpRow(b.keyLabel, b.help);
+            if (static_cast<KeyGroup>(g) == KeyGroup::Menus)
+                helpRow("Mouse", "click buttons; press where the pedals were to bring them back");
         }
-        ImGui::TableNextRow();
-        ImGui::TableSetColumnIndex(0);
-        ImGui::TextUnformatted("Mouse");
-        ImGui::TableSetColumnIndex(1);
-        ImGui::TextUnformatted("click buttons; press and hold the on-screen pedals");
         ImGui::EndTable();
     }
+    ImGui::End();
+}
+
+void Overlays::drawKeysHint(int h) {
+    // Small in the lower left corner, out of the road's way.
+    const float size = ImGui::GetFontSize();
+    ImGui::GetBackgroundDrawList()->AddText(ImGui::GetFont(), size, {size * 0.6f, h - size * 1.6f}, IM_COL32(255, 255, 255, 190),
+                                            "F1: keys");
+}
+
+// The help as a pad's player asks for it: the pad's layout.
+void Overlays::drawPadHelp(int w, int h) {
+    ImGui::SetNextWindowPos({w * 0.5f, h * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    ImGui::Begin("Game pad", nullptr,
+                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
+    if (!ImGui::BeginTable("pad", 2)) {
+        ImGui::End();
+        return;
+    }
+    auto row = [](std::string_view label, std::string_view help) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::TextUnformatted(label.data(), label.data() + label.size());
+        ImGui::TableSetColumnIndex(1);
+        ImGui::TextUnformatted(help.data(), help.data() + help.size());
+    };
+    row("Right / left trigger", "throttle / brake (reverse when stopped)");
+    row("Left stick", "steer; in menus: move between buttons");
+    for (const engine::PadBinding& b : engine::padBindings())
+        if (!b.label.empty())
+            row(b.label, b.help);
+    ImGui::EndTable();
     ImGui::End();
 }
 

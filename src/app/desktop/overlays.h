@@ -29,6 +29,8 @@ public:
 private:
     void drawAds(engine::Engine& engine, int w, int h);
     void drawHelp(int w, int h);
+    void drawKeysHint(int h);
+    void drawPadHelp(int w, int h);
     void drawNotices(int w, int h);
 
     struct Notice {

@@ -19,7 +19,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/speed_dial.h"
 #include "platform/ui/text.h"
+#include "platform/ui/touch_only.h"
 
 #include "app/desktop/view_math.h"
 
@@ -53,10 +55,10 @@ Color stateTint(const engine::Selectable& s, bool hovered, bool pressed) {
 }
 
 struct Paint {
+    engine::Engine& engine;
     ImDrawList* list;
     CanvasMapping map;
-    ImFont* small;
-    ImFont* large;
+    const std::vector<ImFont*>& fonts;
     const engine::Selectable* hovered;
     const engine::Selectable* pressed;
     const GameObject* selected;
@@ -129,12 +131,21 @@ void drawImage(Paint& p, const engine::Image& img, const Rect& r, const Color& t
     }
 }
 
+// The smallest font at least `size` pixels high (a hair smaller passes: drawn a few per
+// cent larger it still looks sharp), else the largest, else ImGui's current one.
+ImFont* fontFor(const std::vector<ImFont*>& fonts, float size) {
+    for (ImFont* f : fonts)
+        if (f && f->FontSize >= size * 0.92f)
+            return f;
+    return fonts.empty() || !fonts.back() ? ImGui::GetFont() : fonts.back();
+}
+
 void drawText(Paint& p, const std::string& raw, const engine::Text& t, const Rect& r, float alpha) {
     std::string text = plainText(raw);
     if (text.empty())
         return;
     const float size = std::clamp(static_cast<float>(t.fontSize), 1.0f, 300.0f) * p.map.scale;
-    ImFont* font = size > 26 && p.large ? p.large : (p.small ? p.small : ImGui::GetFont());
+    ImFont* font = fontFor(p.fonts, size);
     if (!font)
         return;
     Vector2 mn, mx;
@@ -237,8 +248,65 @@ void drawMap(Paint& p, const engine::MapView& map, const Rect& r, float alpha) {
     p.list->PopClipRect();
 }
 
+// Text of `size` pixels centred on a window point.
+void centredText(Paint& p, ImVec2 at, float size, std::string_view text, ImU32 col) {
+    ImFont* font = fontFor(p.fonts, size);
+    if (!font || text.empty())
+        return;
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+    p.list->AddText(font, size, {std::round(at.x - ts.x * 0.5f), std::round(at.y - ts.y * 0.5f)}, col, text.data(),
+                    text.data() + text.size());
+}
+
+// A round gauge: the face, the scale's ticks and numbers, the needle, and under the hub
+// the value, its unit and the gear.
+void drawDial(Paint& p, const engine::SpeedDial& d, const Rect& r, float alpha) {
+    Vector2 mn, mx;
+    p.map.toWindow(r, mn, mx);
+    const ImVec2 c{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f};
+    const float radius = std::min(mx.x - mn.x, mx.y - mn.y) * 0.5f;
+    if (!(radius >= 4))
+        return;
+    const ImU32 scale = toImColor(d.scaleColor, alpha);
+    p.list->AddCircleFilled(c, radius, toImColor(d.faceColor, alpha), 64);
+    p.list->AddCircle(c, radius - 1, toImColor(d.scaleColor, alpha * 0.35f), 64, std::max(1.0f, radius * 0.025f));
+    auto along = [&](float degrees, float at) {
+        const float a = degrees * engine::kDeg2Rad;
+        return ImVec2{c.x + std::sin(a) * at, c.y - std::cos(a) * at};
+    };
+    const bool ticksFit = std::isfinite(d.maxValue) && d.maxValue > 0 && std::isfinite(d.minorStep) && d.minorStep > 0 &&
+                          d.maxValue / d.minorStep <= 200;
+    if (ticksFit) {
+        const int count = static_cast<int>(std::floor(d.maxValue / d.minorStep + 1e-3f));
+        for (int i = 0; i <= count; ++i) {
+            const float v = static_cast<float>(i) * d.minorStep;
+            const float steps = d.majorStep > 0 ? v / d.majorStep : 0.5f;
+            const bool major = std::fabs(steps - std::round(steps)) < 1e-3f;
+            const float a = d.angleOf(v);
+            p.list->AddLine(along(a, radius * (major ? 0.76f : 0.84f)), along(a, radius * 0.92f), scale,
+                            std::max(1.0f, radius * (major ? 0.035f : 0.018f)));
+            if (major)
+                centredText(p, along(a, radius * 0.6f), radius * 0.15f, std::to_string(static_cast<int>(std::lround(v))), scale);
+        }
+    }
+    // The numbers below the hub, in the scale's open bottom.
+    centredText(p, {c.x, c.y + radius * 0.34f}, radius * 0.34f, std::to_string(d.shownValue()), scale);
+    centredText(p, {c.x, c.y + radius * 0.58f}, radius * 0.14f, d.unit, toImColor(d.scaleColor, alpha * 0.75f));
+    if (!d.gear.empty()) {
+        const ImVec2 g{c.x, c.y + radius * 0.82f};
+        const float hw = radius * 0.13f;
+        p.list->AddRectFilled({g.x - hw, g.y - hw}, {g.x + hw, g.y + hw}, IM_COL32(40, 44, 52, static_cast<int>(230 * alpha)),
+                              hw * 0.3f);
+        centredText(p, g, radius * 0.2f, d.gear, toImColor({1, 0.85f, 0.2f, 1}, alpha));
+    }
+    const float a = d.angleOf(d.value);
+    const ImU32 needle = toImColor(d.needleColor, alpha);
+    p.list->AddLine(along(a + 180, radius * 0.12f), along(a, radius * 0.86f), needle, std::max(1.5f, radius * 0.045f));
+    p.list->AddCircleFilled(c, radius * 0.08f, needle, 24);
+}
+
 void drawObject(Paint& p, const GameObject& g) {
-    if (!g.activeInHierarchy())
+    if (!g.activeInHierarchy() || !engine::shownForInput(p.engine, g))
         return;
     const float alpha = engine::groupAlpha(g);
     if (auto* rt = g.getComponent<engine::RectTransform>(); rt && alpha > 0.001f) {
@@ -290,6 +358,8 @@ void drawObject(Paint& p, const GameObject& g) {
         }
         if (auto* map = g.getComponent<engine::MapView>(); map && map->isActiveAndEnabled())
             drawMap(p, *map, r, alpha);
+        if (auto* dial = g.getComponent<engine::SpeedDial>(); dial && dial->isActiveAndEnabled())
+            drawDial(p, *dial, r, alpha);
         auto* text = g.getComponent<engine::Text>();
         if (text && text->isActiveAndEnabled()) {
             if (text == p.caretText && p.caretOn)
@@ -372,10 +442,10 @@ void UiLayer::draw(engine::Engine& engine, ImDrawList* list, int w, int h) {
     engine::EventSystem* es = engine::EventSystem::current();
     engine::InputField* field = engine::focusedInputField();
     for (engine::Canvas* canvas : engine::canvasesInDrawOrder(engine)) {
-        Paint p{list,
+        Paint p{engine,
+                list,
                 CanvasMapping::fit(canvas->referenceResolution, static_cast<float>(w), static_cast<float>(h)),
-                small_,
-                large_,
+                fonts_,
                 pointer_.hovered(),
                 pointer_.held(),
                 es ? es->currentSelected() : nullptr,

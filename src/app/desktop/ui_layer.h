@@ -20,10 +20,10 @@ std::string plainText(std::string_view text);
 
 class UiLayer {
 public:
-    void setFonts(ImFont* small, ImFont* large) {
-        small_ = small;
-        large_ = large;
-    }
+    // The fonts text is drawn with, smallest first: each label takes the smallest one at
+    // least as large as its size on screen (the largest when none is), so that text
+    // rasterised at the window's scale is drawn at its own pixel size.
+    void setFonts(std::vector<ImFont*> fonts) { fonts_ = std::move(fonts); }
 
     // Pointer events in window pixels. Answer true when the user interface took them.
     bool mouseDown(engine::Engine& engine, float x, float y, int windowWidth, int windowHeight);
@@ -40,8 +40,7 @@ public:
     void draw(engine::Engine& engine, ImDrawList* list, int windowWidth, int windowHeight);
 
 private:
-    ImFont* small_ = nullptr;
-    ImFont* large_ = nullptr;
+    std::vector<ImFont*> fonts_;
     engine::Pointer pointer_;  // the mouse, as every front end hands it to the game
 };
 

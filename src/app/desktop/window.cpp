@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -9,12 +13,14 @@
 #include <imgui.h>
 
 #include "platform/components/audio.h"
+#include "platform/controls/gamepad.h"
 #include "platform/controls/keyboard.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/application.h"
 
 #include "app/desktop/audio_out.h"
 #include "app/desktop/desktop.h"
+#include "app/desktop/gamepad_sdl.h"
 #include "app/desktop/gl.h"
 #include "app/desktop/key_map.h"
 #include "app/desktop/links.h"
@@ -56,6 +62,18 @@ void countUiDraws(const ImDrawData* data, FrameStats& stats) {
 const char* fontPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                            "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
 
+// The text sizes the fonts are rasterised at, in points of the 1280 x 720 reference
+// canvas; the window multiplies them by its scale. The front end's own text uses 18.
+constexpr float kFontSizes[] = {11, 14, 18, 22, 26, 32, 40, 48};
+constexpr float kFrontEndFontSize = 18;
+// The scale the fonts follow: the canvases' (the window against 1280 x 720), in steps of
+// an eighth so that dragging the window's edge rebuilds them now and then, not each frame,
+// and capped where the atlas would grow too large.
+float fontScaleFor(int w, int h) {
+    const float s = std::min(static_cast<float>(w) / 1280.0f, static_cast<float>(h) / 720.0f);
+    return std::clamp(std::round(s * 8.0f) / 8.0f, 0.5f, 3.0f);
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -68,12 +86,17 @@ struct Window::Impl {
     Overlays overlays;
     AudioOut audio;
     engine::KeyboardControls keys;
+    SdlGamepads pads;
+    engine::PadControls padControls{keys};
     bool closed = false;
     bool finishEachPass = false;
     FrameStats stats;
     int swapInterval = -99;
     std::set<engine::Key> pressedThisPoll, releaseNextPoll;
     Clock::time_point lastFrame = Clock::now();
+    std::string fontFile;  // empty: ImGui's own font
+    float fontScale = 0;   // the scale the fonts were last rasterised at
+    ImGuiStyle baseStyle;
 
     explicit Impl(engine::Engine& e) : engine(e), keys(e, gameKeyBindings()) {
         keys.onFrontEndAction = [this](engine::KeyAction a) {
@@ -105,8 +128,59 @@ struct Window::Impl {
 
     void size(int& w, int& h) const { SDL_GetWindowSize(window, &w, &h); }
 
+    // Rasterises the fonts for the window's size when it changed enough.
+    void fitFonts(int w, int h);
+
     void frame(const std::filesystem::path* shot, bool* shotOk);
+    void padEvent(const SDL_Event& ev);
+    void readPads();
 };
+
+void Window::Impl::fitFonts(int w, int h) {
+    const float s = fontScaleFor(w, h);
+    if (s == fontScale)
+        return;
+    fontScale = s;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    std::vector<ImFont*> fonts;
+    ImFont* frontEnd = nullptr;
+    for (float points : kFontSizes) {
+        ImFont* f = nullptr;
+        if (!fontFile.empty())
+            f = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), std::round(points * s));
+        if (!f) {
+            ImFontConfig config;
+            config.SizePixels = std::round(points * s);
+            f = io.Fonts->AddFontDefault(&config);
+        }
+        fonts.push_back(f);
+        if (points == kFrontEndFontSize)
+            frontEnd = f;
+    }
+    io.FontDefault = frontEnd;
+    ui.setFonts(std::move(fonts));
+    ImGui::GetStyle() = baseStyle;
+    ImGui::GetStyle().ScaleAllSizes(s);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void Window::Impl::padEvent(const SDL_Event& ev) {
+    pads.handle(ev);
+    if (pads.count() == 0)
+        padControls.release();
+}
+
+// The pads into play, once a frame. SDL leaves a pad's state as it was while the window
+// has no focus (unless told to hear pads in the background): then nothing counts as held.
+void Window::Impl::readPads() {
+    const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (focused || SDL_GetHintBoolean(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, SDL_FALSE))
+        padControls.update(pads.read());
+    else
+        padControls.update({});
+}
 
 void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     const double events = stats.events;
@@ -124,6 +198,8 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // After the renderer's first frame has made its objects, before ImGui's frame.
+    fitFonts(w, h);
     ImGui::NewFrame();
     ui.draw(engine, ImGui::GetBackgroundDrawList(), w, h);
     overlays.draw(engine, w, h, keys.paused());
@@ -219,23 +295,20 @@ std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    ImFont* small = nullptr;
-    ImFont* large = nullptr;
+    impl->baseStyle = ImGui::GetStyle();
     for (const char* path : fontPaths) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            continue;
-        small = io.Fonts->AddFontFromFileTTF(path, 18.0f);
-        large = io.Fonts->AddFontFromFileTTF(path, 48.0f);
-        break;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            impl->fontFile = path;
+            break;
+        }
     }
-    if (!small)
-        small = io.Fonts->AddFontDefault();
-    impl->ui.setFonts(small, large);
     ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     if (options.audio)
         impl->audio.open();
+    if (!impl->pads.open(&why))
+        engine.log().warning("no game pads: " + why);
 
     Impl* raw = impl.get();
     if (auto* app = engine.system<engine::Application>())
@@ -290,6 +363,7 @@ bool Window::pollEvents() {
                         s.ui.backspace();
                     break;
                 }
+                input.noteDevice(engine::InputDevice::Keyboard);
                 input.press(k);
                 s.pressedThisPoll.insert(k);
                 s.releaseNextPoll.erase(k);
@@ -306,6 +380,10 @@ bool Window::pollEvents() {
                     input.release(k);
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                s.padEvent(ev);
+                break;
             case SDL_TEXTINPUT:
                 s.ui.typeText(ev.text.text);
                 break;
@@ -329,6 +407,7 @@ bool Window::pollEvents() {
     }
     if (s.overlays.adCoversScreen())
         s.ui.releaseAll(s.engine);
+    s.readPads();
     s.keys.drive();
     s.stats.events = secondsSince(mark);
     return !s.closed;

@@ -16,9 +16,10 @@ std::span<const engine::KeyBinding> gameKeyBindings() {
         {Key::RightArrow, KeyAction::SteerRight, "Right / D", "steer right"},
         {Key::D, KeyAction::SteerRight, "", ""},
         {Key::Space, KeyAction::Handbrake, "Space", "handbrake"},
-        // The level takes the horn and the pause over while one is in play.
+        // The level takes the horn, the doors and the pause over while one is in play.
         {Key::H, KeyAction::Horn, "H", "horn"},
         {Key::L, KeyAction::Lights, "L", "headlights on / off"},
+        {Key::O, KeyAction::Doors, "O", "doors open / shut"},
         {Key::Q, KeyAction::IndicatorLeft, "Q", "left indicator on / off"},
         {Key::E, KeyAction::IndicatorRight, "E", "right indicator on / off"},
         {Key::C, KeyAction::NextCamera, "C", "next camera"},

@@ -1,12 +1,13 @@
 // What the player does in a scenario: presses, slides and types into the UI, calls bound
 // methods, drives the bus, holds keys, clicks the screen, and records a target's course.
 // In order: the UI (press, slide, type, call), the bus (enter, leave, touch, drive), then
-// keys, the pointer and records (key, click, record), and last the table's entries.
+// keys, the pad, the pointer and records (key, pad, click, record), and last the table's entries.
 #include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "platform/controls/gamepad.h"
 #include "platform/controls/keyboard.h"
 #include "platform/services/ad_network.h"
 #include "platform/ui/button.h"
@@ -74,6 +75,7 @@ void press(Session& s, const Token& token, bool optional) {
     }
     std::string path = button->gameObject().path();
     s.trace(path == target.written ? fmt::format("press {}", path) : fmt::format("press {} ({})", target.written, path));
+    s.engine().input().noteDevice(engine::InputDevice::Pointer);
     button->press();
 }
 
@@ -312,6 +314,59 @@ void key(Session& s, const std::vector<Token>& t) {
     s.player().keyUp(k);
 }
 
+// `pad tap BUTTON`, `pad BUTTON for SECONDS`, `pad trigger left|right VALUE for SECONDS`,
+// `pad stick X Y for SECONDS`: a game pad as the window reads it, showing that for one
+// frame (a tap) or that long, then back at rest. BUTTON may take two words (`Right Shoulder`).
+void pad(Session& s, const std::vector<Token>& t) {
+    static const char* usage =
+        "pad tap BUTTON, pad BUTTON for SECONDS, pad trigger left|right VALUE for SECONDS or pad stick X Y for SECONDS";
+    auto word = [&](std::size_t i) { return i < t.size() && !t[i].quoted ? t[i].text : std::string(); };
+    auto within = [](const Token& tok, double lo, double hi, const char* what) {
+        const double v = readNumber(tok, what);
+        if (v < lo || v > hi)
+            throw ScenarioError(fmt::format("{} must be from {} to {}, got {}", what, numberText(lo), numberText(hi), tok.text));
+        return static_cast<float>(v);
+    };
+    engine::PadState state;
+    std::size_t end = t.size();
+    long long frames = 1;
+    std::string shown;
+    if (word(1) != "tap") {
+        if (end < 4 || word(end - 2) != "for")
+            throw ScenarioError(fmt::format("{}: write {}", end < 2 ? "too few words" : "how long does the pad show it", usage));
+        const double seconds = readSeconds(t[end - 1], "the seconds the pad shows it");
+        frames = s.framesFor(seconds);
+        end -= 2;
+        shown = fmt::format(" for {} s", numberText(seconds));
+    }
+    const std::size_t from = word(1) == "tap" ? 2 : 1;
+    if (word(1) == "trigger") {
+        if (end != 4 || (word(2) != "left" && word(2) != "right"))
+            throw ScenarioError(fmt::format("write pad trigger left|right VALUE for SECONDS"));
+        (word(2) == "left" ? state.leftTrigger : state.rightTrigger) = within(t[3], 0, 1, "the trigger's travel");
+        s.trace(fmt::format("pad trigger {} {}{}", word(2), t[3].text, shown));
+    } else if (word(1) == "stick") {
+        if (end != 4)
+            throw ScenarioError("write pad stick X Y for SECONDS (X -1 left .. 1 right, Y -1 up .. 1 down)");
+        state.leftX = within(t[2], -1, 1, "the stick's x");
+        state.leftY = within(t[3], -1, 1, "the stick's y");
+        s.trace(fmt::format("pad stick {} {}{}", t[2].text, t[3].text, shown));
+    } else {
+        if (from >= end)
+            throw ScenarioError(fmt::format("too few words: write {}", usage));
+        std::string name;
+        for (std::size_t i = from; i < end; ++i) name += (i > from ? " " : "") + t[i].text;
+        const engine::PadButton b = engine::padButtonFromName(name);
+        if (b == engine::PadButton::Count)
+            throw ScenarioError(fmt::format("{} is no pad button (buttons: {})", inQuotes(name), engine::padButtonNamesHint()));
+        state.set(b);
+        s.trace(fmt::format("pad {}{}{}", from == 2 ? "tap " : "", name, shown));
+    }
+    s.player().setPad(state);
+    s.frames(frames);
+    s.player().setPad({});
+}
+
 // `click X Y [for SECONDS]` at a point of the screen, `click TARGET [for SECONDS]` at the
 // centre of a canvas object: the pointer goes down there, stays down for one frame (or
 // that long), and comes up at the same point.
@@ -356,6 +411,11 @@ void click(Session& s, const std::vector<Token>& t) {
     s.frames(std::max<long long>(1, s.framesFor(seconds)));
     engine::Selectable* clicked = s.player().pointerUp(at);
     const engine::GameObject* took = p.taker ? p.taker : p.hit.object;
+    if (p.revealed) {
+        // Only brought back the touch controls a key or a pad had hidden.
+        s.trace(fmt::format("click {}: the touch controls show again", shown));
+        return;
+    }
     s.trace(fmt::format("click {}: {}", shown,
                         clicked ? fmt::format("{} clicked", clicked->gameObject().path())
                         : took  ? fmt::format("{} took it", took->path())
@@ -458,6 +518,7 @@ const ScenarioCommand kDriveCommand{"drive", "drive", drive};
 const ScenarioCommand kRouteCommand{"route", "route stats", routeStats};
 const ScenarioCommand kKeyCommand{"key", "key", key};
 const ScenarioCommand kClickCommand{"click", "click", click};
+const ScenarioCommand kPadCommand{"pad", "pad", pad};
 const ScenarioCommand kRecordCommand{"record", "record", record};
 
 }  // namespace app::headless

@@ -230,6 +230,7 @@ PlayerOutcome Player::drive(const DriveInputs& inputs, double seconds) {
 // ---------------------------------------------------------------- keys and pointer
 
 void Player::keyDown(engine::Key key) {
+    engine_.input().noteDevice(engine::InputDevice::Keyboard);
     engine_.input().press(key);
     keys_.keyDown(key);
 }
@@ -248,6 +249,7 @@ engine::Selectable* Player::pointerUp(engine::Vector2 at) {
 }
 
 void Player::beforeFrame() {
+    pad_.update(padState_);
     keys_.drive();
 }
 

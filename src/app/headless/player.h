@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/gamepad.h"
 #include "platform/controls/keyboard.h"
 #include "platform/core/engine.h"
 #include "platform/ui/pointer.h"
@@ -65,6 +66,8 @@ public:
     void keyDown(engine::Key key);
     void keyUp(engine::Key key);
     bool keyHeld(engine::Key key) const { return engine_.input().getKey(key); }
+    // What a game pad shows from the next frame on, as the window reads its pads.
+    void setPad(const engine::PadState& state) { padState_ = state; }
 
     // The pointer at a point of the screen (kScreenSize pixels, upper left origin).
     engine::Pointer::Press pointerDown(engine::Vector2 at);
@@ -120,6 +123,8 @@ private:
     std::uint64_t contactLoads_ = 0;
     std::string lastContact_;
     engine::KeyboardControls keys_;
+    engine::PadControls pad_{keys_};
+    engine::PadState padState_;
     engine::Pointer pointer_;
 
     struct Recording {

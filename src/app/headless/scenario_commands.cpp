@@ -11,11 +11,11 @@ namespace {
 
 // Every command, in the order an unknown command lists them: a new command is one entry here.
 const ScenarioCommand* const kCommands[] = {
-    &kSeedCommand,    &kStoreCommand,     &kBootCommand,       &kLoadCommand,  &kRunCommand,    &kFramesCommand,
-    &kRestartCommand, &kCrashCommand,     &kPressCommand,      &kTryCommand,   &kSlideCommand,  &kTypeCommand,
-    &kCallCommand,    &kEnterCommand,     &kLeaveCommand,      &kTouchCommand, &kDriveCommand,  &kRouteCommand,
-    &kKeyCommand,     &kClickCommand,     &kRecordCommand,     &kAdsCommand,   &kAdCommand,     &kAppCommand,
-    &kDeviceCommand,  &kAnalyticsCommand, &kScreenshotCommand, &kSetCommand,   &kExpectCommand, &kUntilCommand,
+    &kSeedCommand,   &kStoreCommand,  &kBootCommand,  &kLoadCommand,  &kRunCommand,    &kFramesCommand,    &kRestartCommand,
+    &kCrashCommand,  &kPressCommand,  &kTryCommand,   &kSlideCommand, &kTypeCommand,   &kCallCommand,      &kEnterCommand,
+    &kLeaveCommand,  &kTouchCommand,  &kDriveCommand, &kRouteCommand, &kKeyCommand,    &kPadCommand,       &kClickCommand,
+    &kRecordCommand, &kAdsCommand,    &kAdCommand,    &kAppCommand,   &kDeviceCommand, &kAnalyticsCommand, &kScreenshotCommand,
+    &kSetCommand,    &kExpectCommand, &kUntilCommand,
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ void arity(const std::vector<Token>& words, std::size_t min, std::size_t max, co
 extern const ScenarioCommand kSeedCommand, kStoreCommand, kBootCommand, kLoadCommand, kRunCommand, kFramesCommand,
     kRestartCommand, kCrashCommand, kAdsCommand, kAdCommand, kAppCommand, kDeviceCommand, kAnalyticsCommand, kScreenshotCommand;
 extern const ScenarioCommand kPressCommand, kTryCommand, kSlideCommand, kTypeCommand, kCallCommand, kEnterCommand, kLeaveCommand,
-    kTouchCommand, kDriveCommand, kRouteCommand, kKeyCommand, kClickCommand, kRecordCommand;
+    kTouchCommand, kDriveCommand, kRouteCommand, kKeyCommand, kClickCommand, kRecordCommand, kPadCommand;
 extern const ScenarioCommand kSetCommand, kExpectCommand, kUntilCommand;
 
 }  // namespace app::headless

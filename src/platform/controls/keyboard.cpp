@@ -1,5 +1,6 @@
 #include "platform/controls/keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
@@ -204,14 +205,22 @@ void KeyboardControls::keyDown(Key k) {
             continue;
         if (handlers.run(engine_, b.action))
             continue;
-        act(b);
+        act(b.action);
     }
 }
 
-void KeyboardControls::act(const KeyBinding& b) {
+void KeyboardControls::perform(KeyAction action) {
+    if (focusedInputField() && !menuKey(action))
+        return;
+    if (engine_.local<KeyHandlers>().run(engine_, action))
+        return;
+    act(action);
+}
+
+void KeyboardControls::act(KeyAction action) {
     EventSystem* es = EventSystem::current();
     VehicleController* bus = VehicleController::activePlayerVehicle();
-    switch (b.action) {
+    switch (action) {
         case KeyAction::Lights:
             if (bus)
                 engine_.guard(bus, "setLowBeam", [&] { bus->setLowBeam(!bus->lowBeamHeadlightsOn); });
@@ -248,7 +257,7 @@ void KeyboardControls::act(const KeyBinding& b) {
         case KeyAction::Horn:
         case KeyAction::Help:
             if (onFrontEndAction)
-                onFrontEndAction(b.action);
+                onFrontEndAction(action);
             break;
         default:  // the driving keys act while held, in drive()
             break;
@@ -259,12 +268,16 @@ void KeyboardControls::drive() {
     VehicleController* bus = VehicleController::activePlayerVehicle();
     if (!bus)
         return;
-    DriveKeys keys = focusedInputField() ? DriveKeys{} : driveKeys(bindings_, engine_.input());
+    if (focusedInputField()) {
+        bus->setKeyboardInputs({});
+        return;
+    }
+    const DriveKeys keys = driveKeys(bindings_, engine_.input());
     DriveInputs in;
-    in.throttle = keys.throttle;
-    in.brake = keys.brake;
-    in.steer = keys.steer;
-    in.handbrake = keys.handbrake;
+    in.throttle = std::max(keys.throttle, pad_.throttle);
+    in.brake = std::max(keys.brake, pad_.brake);
+    in.steer = std::clamp(keys.steer + pad_.steer, -1.0f, 1.0f);
+    in.handbrake = std::max(keys.handbrake, pad_.handbrake);
     bus->setKeyboardInputs(in);
 }
 

@@ -33,6 +33,7 @@ enum class KeyAction {
     Handbrake,
     Horn,
     Lights,
+    Doors,  // the level's doors: open when shut, shut when open
     IndicatorLeft,
     IndicatorRight,
     NextCamera,
@@ -121,9 +122,17 @@ public:
     // text field has the focus only Backspace and the menu keys (Tab, Enter, Escape, the
     // help key) act.
     void keyDown(Key key);
+    // Does what a key bound to `action` does (a script's handler for it before the
+    // controls' own), for a front end's other buttons (a pad's); while a text field has the
+    // focus only the menu actions act.
+    void perform(KeyAction action);
     // Every frame, before it runs: the held driving keys onto the player's bus (none
-    // while a text field has the focus).
+    // while a text field has the focus), together with the pad's pedals and stick as last
+    // set here (the stronger pedal, the steering summed).
     void drive();
+    void setPadDrive(const DriveKeys& pad) { pad_ = pad; }
+
+    Engine& engine() const { return engine_; }
 
     // The front end's own pause (Escape when the game binds no pause of its own).
     bool paused() const { return paused_; }
@@ -136,10 +145,11 @@ public:
     std::span<const KeyBinding> bindings() const { return bindings_; }
 
 private:
-    void act(const KeyBinding& binding);
+    void act(KeyAction action);
 
     Engine& engine_;
     std::span<const KeyBinding> bindings_;
+    DriveKeys pad_;
     bool paused_ = false;
     double savedTimeScale_ = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -80,7 +81,14 @@ enum class InputDevice { Pointer, Keyboard, Gamepad };
 class Input {
 public:
     InputDevice lastDevice() const { return lastDevice_; }
-    void noteDevice(InputDevice d) { lastDevice_ = d; }
+    void noteDevice(InputDevice d) {
+        lastDevice_ = d;
+        if (d != InputDevice::Pointer)
+            ++keyOrPadUses_;
+    }
+    // How many times a keyboard or a pad was noted, so that a reader polling now and then
+    // misses none between two of its looks.
+    std::uint64_t keyOrPadUses() const { return keyOrPadUses_; }
 
     void press(Key k) { held_.set(index(k)); }
     void release(Key k) { held_.reset(index(k)); }
@@ -102,6 +110,7 @@ private:
     static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
     std::bitset<static_cast<std::size_t>(Key::Count)> held_, before_;
     InputDevice lastDevice_ = InputDevice::Pointer;
+    std::uint64_t keyOrPadUses_ = 0;
 };
 
 }  // namespace engine

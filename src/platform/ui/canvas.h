@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/ui/rect_transform.h"
@@ -27,12 +28,20 @@ public:
     // The whole canvas in its own pixels.
     Rect rect() const { return {0, 0, referenceResolution.x, referenceResolution.y}; }
 
+    // The engine keeps its live canvases, so that front ends find them without walking
+    // every object of the scene each frame.
+    void onEnable() override;
+    void onDisable() override;
+
     static void describe(TypeBuilder<Canvas>& t) {
         t.field("sortingOrder", &Canvas::sortingOrder)
             .field("renderMode", &Canvas::renderMode)
             .field("referenceResolution", &Canvas::referenceResolution);
     }
 };
+
+// The engine's live canvases (enabled, on objects active in the hierarchy), in no set order.
+std::vector<Canvas*> liveCanvases(Engine& engine);
 
 // The nearest canvas on the object or above it; null when there is none.
 Canvas* canvasOf(const GameObject& g);

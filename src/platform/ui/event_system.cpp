@@ -7,6 +7,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/touch_only.h"
 
 namespace engine {
 
@@ -62,7 +63,7 @@ Selectable* topmostPressable() {
         if (!g.activeInHierarchy())
             return true;
         for (Selectable* s : g.getComponents<Selectable>()) {
-            if (!s->isPressable())
+            if (!s->isPressable() || hiddenForInput(*e, g))
                 continue;
             const Canvas* c = rootCanvasOf(g);
             const int order = c ? c->sortingOrder : 0;
@@ -123,8 +124,8 @@ bool EventSystem::submit() {
 
 namespace {
 // Depth first is drawing order, so the last object that takes the point is on top.
-void raycastInto(GameObject& g, Vector2 point, GameObject*& hit) {
-    if (!g.activeInHierarchy())
+void raycastInto(Engine* engine, GameObject& g, Vector2 point, GameObject*& hit) {
+    if (!g.activeInHierarchy() || (engine && !shownForInput(*engine, g)))
         return;
     if (auto* rt = g.getComponent<RectTransform>(); rt && groupsAllowRaycasts(g)) {
         bool target = false;
@@ -133,13 +134,13 @@ void raycastInto(GameObject& g, Vector2 point, GameObject*& hit) {
         if (target && rt->contains(point))
             hit = &g;
     }
-    for (Transform* c : g.transform().children()) raycastInto(c->gameObject(), point, hit);
+    for (Transform* c : g.transform().children()) raycastInto(engine, c->gameObject(), point, hit);
 }
 }  // namespace
 
 GameObject* EventSystem::raycast(const Canvas& canvas, Vector2 canvasPoint) {
     GameObject* hit = nullptr;
-    raycastInto(canvas.gameObject(), canvasPoint, hit);
+    raycastInto(Engine::currentOrNull(), canvas.gameObject(), canvasPoint, hit);
     return hit;
 }
 

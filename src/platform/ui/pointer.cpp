@@ -5,6 +5,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/touch_only.h"
 
 namespace engine {
 
@@ -54,7 +55,16 @@ PointerEvent Pointer::eventAt(Vector2 at, Vector2 size) const {
 
 Pointer::Press Pointer::down(Engine& engine, Vector2 at, Vector2 size) {
     releaseAll();
+    engine.input().noteDevice(InputDevice::Pointer);
     Press press;
+    if (touchControlsHidden(engine)) {
+        auto canvases = canvasesInDrawOrder(engine);
+        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+            if (revealTouchAt(engine, **it, mappingOf(*it, size).toCanvas(at))) {
+                press.revealed = true;
+                return press;
+            }
+    }
     press.hit = hitTest(engine, at, size);
     const Hit& hit = press.hit;
     if (!hit.object) {

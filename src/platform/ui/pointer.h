@@ -23,12 +23,15 @@ public:
         Hit hit;
         GameObject* taker = nullptr;  // the widget or control that took it, if any
         bool refused = false;         // a selectable that takes no input right now
+        bool revealed = false;        // it only brought the hidden touch controls back
     };
 
     // The topmost canvas object under the point, or none.
     static Hit hitTest(Engine& engine, Vector2 screenPoint, Vector2 screenSize);
 
-    // A new press first calls off one still held.
+    // A new press first calls off one still held. It notes the pointer as the device in
+    // use; while the touch controls hide (touch_only.h), a press where one of them stands
+    // only brings them back.
     Press down(Engine& engine, Vector2 screenPoint, Vector2 screenSize);
     void move(Engine& engine, Vector2 screenPoint, Vector2 screenSize);
     // Ends the press; a button pressed and still under the pointer clicks. Answers the

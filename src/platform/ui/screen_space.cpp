@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/transform.h"
 #include "platform/ui/canvas.h"
 
 namespace engine {
@@ -37,18 +38,45 @@ Canvas* liveCanvas(const GameObject& g) {
             return canvas;
     return nullptr;
 }
+
+// Where an object comes in the engine's hierarchy order (roots in order, then depth
+// first): its root's place, then its sibling index at each level down.
+std::vector<int> hierarchyPlace(const GameObject& g, const std::vector<GameObject*>& roots) {
+    std::vector<int> place;
+    const Transform* t = &g.transform();
+    for (; t->parent(); t = t->parent()) place.push_back(t->siblingIndex());
+    const auto root = std::find(roots.begin(), roots.end(), &t->gameObject());
+    place.push_back(static_cast<int>(root - roots.begin()));
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
 }  // namespace
 
 std::vector<Canvas*> canvasesInDrawOrder(Engine& engine) {
-    std::vector<Canvas*> out;
-    engine.forEachObject([&](GameObject& g) {
-        if (!g.activeInHierarchy())
-            return true;
-        if (Canvas* c = liveCanvas(g); c && rootCanvasOf(g) == c)
-            out.push_back(c);
-        return true;
+    struct Entry {
+        Canvas* canvas;
+        std::vector<int> place;
+    };
+    std::vector<Entry> entries;
+    const std::vector<Canvas*> live = liveCanvases(engine);
+    if (live.empty())
+        return {};
+    const std::vector<GameObject*> roots = engine.roots();
+    for (Canvas* c : live) {
+        const GameObject& g = c->gameObject();
+        // The first live canvas of its object, and the outermost of its tree.
+        if (liveCanvas(g) == c && rootCanvasOf(g) == c)
+            entries.push_back({c, hierarchyPlace(g, roots)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+            return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.place < b.place;
     });
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<Canvas*> out;
+    out.reserve(entries.size());
+    for (const Entry& e : entries) out.push_back(e.canvas);
     return out;
 }
 

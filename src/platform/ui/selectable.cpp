@@ -5,6 +5,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/touch_only.h"
 
 namespace engine {
 
@@ -67,7 +68,7 @@ Selectable* Selectable::findSelectable(NavDirection direction) const {
         if (!g.activeInHierarchy())
             return true;
         for (Selectable* s : g.getComponents<Selectable>()) {
-            if (s == this || !s->isPressable() || rootCanvasOf(g) != canvas)
+            if (s == this || !s->isPressable() || rootCanvasOf(g) != canvas || hiddenForInput(*e, g))
                 continue;
             Vector2 c = s->rect().center();
             Vector2 d{c.x - from.x, c.y - from.y};

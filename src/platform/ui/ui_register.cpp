@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/folding_panel.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/map_view.h"
@@ -12,7 +13,9 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/shine_effect.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/speed_dial.h"
 #include "platform/ui/text.h"
+#include "platform/ui/touch_only.h"
 #include "platform/ui/tween.h"
 
 namespace engine {
@@ -24,6 +27,9 @@ void registerUiTypes(Registry& registry) {
     registry.add<Text>("Text");
     registry.add<Image>("Image");
     registry.add<MapView>("MapView");
+    registry.add<TouchOnly>("TouchOnly");
+    registry.add<SpeedDial>("SpeedDial");
+    registry.add<FoldingPanel>("FoldingPanel");
     // The base first, so that the widgets inherit its fields and methods.
     registry.add<Selectable>("Selectable");
     registry.add<Button, Selectable>("Button");

@@ -25,10 +25,10 @@ TEST(GameKeysTest, EveryActionTheHelpListsHasAKey) {
         if (!b.keyLabel.empty())
             listed.push_back(b.action);
     }
-    for (KeyAction a :
-         {KeyAction::Throttle, KeyAction::Brake, KeyAction::SteerLeft, KeyAction::SteerRight, KeyAction::Handbrake,
-          KeyAction::Horn, KeyAction::Lights, KeyAction::IndicatorLeft, KeyAction::IndicatorRight, KeyAction::NextCamera,
-          KeyAction::Pause, KeyAction::NextSelectable, KeyAction::PreviousSelectable, KeyAction::Submit, KeyAction::Help})
+    for (KeyAction a : {KeyAction::Throttle, KeyAction::Brake, KeyAction::SteerLeft, KeyAction::SteerRight, KeyAction::Handbrake,
+                        KeyAction::Horn, KeyAction::Lights, KeyAction::Doors, KeyAction::IndicatorLeft, KeyAction::IndicatorRight,
+                        KeyAction::NextCamera, KeyAction::Pause, KeyAction::NextSelectable, KeyAction::PreviousSelectable,
+                        KeyAction::Submit, KeyAction::Help})
         EXPECT_NE(std::find(listed.begin(), listed.end(), a), listed.end()) << static_cast<int>(a);
 }
 
@@ -55,6 +55,7 @@ TEST(GameKeysTest, TheMenuAndTheLevelTakeTheKeysTheTableLeavesThem) {
         EXPECT_FALSE(keys.readByScript(engine::Key::Tab, engine::Key::LeftShift));
         EXPECT_EQ(keys.handlerOf(KeyAction::Horn), "GameManager.playHorn1");
         EXPECT_EQ(keys.handlerOf(KeyAction::Pause), "GameManager.onPauseButtonClick");
+        EXPECT_EQ(keys.handlerOf(KeyAction::Doors), "GameManager.toggleDoors");
     }
 }
 

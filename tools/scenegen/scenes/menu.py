@@ -15,6 +15,7 @@ interstitial. Behind the screens stands the garage hall with the buses on show.
 from menu_parts import (AMBER, BLUE, FACEBOOK, GOLD, GREEN, GREY, MORE_APPS, OTHER_GAME, PRIVACY, RED,
                         STORE_PAGE, TWITTER, YOUTUBE, Calls, ads_loading_panel, btn, coin_label, paid_mark, radio,
                         screen, show, window)
+from gameplay import BUS_CLEARANCE, BUS_MODEL_SIZE, bus_door_panels, bus_model, bus_wheels
 from scenelib import STRETCH, Scene, at, box, call, canvas, comp, group, image, label, ref, renderer, slider, vec
 
 OUTPUT = "scenes/menu.json"
@@ -31,6 +32,8 @@ PICTURES = ["Player1", "Player2", "Player3", "Player4"]
 CITY_BUSES = [("BusPaintYellow", "FREE", 0.55, 0.6, 0.5), ("BusPaintBlue", "3000", 0.65, 0.65, 0.6),
               ("BusPaintRed", "6000", 0.8, 0.7, 0.75), ("BusPaintGreen", "9000", 0.95, 0.85, 0.9)]
 # The coach garage: one coach per bus number the levels carry.
+# A show bus's pivot (its body's centre) above the floor it stands on.
+SHOW_BUS_Y = BUS_MODEL_SIZE[1] / 2 + BUS_CLEARANCE
 COACH_PRICES = [0, 2000, 4000, 6000, 8000, 10000, 12000]
 COACH_COLORS = [(0.95, 0.75, 0.1, 1), (0.15, 0.45, 0.85, 1), (0.85, 0.2, 0.2, 1), (0.2, 0.65, 0.35, 1),
                 (0.9, 0.9, 0.9, 1), (0.55, 0.3, 0.7, 1), (0.95, 0.5, 0.15, 1)]
@@ -68,9 +71,10 @@ class Menu:
             comp("AudioListener")])
         # The garage hall shown behind the main menu (hidden while the level list is up).
         s.add("garage_set", name="Garage Hall")
-        box(s, "hall_floor", "garage_set", pos=(0, -0.05, 0), size=(40, 0.1, 30), color=(0.3, 0.3, 0.33, 1),
-            name="Floor")
-        box(s, "hall_back", "garage_set", pos=(0, 6, 14), size=(40, 12, 0.4), color=(0.22, 0.25, 0.3, 1), name="Back Wall")
+        box(s, "hall_floor", "garage_set", pos=(0, -0.05, 0), size=(40, 0.1, 30), color=(0.75, 0.75, 0.8, 1),
+            name="Floor", texture="concrete")
+        box(s, "hall_back", "garage_set", pos=(0, 6, 14), size=(40, 12, 0.4), color=(0.55, 0.6, 0.7, 1), name="Back Wall",
+            texture="concrete")
         box(s, "hall_left", "garage_set", pos=(-20, 6, 0), size=(0.4, 12, 30), color=(0.25, 0.27, 0.32, 1),
             name="Left Wall")
         box(s, "hall_right", "garage_set", pos=(20, 6, 0), size=(0.4, 12, 30), color=(0.25, 0.27, 0.32, 1),
@@ -78,35 +82,39 @@ class Menu:
         s.add("garage_props", name="Garage Props")
         for n, x in enumerate((-12, -6, 6, 12)):
             box(s, "prop_lamp%d" % n, "garage_props", pos=(x, 11, 4), size=(3, 0.3, 1), color=(1, 0.95, 0.8, 1),
-                name="Lamp")
+                name="Lamp", emissive=True)
         box(s, "prop_tyres", "garage_props", pos=(-16, 0.6, 10), size=(2, 1.2, 2), color=(0.08, 0.08, 0.08, 1),
             name="Tyre Stack")
         box(s, "prop_toolbox", "garage_props", pos=(16, 0.8, 10), size=(2.5, 1.6, 1.2), color=(0.8, 0.15, 0.15, 1),
             name="Tool Box")
         # The browser's four buses: the one on the turntable wears the chosen paint; the
-        # three others stand beside it. Each has a marker it returns to.
+        # three others stand beside it. Each has a marker it returns to. Every show bus is
+        # drawn as the bus it stands for drives (its model, its wheels on its axles): its
+        # pivot is the body's centre, SHOW_BUS_Y above the floor it stands on.
         s.add("city_buses", name="Show Buses", parent="garage_set")
         s.add("turntable", name="Turntable", parent="city_buses", pos=(0, 0.05, 2), components=[
             renderer("Cylinder", (9, 0.1, 9), (0.4, 0.4, 0.45, 1)),
             comp("Rotator", curve={"keys": [{"time": 0, "value": 1}, {"time": 1, "value": 1}]}, speed=0.4)])
-        spots = [(0, 1.65, 2), (-12, 1.65, 11), (0, 1.65, 11), (12, 1.65, 11)]
+        top = 0.1  # the turntable's top
+        spots = [(0, top + SHOW_BUS_Y, 2), (-12, SHOW_BUS_Y, 11), (0, SHOW_BUS_Y, 11), (12, SHOW_BUS_Y, 11)]
         self.city_buses = []
         for n, pos in enumerate(spots):
             parent = "turntable" if n == 0 else "city_buses"
-            local = (0, 1.6, 0) if n == 0 else pos
+            local = (0, top - 0.05 + SHOW_BUS_Y, 0) if n == 0 else pos
             bid = "city_bus%d" % n
             s.add(bid, name="Show Bus %d" % (n + 1), parent=parent, pos=local, rot=(0, 30 if n == 0 else 90, 0),
-                  components=[comp("Renderer", shape="Box", size=[2.6, 3.2, 11],
-                                   color=vec(1, 1, 1, 1) if n == 0 else vec(*COACH_COLORS[n]),
-                                   sharedMaterial="GarageBusBody" if n == 0 else None),
+                  components=[renderer("Box", BUS_MODEL_SIZE, (1, 1, 1, 1) if n == 0 else COACH_COLORS[n],
+                                       material="GarageBusBody" if n == 0 else None, model=bus_model(n)),
                               comp("MeshSize", mesh=ref(bid, "Renderer"))])
+            bus_wheels(s, bid, n, (0, 0, 0))
+            bus_door_panels(s, bid, n, (0, 0, 0))
             s.add(bid + "_spot", name="Spot %d" % (n + 1), parent="city_buses", pos=pos,
                   rot=(0, 30 if n == 0 else 90, 0))
             self.city_buses.append(bid)
         # The coach garage's own hall, shown while the coach garage is open.
         s.add("coach_set", name="Coach Hall", active=False)
-        box(s, "coach_floor", "coach_set", pos=(-13, -0.03, 2), size=(9, 0.1, 14), color=(0.18, 0.2, 0.26, 1),
-            name="Floor")
+        box(s, "coach_floor", "coach_set", pos=(-13, -0.03, 2), size=(9, 0.1, 14), color=(0.5, 0.55, 0.65, 1),
+            name="Floor", texture="concrete")
         box(s, "coach_stripe", "coach_set", pos=(-13, 0.03, 2), size=(0.6, 0.02, 14), color=(0.95, 0.8, 0.1, 1),
             name="Lane Stripe")
         s.add("coach_props", name="Coach Props", active=False)
@@ -115,11 +123,13 @@ class Menu:
         self.coaches = []
         for n, c in enumerate(COACH_COLORS):
             cid = "coach%d" % n
-            s.add(cid, name=COACH_NAMES[n], parent="coach_set", pos=(-13, 1.65, 2), active=False, components=[
-                renderer("Box", (2.6, 3.2, 11), c),
+            s.add(cid, name=COACH_NAMES[n], parent="coach_set", pos=(-13, 0.02 + SHOW_BUS_Y, 2), active=False, components=[
+                renderer("Box", BUS_MODEL_SIZE, c, model=bus_model(n)),
                 comp("Animator", states=[{"name": "Idle", "length": 1, "loop": True},
                                          {"name": "BusForward%d" % n, "length": 3},
                                          {"name": "busArrive%d" % n, "length": 3}], defaultState="Idle")])
+            bus_wheels(s, cid, n, (0, 0, 0))
+            bus_door_panels(s, cid, n, (0, 0, 0))
             self.coaches.append(cid)
         # The classic selector's two buses on their stand.
         s.add("classic_set", name="Classic Stand", active=False)
@@ -131,9 +141,12 @@ class Menu:
         self.classic = []
         for n, c in enumerate([(0.85, 0.75, 0.55, 1), (0.3, 0.2, 0.15, 1)]):
             cid = "classic_bus%d" % n
-            s.add(cid, name="Classic Bus %d" % (n + 1), parent="classic_stand", pos=(0, 1.6, 0), active=n == 0,
-                  components=[comp("Renderer", shape="Box", size=[2.6, 3.4, 10], color=vec(*c),
-                                   sharedMaterial="ClassicBusBody" if n == 0 else None)])
+            s.add(cid, name="Classic Bus %d" % (n + 1), parent="classic_stand", pos=(0, 0.05 + SHOW_BUS_Y, 0),
+                  active=n == 0, components=[renderer("Box", BUS_MODEL_SIZE, c,
+                                                      material="ClassicBusBody" if n == 0 else None,
+                                                      model=bus_model(n))])
+            bus_wheels(s, cid, n, (0, 0, 0))
+            bus_door_panels(s, cid, n, (0, 0, 0))
             self.classic.append(cid)
 
     # ------------------------------------------------------------ controller, sounds, music

@@ -5,9 +5,10 @@ roots with their floors, bays, "Parked" markers and "Parking Collision" obstacle
 start poses, the floor looks, the five drivers and the parking HUD bits.
 """
 
-from gameplay import BUS_Y, build_gameplay, offset
+from gameplay import BUS_Y, PERSON_SIZE, build_gameplay, offset, person_model
 from levels_parking import (BACK_WALL, BAY_LEN, BAY_W, FLOOR_MATERIALS, ISLAND_W, KERB_DEPTH, KERB_FROM, NEIGHBOUR,
                             PARKING, ROW_BAYS, STOP, row_buses)
+from looks import model_box
 from scenelib import Scene, at, box, box_collider, call, comp, label, ref, renderer, vec
 
 OUTPUT = "scenes/parking.json"
@@ -16,6 +17,7 @@ YARD = 70.0          # the yard runs from -YARD to YARD on both axes
 BUS_HALF = 5.5       # half the bus's length
 MARKER_Y = 1.6       # the bus collider's centre above the floor
 OBSTACLE = "Parking Collision"
+PARKING_CONE = model_box("cone", 0.8 / 0.7)  # the cone model as tall as its collider
 G = ref("gm", "GameManager")
 
 
@@ -66,9 +68,9 @@ def _yard(gp):
     w = gp.world
     s.add("yard", name="Bus Yard", parent=w)
     s.add("yard_ground", name="Ground", parent="yard", pos=(0, -0.06, 0), layer=8,
-          components=[renderer("Box", (600, 0.1, 600), (0.35, 0.55, 0.3, 1))])
+          components=[renderer("Box", (600, 0.1, 600), (1, 1, 1, 1), texture="grass")])
     s.add("yard_apron", name="Yard Apron", parent="yard", pos=(0, -0.01, 0),
-          components=[renderer("Box", (2 * YARD, 0.05, 2 * YARD), (0.45, 0.45, 0.47, 1))])
+          components=[renderer("Box", (2 * YARD, 0.05, 2 * YARD), (0.9, 0.9, 0.92, 1), texture="concrete")])
     # The fence round the yard, with the gate on the south side.
     for n, (x, z, sx, sz) in enumerate([(0, YARD, 2 * YARD, 0.4), (-YARD, 0, 0.4, 2 * YARD), (YARD, 0, 0.4, 2 * YARD),
                                         (-YARD / 2 - 6, -YARD, YARD - 12, 0.4), (YARD / 2 + 6, -YARD, YARD - 12, 0.4)]):
@@ -80,14 +82,14 @@ def _yard(gp):
     colors = [(0.75, 0.55, 0.45, 1), (0.85, 0.8, 0.7, 1), (0.55, 0.6, 0.7, 1), (0.7, 0.7, 0.65, 1)]
     for n, (x, z, sx, sy, sz) in enumerate(sheds):
         box(s, "shed%d" % n, "yard", pos=(x, sy / 2, z), size=(sx, sy, sz), color=colors[n % len(colors)],
-            name="Building")
+            name="Building", texture="facade_plaster")
     # Flood lights in the corners.
     for n, (x, z) in enumerate([(-YARD + 3, -YARD + 3), (YARD - 3, -YARD + 3), (-YARD + 3, YARD - 3),
                                 (YARD - 3, YARD - 3)]):
         s.add("flood%d" % n, name="Flood Light", parent="yard", pos=(x, 5, z),
               components=[renderer("Cylinder", (0.4, 10, 0.4), (0.3, 0.3, 0.3, 1))])
         s.add("flood%d_lamp" % n, name="Lamp", parent="flood%d" % n, pos=(0, 5.2, 0),
-              components=[renderer("Box", (1.6, 0.5, 1.0), (1, 0.95, 0.7, 1))])
+              components=[renderer("Box", (1.6, 0.5, 1.0), (1, 0.95, 0.7, 1), emissive=True)])
 
 
 def _drivers(gp):
@@ -100,9 +102,7 @@ def _drivers(gp):
     for n, c in enumerate(shirts):
         did = "driver%d" % n
         s.add(did, name="Driver %d" % (n + 1), parent="office", pos=(-4 + 2 * n, 0.85, 4), rot=(0, 180, 0),
-              active=False, components=[renderer("Capsule", (0.55, 1.7, 0.55), c)])
-        box(s, did + "_head", did, pos=(0, 1.0, 0), size=(0.35, 0.35, 0.35), color=(0.95, 0.8, 0.65, 1), name="Head")
-        box(s, did + "_cap", did, pos=(0, 1.22, 0.05), size=(0.4, 0.1, 0.45), color=(0.1, 0.1, 0.2, 1), name="Cap")
+              active=False, components=[renderer("Capsule", PERSON_SIZE, c, model=person_model(n))])
         gp.gm["drivers"].append(ref(did))
 
 
@@ -220,7 +220,8 @@ def _bay_paint(gp, root, bay, spec):
             lx, ly, lz = bay.at(BAY_LEN / 2, right=right, up=0.04)
             s.add("%s_line%d_%d" % (root, k + ROW_BAYS, side + 1), name="Bay Line", parent=root, pos=(lx, ly, lz),
                   rot=bay.rot(), components=[renderer("Box", (0.18, 0.02, BAY_LEN),
-                                                      (1, 0.85, 0.1, 1) if k == 0 else (1, 1, 1, 1))])
+                                                      (1, 0.85, 0.1, 1) if k == 0 else (1, 1, 1, 1),
+                                                      texture="lane_paint")])
     px, py, pz = bay.at(BAY_LEN - 3, up=0.05)
     s.add(root + "_p", name="Bay Letter P", parent=root, pos=(px, py, pz), rot=bay.rot(),
           components=[renderer("Box", (1.6, 0.02, 2.2), (1, 1, 1, 1))])
@@ -229,15 +230,15 @@ def _bay_paint(gp, root, bay, spec):
     width = (2 * ROW_BAYS + 1) * NEIGHBOUR
     kx, ky, kz = bay.at(KERB_FROM + KERB_DEPTH / 2, up=0.1)
     box(s, root + "_backkerb", root, pos=(kx, ky, kz), rot=bay.rot(), size=(width + 2 * ISLAND_W, 0.2, KERB_DEPTH),
-        color=(0.72, 0.72, 0.7, 1), name="Back Kerb", tag=OBSTACLE, solid=True)
+        color=(1, 1, 1, 1), name="Back Kerb", tag=OBSTACLE, solid=True, texture="kerb")
     for side in (-1, 1):
         right = side * (width / 2 + ISLAND_W / 2)
         ix, iy, iz = bay.at(BAY_LEN / 2, right=right, up=0.1)
         iid = "%s_island%d" % (root, side + 1)
-        box(s, iid, root, pos=(ix, iy, iz), rot=bay.rot(), size=(ISLAND_W, 0.2, BAY_LEN), color=(0.72, 0.72, 0.7, 1),
-            name="Kerbed Island", tag=OBSTACLE, solid=True)
+        box(s, iid, root, pos=(ix, iy, iz), rot=bay.rot(), size=(ISLAND_W, 0.2, BAY_LEN), color=(1, 1, 1, 1),
+            name="Kerbed Island", tag=OBSTACLE, solid=True, texture="kerb")
         box(s, iid + "_grass", iid, pos=(0, 0.11, 0), size=(ISLAND_W - 0.3, 0.03, BAY_LEN - 0.3),
-            color=(0.3, 0.55, 0.25, 1), name="Grass")
+            color=(1, 1, 1, 1), name="Grass", texture="grass")
 
 
 def _obstacle(gp, root, bay, oid, ob):
@@ -248,19 +249,18 @@ def _obstacle(gp, root, bay, oid, ob):
         for n in range(count):
             x, y, z = bay.at(fwd - n * step, right=right, up=0.4)
             s.add("%s_%d" % (oid, n), name="Cone", parent=root, pos=(x, y, z), tag=OBSTACLE, components=[
-                renderer("Cylinder", (0.5, 0.8, 0.5), (1, 0.45, 0.1, 1)), box_collider((0.6, 0.8, 0.6))])
+                renderer("Cylinder", PARKING_CONE, (1, 0.45, 0.1, 1), model="cone"), box_collider((0.6, 0.8, 0.6))])
     elif kind in ("bus", "car"):
         length, size, color = ((11.0, (2.6, 3.2, 11.0), (0.3, 0.55, 0.8, 1)) if kind == "bus"
                                else (4.4, (1.9, 1.5, 4.4), (0.75, 0.2, 0.2, 1)))
         x, y, z = bay.at(fwd + length / 2, right=right, up=size[1] / 2)
         box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=size, color=color,
-            name="Parked Bus" if kind == "bus" else "Parked Car", tag=OBSTACLE, solid=True)
-        box(s, oid + "_glass", oid, pos=(0, size[1] * 0.25, size[2] / 2 + 0.02), size=(size[0] - 0.3, size[1] * 0.35, 0.05),
-            color=(0.25, 0.35, 0.45, 1), name="Windscreen")
+            name="Parked Bus" if kind == "bus" else "Parked Car", tag=OBSTACLE, solid=True,
+            model="traffic_bus" if kind == "bus" else "parked_car")
     elif kind == "pillar":
         x, y, z = bay.at(fwd, right=right, up=3)
-        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(1, 6, 1), color=(0.8, 0.78, 0.74, 1), name="Pillar",
-            tag=OBSTACLE, solid=True)
+        box(s, oid, root, pos=(x, y, z), rot=bay.rot(), size=(1, 6, 1), color=(1, 1, 1, 1), name="Pillar",
+            texture="concrete", tag=OBSTACLE, solid=True)
         box(s, oid + "_stripe", oid, pos=(0, -2.4, 0), size=(1.05, 0.6, 1.05), color=(1, 0.85, 0.1, 1), name="Stripe")
     elif kind == "barrier":
         x, y, z = bay.at(fwd, right=right, up=0.55)
