@@ -1,6 +1,6 @@
 // The window's light: which environment each scene is and its figures, the sun's shadow
 // matrix, the lamps kept for the shader (no display needed), and small scenes drawn with
-// the light's shader chunk into an offscreen picture (LightPixelTest: under a display).
+// the light's shader chunk into an offscreen picture (LightGlTest: under a display).
 #include "app/desktop/lighting.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ using engine::Color;
 using engine::Vector3;
 
 float lum(const Color& c) {
-    return luminance(c);
+    return lumaOf(c);
 }
 
 // ---------------------------------------------------------------- environments
@@ -177,6 +177,29 @@ TEST(ShadowMatrixTest, AMovingFocusMovesTheMapByWholeTexels) {
     }
 }
 
+TEST(ShadowMatrixTest, TheMapReachesFurtherAheadOfTheViewThanBehindIt) {
+    const Vector3 sunDir = Vector3{0.3f, -0.55f, 0.6f}.normalized();
+    const Vector3 focus{100, 2, 50};
+    struct Case {
+        Vector3 forward;
+        Vector3 shift;  // of the map's centre from the focus
+    };
+    const Case cases[] = {{{0, -0.2f, 1}, {0, 0, 24}},
+                          {{-3, -1, -3}, {-16.97f, 0, -16.97f}},
+                          {{0, -1, 0}, {0, 0, 0}},  // looking down: the focus in the middle
+                          {{std::nanf(""), 0, 1}, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        const Vector3 centre = shadowCentre(focus, c.forward, 120);
+        const Vector3 shift = centre - focus;
+        EXPECT_NEAR(shift.x, c.shift.x, 0.01f) << c.forward.x << "," << c.forward.z;
+        EXPECT_NEAR(shift.y, c.shift.y, 0.01f) << c.forward.x << "," << c.forward.z;
+        EXPECT_NEAR(shift.z, c.shift.z, 0.01f) << c.forward.x << "," << c.forward.z;
+        // The focus itself stays well inside the map.
+        const Vector3 q = shadowViewProjection(sunDir, centre, 120, 1024, 400).project(focus);
+        EXPECT_LT(std::max(std::fabs(q.x), std::fabs(q.y)), 0.5f);
+    }
+}
+
 // ---------------------------------------------------------------- lamps for the shader
 
 TEST(NearestLampsTest, KeepsTheNearestThatMayLightTheViewNearestFirst) {
@@ -215,7 +238,7 @@ TEST(NearestLampsTest, KeepsTheNearestThatMayLightTheViewNearestFirst) {
 
 // A small offscreen picture with its own context: a plane and boxes drawn with a program
 // that ends in the light's shade(), the shadow pass with a depth-only one.
-class LightPixelTest : public ::testing::Test {
+class LightGlTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 128;
 
@@ -235,6 +258,13 @@ protected:
         const std::string lit = std::string(Lighting::shaderChunk()) + kLitFragment;
         litProgram_ = linkProgram(kVertex, lit.c_str(), &error);
         ASSERT_NE(litProgram_, 0u) << error;
+        litNightProgram_ = linkProgram(kVertex, lit.c_str(), &error, Lighting::kNightDefine);
+        ASSERT_NE(litNightProgram_, 0u) << error;
+        litNoShadowProgram_ = linkProgram(kVertex, lit.c_str(), &error, Lighting::kNoShadowDefine);
+        ASSERT_NE(litNoShadowProgram_, 0u) << error;
+        const std::string noLamps = std::string(Lighting::kNightDefine) + "#define LT_LAMPS 0\n";
+        litNoLampsProgram_ = linkProgram(kVertex, lit.c_str(), &error, noLamps.c_str());
+        ASSERT_NE(litNoLampsProgram_, 0u) << error;
         depthProgram_ = linkProgram(kVertex, kDepthFragment, &error);
         ASSERT_NE(depthProgram_, 0u) << error;
         for (engine::RenderShape s : {engine::RenderShape::Box, engine::RenderShape::Plane}) upload(makeMesh(s));
@@ -260,6 +290,7 @@ protected:
                 glDeleteBuffers(2, g.buffers);
             }
             glDeleteProgram(litProgram_);
+            for (GLuint p : {litNightProgram_, litNoShadowProgram_, litNoLampsProgram_}) glDeleteProgram(p);
             glDeleteProgram(depthProgram_);
             glDeleteFramebuffers(1, &fbo_);
             glDeleteRenderbuffers(2, rbo_);
@@ -301,7 +332,10 @@ protected:
         return f;
     }
 
-    void draw(const std::vector<Thing>& things, bool shadows, const std::vector<SceneLamp>& lamps = {}) {
+    // Variants of the lit program: the frame's own (day or night), or one of the cheaper.
+    enum class Variant { Frame, NoShadow, NoLamps };
+
+    void draw(const std::vector<Thing>& things, bool shadows, Variant variant = Variant::Frame) {
         Lighting& l = *lighting_;
         if (shadows && l.beginShadowPass({0, 0, 0})) {
             glUseProgram(depthProgram_);
@@ -314,10 +348,14 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        glUseProgram(litProgram_);
-        l.bind(litProgram_);
-        for (const Thing& t : things) drawThing(litProgram_, t, proj_ * view_);
-        (void)lamps;
+        GLuint lit = l.nightVariant() ? litNightProgram_ : litProgram_;
+        if (variant == Variant::NoShadow)
+            lit = litNoShadowProgram_;
+        else if (variant == Variant::NoLamps)
+            lit = litNoLampsProgram_;
+        glUseProgram(lit);
+        l.bind(lit);
+        for (const Thing& t : things) drawThing(lit, t, proj_ * view_);
     }
 
     void drawThing(GLuint program, const Thing& t, const Mat4& viewProj) {
@@ -414,7 +452,8 @@ void main() { fragColor = vec4(1.0); }
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
-    GLuint litProgram_ = 0, depthProgram_ = 0, fbo_ = 0, rbo_[2] = {};
+    GLuint litProgram_ = 0, litNightProgram_ = 0, litNoShadowProgram_ = 0, litNoLampsProgram_ = 0, depthProgram_ = 0, fbo_ = 0,
+           rbo_[2] = {};
     std::vector<Gpu> meshes_;
 };
 
@@ -427,7 +466,7 @@ SceneLightInputs nightScene() {
     return withSun({0.2f, 0.2f, 0.2f, 1}, {0.55f, 0.65f, 1, 1}, 0.2f, {0.02f, 0.03f, 0.08f, 1});
 }
 
-TEST_F(LightPixelTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
+TEST_F(LightGlTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
     lookDown(40);
     FrameLight f = frameOf(dayScene());
     // The sun from the -x side, steep enough that the shadow of a 6 m box ends within 6 m.
@@ -441,10 +480,14 @@ TEST_F(LightPixelTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
     EXPECT_LT(inShadow, lit * 0.7f) << "the shadow side is hardly darker";
     EXPECT_NEAR(lit, besides, 3.0f) << "the sun side or the side away from the shadow is darkened";
 
-    // Without the shadow pass the same ground is lit alike on both sides.
+    // Without the shadow pass, or with the pass but the variant that leaves the map out,
+    // the same ground is lit alike on both sides.
     lighting_->prepare(f, {}, forward_);
     draw(scene, false);
     EXPECT_NEAR(at(shadowSide), at(sunSide), 3.0f);
+    draw(scene, true, Variant::NoShadow);
+    EXPECT_NEAR(at(shadowSide), at(sunSide), 3.0f);
+    EXPECT_NEAR(at(sunSide), lit, 3.0f);
 
     // At night there is no shadow pass.
     FrameLight night = frameOf(nightScene());
@@ -452,7 +495,7 @@ TEST_F(LightPixelTest, ABoxUnderTheSunDarkensTheGroundOnItsFarSideOnly) {
     EXPECT_FALSE(lighting_->beginShadowPass({0, 0, 0}));
 }
 
-TEST_F(LightPixelTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
+TEST_F(LightGlTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
     lookDown(40);
     const std::vector<Thing> ground = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}};
     const std::vector<SceneLamp> lamps = {{{0, 6, 0}, 8, {1, 0.85f, 0.6f, 1}, 6}};
@@ -473,7 +516,59 @@ TEST_F(LightPixelTest, ALitLampPoolsLightOnTheGroundUnderItAtNight) {
     EXPECT_NEAR(at(under), day, 1.0f);
 }
 
-TEST_F(LightPixelTest, TheSkyRunsFromTheHorizonUpAndStaysBehindWhatIsDrawn) {
+TEST_F(LightGlTest, AtNightTheNearLampsLightWallsAndTheHeadlampTheRoadAhead) {
+    // A wall 10 m ahead of the eye, a lamp 2 m in front of it.
+    lookAlong({0, 2, -5}, 0, 200);
+    const std::vector<Thing> wall = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}, {0, {0, 3, 10.5f}, {10, 6, 1}, kGrey}};
+    const Vector3 onWall{0, 2.5f, 10};
+    const std::vector<SceneLamp> lamp = {{{0, 3, 8}, 6, {1, 0.85f, 0.6f, 1}, 3}};
+    lighting_->prepare(frameOf(nightScene()), {}, forward_);
+    draw(wall, false);
+    const float unlit = at(onWall);
+    lighting_->prepare(frameOf(nightScene()), lamp, forward_);
+    ASSERT_EQ(lighting_->nearLamps().size(), 1u);
+    draw(wall, false);
+    EXPECT_GT(at(onWall), unlit + 40) << "the lamp does not light the wall before it";
+    draw(wall, false, Variant::NoLamps);
+    EXPECT_NEAR(at(onWall), unlit, 1.0f) << "a night without lamps lights the wall by a lamp";
+
+    // The headlamp from the origin along +z: the road ahead is lit, behind it is not.
+    lookDown(40);
+    const std::vector<Thing> road = {{1, {0, 0, 0}, {60, 1, 60}, kGrey}};
+    FrameLight f = frameOf(nightScene());
+    lighting_->prepare(f, {}, forward_);
+    draw(road, false);
+    const float ahead = at({0, 0, 12}), behind = at({0, 0, -12});
+    f.headlamp = true;
+    f.headlampPos = {0, 1.2f, 0};
+    f.headlampDir = Vector3{0, -0.12f, 1}.normalized();
+    f.headlampReach = 40;
+    lighting_->prepare(f, {}, forward_);
+    draw(road, false);
+    EXPECT_GT(at({0, 0, 12}), ahead + 30) << "the headlamp does not light the road ahead";
+    EXPECT_NEAR(at({0, 0, -12}), behind, 1.0f) << "the headlamp lights the road behind";
+
+    // What stands a metre in front of the lamp (the bus's own front) is not lit by it; a wall
+    // ten metres ahead is.
+    lookAlong({0, 1.2f, -6}, 0, 200);
+    for (float z : {1.0f, 10.0f}) {
+        const std::vector<Thing> wall = {{0, {0, 1.5f, z + 0.5f}, {6, 3, 1}, kGrey}};
+        f.eye = eye_;
+        f.headlamp = false;
+        lighting_->prepare(f, {}, forward_);
+        draw(wall, false);
+        const float dark = at({0.5f, 1.0f, z});
+        f.headlamp = true;
+        lighting_->prepare(f, {}, forward_);
+        draw(wall, false);
+        if (z < 2)
+            EXPECT_NEAR(at({0.5f, 1.0f, z}), dark, 2.0f) << "the headlamp lights what is right in front of it";
+        else
+            EXPECT_GT(at({0.5f, 1.0f, z}), dark + 30) << "the headlamp does not light a wall ahead";
+    }
+}
+
+TEST_F(LightGlTest, TheSkyRunsFromTheHorizonUpAndStaysBehindWhatIsDrawn) {
     // The eye looks slightly up at the horizon; a red box stands in the picture's lower
     // right (the sun is off to the right and up, out of the left-hand column).
     lookAlong({0, 2, 0}, -20, 500);

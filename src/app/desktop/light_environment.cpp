@@ -49,64 +49,71 @@ struct Look {
 
 const Look& lookOf(Environment e) {
     // A morning sun, low enough that the bus and the buildings cast shadows across the road.
-    static const Look day{24,
-                          34,
-                          {1, 1, 1, 1},
-                          1.0f,
-                          {0.30f, 0.33f, 0.38f, 1},
-                          {0.19f, 0.18f, 0.16f, 1},
-                          {0.62f, 0.76f, 1.0f, 1},
-                          {0.9f, 0.94f, 1.0f, 1},
-                          0.45f,
-                          0.4f};
+    static const Look day{.azimuth = 205,
+                          .elevation = 34,
+                          .sunTint = {1, 1, 1, 1},
+                          .sunStrength = 0.9f,
+                          .skyAmbient = {0.40f, 0.43f, 0.49f, 1},
+                          .groundAmbient = {0.27f, 0.25f, 0.22f, 1},
+                          .topTint = {0.62f, 0.76f, 1.0f, 1},
+                          .haze = {0.9f, 0.94f, 1.0f, 1},
+                          .hazeMix = 0.45f,
+                          .fogFrom = 0.4f};
     // Bright snow: a softer, lower sun, more light from the white ground and the sky.
-    static const Look snow{30,
-                           24,
-                           {1, 1, 1, 1},
-                           0.75f,
-                           {0.40f, 0.43f, 0.48f, 1},
-                           {0.33f, 0.34f, 0.36f, 1},
-                           {0.75f, 0.84f, 1.0f, 1},
-                           {0.93f, 0.95f, 0.98f, 1},
-                           0.6f,
-                           0.32f};
-    // Moonlight from the other side; the lamps do the rest.
-    static const Look night{-25,
-                            40,
-                            {1, 1, 1, 1},
-                            1.0f,
-                            {0.07f, 0.08f, 0.13f, 1},
-                            {0.04f, 0.04f, 0.05f, 1},
-                            {0.7f, 0.7f, 0.8f, 1},
-                            {0.10f, 0.12f, 0.2f, 1},
-                            0.3f,
-                            0.4f};
+    static const Look snow{.azimuth = 220,
+                           .elevation = 26,
+                           .sunTint = {1, 1, 1, 1},
+                           .sunStrength = 0.7f,
+                           .skyAmbient = {0.50f, 0.53f, 0.58f, 1},
+                           .groundAmbient = {0.42f, 0.43f, 0.46f, 1},
+                           .topTint = {0.75f, 0.84f, 1.0f, 1},
+                           .haze = {0.93f, 0.95f, 0.98f, 1},
+                           .hazeMix = 0.6f,
+                           .fogFrom = 0.32f};
+    // Moonlight; the lamps do the rest.
+    static const Look night{.azimuth = 150,
+                            .elevation = 40,
+                            .sunTint = {1, 1, 1, 1},
+                            .sunStrength = 1.0f,
+                            .skyAmbient = {0.09f, 0.10f, 0.16f, 1},
+                            .groundAmbient = {0.05f, 0.05f, 0.065f, 1},
+                            .topTint = {0.7f, 0.7f, 0.8f, 1},
+                            .haze = {0.10f, 0.12f, 0.2f, 1},
+                            .hazeMix = 0.3f,
+                            .fogFrom = 0.4f};
     // A warm, high beach sun in a hazy sky.
-    static const Look beach{20,
-                            42,
-                            {1.0f, 0.96f, 0.88f, 1},
-                            1.05f,
-                            {0.31f, 0.33f, 0.36f, 1},
-                            {0.24f, 0.21f, 0.17f, 1},
-                            {0.55f, 0.78f, 1.0f, 1},
-                            {1.0f, 0.94f, 0.84f, 1},
-                            0.5f,
-                            0.35f};
+    static const Look beach{.azimuth = 195,
+                            .elevation = 42,
+                            .sunTint = {1.0f, 0.96f, 0.88f, 1},
+                            .sunStrength = 0.95f,
+                            .skyAmbient = {0.41f, 0.43f, 0.46f, 1},
+                            .groundAmbient = {0.32f, 0.28f, 0.23f, 1},
+                            .topTint = {0.55f, 0.78f, 1.0f, 1},
+                            .haze = {1.0f, 0.94f, 0.84f, 1},
+                            .hazeMix = 0.5f,
+                            .fogFrom = 0.35f};
     // A low golden sun.
-    static const Look autumn{40,
-                             22,
-                             {1.0f, 0.84f, 0.62f, 1},
-                             0.95f,
-                             {0.30f, 0.30f, 0.31f, 1},
-                             {0.21f, 0.17f, 0.13f, 1},
-                             {0.7f, 0.76f, 0.95f, 1},
-                             {1.0f, 0.86f, 0.7f, 1},
-                             0.4f,
-                             0.4f};
+    static const Look autumn{.azimuth = 235,
+                             .elevation = 24,
+                             .sunTint = {1.0f, 0.84f, 0.62f, 1},
+                             .sunStrength = 0.9f,
+                             .skyAmbient = {0.40f, 0.40f, 0.42f, 1},
+                             .groundAmbient = {0.29f, 0.24f, 0.19f, 1},
+                             .topTint = {0.7f, 0.76f, 0.95f, 1},
+                             .haze = {1.0f, 0.86f, 0.7f, 1},
+                             .hazeMix = 0.4f,
+                             .fogFrom = 0.4f};
     // Indoors: light from above, the background as it is.
-    static const Look studio{
-        30,           55,   {1, 1, 1, 1}, 0.85f, {0.32f, 0.32f, 0.34f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0.85f, 0.85f, 0.9f, 1},
-        {1, 1, 1, 1}, 0.1f, 0.6f};
+    static const Look studio{.azimuth = 200,
+                             .elevation = 55,
+                             .sunTint = {1, 1, 1, 1},
+                             .sunStrength = 0.8f,
+                             .skyAmbient = {0.40f, 0.40f, 0.42f, 1},
+                             .groundAmbient = {0.26f, 0.26f, 0.26f, 1},
+                             .topTint = {0.85f, 0.85f, 0.9f, 1},
+                             .haze = {1, 1, 1, 1},
+                             .hazeMix = 0.1f,
+                             .fogFrom = 0.6f};
     switch (e) {
         case Environment::Snow:
             return snow;
@@ -144,16 +151,16 @@ const char* environmentName(Environment e) {
     return "day";
 }
 
-float luminance(const Color& c) {
+float lumaOf(const Color& c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
 float daylightOf(const SceneLightInputs& in) {
     if (in.hasSun) {
         const float i = std::clamp(finiteOr(in.sunIntensity, 1), 0.0f, 2.0f);
-        return std::clamp(luminance(scaled(clean(in.sunColour), i)), 0.0f, 1.25f);
+        return std::clamp(lumaOf(scaled(clean(in.sunColour), i)), 0.0f, 1.25f);
     }
-    return std::clamp(luminance(clean(in.ambient, 4)) / 0.2f, 0.0f, 1.25f);
+    return std::clamp(lumaOf(clean(in.ambient, 4)) / 0.2f, 0.0f, 1.25f);
 }
 
 Environment pickEnvironment(const SceneLightInputs& in) {
@@ -161,7 +168,7 @@ Environment pickEnvironment(const SceneLightInputs& in) {
         return Environment::Night;
     const Color bg = clean(in.background);
     const Color sun = clean(in.sunColour);
-    const float bgLum = luminance(bg);
+    const float bgLum = lumaOf(bg);
     if (!in.hasSun && bgLum < 0.15f)
         return Environment::Studio;
     // A cold sun, or (with none) a pale, nearly grey sky: winter.
@@ -193,11 +200,11 @@ FrameLight environmentLight(const SceneLightInputs& in) {
     Color sun = in.hasSun ? scaled(clean(in.sunColour), std::clamp(finiteOr(in.sunIntensity, 1), 0.0f, 2.0f))
                           : scaled(Color{1, 0.97f, 0.9f, 1}, std::min(f.daylight, 1.0f));
     f.sun = scaled(times(sun, look.sunTint), look.sunStrength);
-    f.shadows = !f.lampsLit && luminance(f.sun) > 0.2f;
+    f.shadows = !f.lampsLit && lumaOf(f.sun) > 0.2f;
 
     // The scene's ambient light scales the environment's (scripts brighten or dim it).
     const float lift =
-        std::clamp(luminance(clean(in.ambient, 4)) / 0.2f, 0.25f, f.environment == Environment::Night ? 1.5f : 2.5f);
+        std::clamp(lumaOf(clean(in.ambient, 4)) / 0.2f, 0.25f, f.environment == Environment::Night ? 1.5f : 2.5f);
     f.skyAmbient = scaled(look.skyAmbient, lift);
     f.groundAmbient = scaled(look.groundAmbient, lift);
 
@@ -205,7 +212,7 @@ FrameLight environmentLight(const SceneLightInputs& in) {
     if (f.environment == Environment::Night) {
         // A night sky is dark whatever the camera's background: a daytime blue behind a
         // night scene is dimmed to a night's.
-        const float l = luminance(bg);
+        const float l = lumaOf(bg);
         if (l > 0.08f)
             bg = scaled(bg, 0.08f / l);
         f.skyTop = times(bg, look.topTint);
@@ -255,6 +262,14 @@ Mat4 shadowViewProjection(const Vector3& sunDir, const Vector3& focus, float box
     ortho.at(2, 2) = -2.0f / depthMetres;
     ortho.at(2, 3) = -1.0f;
     return ortho * view;
+}
+
+Vector3 shadowCentre(const Vector3& focus, const Vector3& forward, float boxMetres) {
+    const Vector3 flat{forward.x, 0, forward.z};
+    const float m = flat.magnitude();
+    if (!(m > 0.2f) || !std::isfinite(m))
+        return focus;
+    return focus + flat * (0.2f * boxMetres / m);
 }
 
 void nearestLamps(std::span<const SceneLamp> lamps, const Vector3& eye, const Vector3& forward, float farPlane, std::size_t k,

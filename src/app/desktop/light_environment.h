@@ -65,7 +65,7 @@ struct FrameLight {
 // Below this daylight the lamps are lit and the sun casts no shadows.
 constexpr float kLampsDaylight = 0.35f;
 
-float luminance(const engine::Color& c);
+float lumaOf(const engine::Color& c);
 // How much daylight a scene has: its sun's (or moon's) brightness, else its ambient light
 // against the engine's default ambient (so a scene that dims its ambient loses its day).
 float daylightOf(const SceneLightInputs& in);
@@ -79,6 +79,11 @@ FrameLight environmentLight(const SceneLightInputs& in);
 // focus moves.
 Mat4 shadowViewProjection(const engine::Vector3& sunDir, const engine::Vector3& focus, float boxMetres, int mapSize,
                           float depthMetres);
+
+// Where the shadow map is centred for a focus seen looking along `forward`: a fifth of the
+// map ahead of it along the ground, where most of what is seen is (the focus itself as the
+// view looks down).
+engine::Vector3 shadowCentre(const engine::Vector3& focus, const engine::Vector3& forward, float boxMetres);
 
 // The `k` lamps nearest the eye that may light what it sees (not wholly behind it, not
 // beyond `farPlane`), nearest first.

@@ -25,109 +25,121 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-// Per pixel, on a software rasteriser: every branch is on a uniform, the shadow map is one
-// filtered compare (the driver's 2x2 bilinear test), and the lamps' loop runs only at night.
+// Per pixel, on a software rasteriser, which runs both sides of every branch: so there are
+// no branches. Two variants, by a define: by day the sun through its shadow map (one
+// filtered compare: the driver's 2x2 bilinear test; LT_NO_SHADOW leaves it out); by night
+// (LT_NIGHT) the moon unshadowed, the headlamp and LT_LAMPS (at most Lighting::kMaxLamps)
+// lamps, unrolled (an unused lamp has no colour). The shadow sample costs as much as the
+// rest of the day's light; each lamp about as much as the headlamp.
 const char* kChunk = R"(
+#ifndef LT_LAMPS
+#define LT_LAMPS 4
+#endif
 uniform vec3 ltSunDir;
 uniform vec3 ltSun;
 uniform vec3 ltSkyAmbient;
 uniform vec3 ltGroundAmbient;
 uniform vec3 ltEye;
 uniform vec3 ltFogColour;
-uniform vec2 ltFog;
-uniform float ltShadowOn;
-uniform mat4 ltShadowMatrix;
-uniform vec2 ltShadowBias;  // metres along the normal, depth units
+uniform vec2 ltFog;          // start, 1 / (end - start)
+uniform mat4 ltShadowMatrix;  // world to map (anything off the map when there is no map)
+uniform vec2 ltShadowBias;    // metres along the normal, depth units
 uniform sampler2DShadow ltShadowMap;
-uniform vec4 ltHeadlamp;  // position, reach (0: off)
+uniform vec4 ltHeadlamp;  // position, 1 / reach squared
 uniform vec3 ltHeadlampDir;
-uniform int ltLampCount;
-uniform vec4 ltLamps[8];  // position, reach
-uniform vec3 ltLampColours[8];
+uniform vec3 ltHeadlampColour;  // black when off
+uniform vec4 ltLamps[4];        // position, 1 / reach squared
+uniform vec4 ltLampColours[4];  // colour, 2 / reach
 
-float ltSunShadow(vec3 n, vec3 world, float ndl) {
-    vec4 s = ltShadowMatrix * vec4(world + n * ltShadowBias.x, 1.0);
-    vec2 edge = abs(s.xy - 0.5) * 2.0;
-    float out_ = max(edge.x, edge.y);
-    if (out_ >= 1.0 || s.z >= 1.0) return 1.0;
-    float lit = textureLod(ltShadowMap, vec3(s.xy, s.z - ltShadowBias.y * (2.0 - ndl)), 0.0);
-    // Fades out towards the map's edge, so its end is not a line on the ground.
-    return mix(lit, 1.0, smoothstep(0.85, 1.0, out_));
+#ifdef LT_NIGHT
+vec3 ltLamp(vec4 lamp, vec4 colour, vec3 n, vec3 world, float wall) {
+    vec3 d = lamp.xyz - world;
+    float a = max(1.0 - dot(d, d) * lamp.w, 0.0);
+    // Facing the lamp, roughly (not normalised: a little less light right under it).
+    return colour.rgb * (a * a * wall * clamp(dot(n, d) * colour.w, 0.0, 1.0));
 }
+#else
+float ltSunShadow(vec3 n, vec3 world, float ndl) {
+    vec4 s = ltShadowMatrix * vec4(world + n * (ltShadowBias.x * (2.0 - ndl)), 1.0);
+    float lit = textureLod(ltShadowMap, vec3(s.xy, min(s.z, 1.0) - ltShadowBias.y), 0.0);
+    // Fades out towards the map's edge, so its end is not a line on the ground; beyond it
+    // everything is lit.
+    vec2 edge = abs(s.xy - 0.5) * 2.0;
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, max(edge.x, edge.y)));
+}
+#endif
 
 vec3 shade(vec3 albedo, vec3 n, vec3 world, float emissive) {
     vec3 light = mix(ltGroundAmbient, ltSkyAmbient, n.y * 0.5 + 0.5);
-    float ndl = dot(n, -ltSunDir);
-    if (ndl > 0.0) {
-        float lit = 1.0;
-        if (ltShadowOn > 0.5) lit = ltSunShadow(n, world, ndl);
-        light += ltSun * (ndl * lit);
-    }
-    if (ltHeadlamp.w > 0.0) {
-        vec3 toFrag = world - ltHeadlamp.xyz;
-        float dist = length(toFrag);
-        vec3 l = toFrag / max(dist, 0.001);
-        float cone = smoothstep(0.80, 0.95, dot(l, ltHeadlampDir));
-        float fall = clamp(1.0 - dist / ltHeadlamp.w, 0.0, 1.0);
-        light += vec3(1.0, 0.95, 0.8) * (cone * fall * (0.35 + 0.65 * max(dot(n, -l), 0.0)));
-    }
+    float ndl = max(dot(n, -ltSunDir), 0.0);
+#ifdef LT_NIGHT
+    light += ltSun * ndl;
+    // The headlamp: a cone (its angle's cosine squared, kept signed), fading with distance.
+    vec3 toFrag = world - ltHeadlamp.xyz;
+    float dd = max(dot(toFrag, toFrag), 0.01);
+    float along = dot(toFrag, ltHeadlampDir);
+    // Nothing within a few metres of the lamp: not the bus's own front.
+    float cone = smoothstep(0.64, 0.9, along * abs(along) / dd) * smoothstep(1.5, 4.0, along);
+    float fall = max(1.0 - dd * ltHeadlamp.w, 0.0);
+    light += ltHeadlampColour * (cone * fall * (0.35 + 0.65 * max(-dot(n, ltHeadlampDir), 0.0)));
     // The street lamps light walls, vehicles and people; the ground under them gets its
-    // pool of light drawn over it, so what faces up takes little from here. A program
-    // built with LT_NO_LAMPS leaves the loop out: the software rasteriser pays for it per
-    // pixel even when no lamp is lit.
-#ifndef LT_NO_LAMPS
-    for (int i = 0; i < ltLampCount; ++i) {
-        vec3 d = ltLamps[i].xyz - world;
-        float r2 = dot(d, d) / (ltLamps[i].w * ltLamps[i].w);
-        if (r2 < 1.0) {
-            float a = (1.0 - r2) * (1.0 - r2);
-            float facing = max(dot(n, d * inversesqrt(max(dot(d, d), 0.0001))), 0.0);
-            light += ltLampColours[i] * (a * facing * (1.0 - 0.8 * max(n.y, 0.0)));
-        }
-    }
+    // pool of light drawn over it, so what faces up takes little from here.
+    float wall = 1.0 - 0.8 * max(n.y, 0.0);
+#if LT_LAMPS > 0
+    light += ltLamp(ltLamps[0], ltLampColours[0], n, world, wall);
+#endif
+#if LT_LAMPS > 1
+    light += ltLamp(ltLamps[1], ltLampColours[1], n, world, wall);
+#endif
+#if LT_LAMPS > 2
+    light += ltLamp(ltLamps[2], ltLampColours[2], n, world, wall);
+#endif
+#if LT_LAMPS > 3
+    light += ltLamp(ltLamps[3], ltLampColours[3], n, world, wall);
+#endif
+#elif defined(LT_NO_SHADOW)
+    light += ltSun * ndl;
+#else
+    light += ltSun * (ndl * ltSunShadow(n, world, ndl));
 #endif
     vec3 c = mix(albedo * light, albedo, emissive);
-    float f = clamp((length(ltEye - world) - ltFog.x) / max(ltFog.y - ltFog.x, 0.001), 0.0, 1.0);
+    float f = clamp((length(ltEye - world) - ltFog.x) * ltFog.y, 0.0, 1.0);
     return mix(c, ltFogColour, f * f);
 }
 )";
 
-// A triangle that covers the screen at the far plane; the fragment works out its ray.
+// The sky: a grid over the screen at the far plane, its colour worked out per corner (the
+// gradient is smooth enough to be interpolated), so its pixels cost no more than a flat
+// colour's. The sun, the moon and the stars are sprites drawn over it.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec2 vNdc;
+layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
 uniform vec3 uRight;  // times the tangent of half the horizontal field of view
 uniform vec3 uUp;     // the same for the vertical
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uToSun;
-uniform vec3 uSunColour;  // 0: no disc
-uniform float uStars;
-out vec4 fragColor;
+uniform vec3 uHaze;  // the sun's wide glow (black: none)
+out vec3 vColour;
 void main() {
-    vec3 ray = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
-    float e = ray.y;
-    vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.45, e));
+    vec3 ray = normalize(uForward + aNdc.x * uRight + aNdc.y * uUp);
     float d = max(dot(ray, uToSun), 0.0);
-    // The disc, a tight glow round it and a wide one low in the haze.
-    c += uSunColour * (smoothstep(0.9992, 0.9996, d) * 1.5 + pow(d, 64.0) * 0.35 + pow(d, 6.0) * 0.12);
-    if (uStars > 0.0 && e > 0.05) {
-        vec2 cell = floor(vec2(atan(ray.z, ray.x) * 180.0, e * 300.0));
-        float h = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-        c += vec3(step(0.996, h) * uStars * smoothstep(0.05, 0.3, e));
-    }
-    fragColor = vec4(c, 1.0);
+    float d2 = d * d;
+    vColour = mix(uHorizon, uTop, smoothstep(0.0, 0.45, ray.y)) + uHaze * (d2 * d2 * d2);
+    gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
+
+const char* kSkyFragment = R"(
+in vec3 vColour;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColour, 1.0);
+}
+)";
+
+constexpr int kSkyColumns = 16, kSkyRows = 12;
+constexpr int kStars = 400;
 
 // Pools and glows: quads whose corners run -1..1, bright in the middle, nothing at the rim,
 // added to what is drawn.
@@ -161,10 +173,9 @@ void main() {
 constexpr std::size_t kSpriteFloats = 9;
 
 // The order of ChunkUniforms::at.
-constexpr const char* kChunkUniforms[] = {"ltSunDir",       "ltSun",        "ltSkyAmbient", "ltGroundAmbient",
-                                          "ltEye",          "ltFogColour",  "ltFog",        "ltShadowOn",
-                                          "ltShadowMatrix", "ltShadowBias", "ltShadowMap",  "ltHeadlamp",
-                                          "ltHeadlampDir",  "ltLampCount",  "ltLamps",      "ltLampColours"};
+constexpr const char* kChunkUniforms[] = {"ltSunDir",    "ltSun",         "ltSkyAmbient",     "ltGroundAmbient", "ltEye",
+                                          "ltFogColour", "ltFog",         "ltShadowMatrix",   "ltShadowBias",    "ltShadowMap",
+                                          "ltHeadlamp",  "ltHeadlampDir", "ltHeadlampColour", "ltLamps",         "ltLampColours"};
 enum ChunkUniform {
     kSunDir,
     kSun,
@@ -173,15 +184,15 @@ enum ChunkUniform {
     kEye,
     kFogColour,
     kFog,
-    kShadowOn,
     kShadowMatrix,
     kShadowBias,
     kShadowMap,
     kHeadlamp,
     kHeadlampDir,
-    kLampCount,
+    kHeadlampColour,
     kLamps,
-    kLampColours
+    kLampColours,
+    kChunkUniformCount
 };
 
 float finiteOr(float v, float fallback) {
@@ -201,8 +212,9 @@ Lighting::~Lighting() {
     for (GLuint a : {vao_, skyVao_})
         if (a)
             glDeleteVertexArrays(1, &a);
-    if (vbo_)
-        glDeleteBuffers(1, &vbo_);
+    for (GLuint b : {vbo_, skyVbo_})
+        if (b)
+            glDeleteBuffers(1, &b);
 }
 
 const char* Lighting::shaderChunk() {
@@ -216,7 +228,36 @@ bool Lighting::init(std::string* error) {
     spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
     if (!spriteProgram_)
         return false;
+    // The sky's grid, corner by corner in clip space.
+    std::vector<float> grid;
+    for (int j = 0; j < kSkyRows; ++j)
+        for (int i = 0; i < kSkyColumns; ++i) {
+            const float x0 = -1 + 2.0f * static_cast<float>(i) / kSkyColumns,
+                        x1 = -1 + 2.0f * static_cast<float>(i + 1) / kSkyColumns;
+            const float y0 = -1 + 2.0f * static_cast<float>(j) / kSkyRows, y1 = -1 + 2.0f * static_cast<float>(j + 1) / kSkyRows;
+            grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
     glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    // The stars: the same sky every night, none low on the horizon.
+    stars_.clear();
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    while (static_cast<int>(stars_.size()) < kStars) {
+        const Vector3 d{next() * 2 - 1, next() * 2 - 1, next() * 2 - 1};
+        const float m = d.magnitude();
+        if (m > 0.1f && m <= 1 && d.y / m > 0.08f)
+            stars_.push_back(d / m);
+    }
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -292,6 +333,7 @@ void Lighting::prepare(engine::Engine& engine, const engine::Camera& camera, con
 
 void Lighting::prepare(const FrameLight& frame, std::span<const SceneLamp> lamps, const Vector3& forward) {
     frame_ = frame;
+    forward_ = forward;
     shadowReady_ = false;
     drawCalls_ = triangles_ = 0;
     near_.clear();
@@ -311,9 +353,14 @@ const Lighting::ChunkUniforms& Lighting::uniformsOf(GLuint program) const {
             return u;
     ChunkUniforms u;
     u.program = program;
+    static_assert(std::size(kChunkUniforms) == kChunkUniformCount && std::tuple_size_v<decltype(u.at)> == kChunkUniformCount);
     for (std::size_t i = 0; i < u.at.size(); ++i) u.at.at(i) = glGetUniformLocation(program, kChunkUniforms[i]);
     programs_.push_back(u);
     return programs_.back();
+}
+
+void Lighting::forgetProgram(GLuint program) {
+    std::erase_if(programs_, [&](const ChunkUniforms& u) { return u.program == program; });
 }
 
 void Lighting::bind(GLuint program) const {
@@ -325,48 +372,54 @@ void Lighting::bind(GLuint program) const {
     glUniform3f(at[kGroundAmbient], f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
     glUniform3f(at[kEye], f.eye.x, f.eye.y, f.eye.z);
     glUniform3f(at[kFogColour], f.fogColour.r, f.fogColour.g, f.fogColour.b);
-    glUniform2f(at[kFog], f.fogStart, f.fogEnd);
-    glUniform1f(at[kShadowOn], shadowReady_ ? 1.0f : 0.0f);
-    glUniformMatrix4fv(at[kShadowMatrix], 1, GL_FALSE, shadowLookup_.m.data());
-    // Half a texel's diagonal along the normal, and a little depth for slopes.
+    glUniform2f(at[kFog], f.fogStart, 1.0f / std::max(f.fogEnd - f.fogStart, 0.001f));
+    // Without this frame's map everything lands off it, where all is lit.
+    Mat4 offMap;
+    offMap.m.fill(0);
+    offMap.at(0, 3) = offMap.at(1, 3) = 4;
+    offMap.at(3, 3) = 1;
+    glUniformMatrix4fv(at[kShadowMatrix], 1, GL_FALSE, (shadowReady_ ? shadowLookup_ : offMap).m.data());
+    // A texel along the normal (more on slopes), and a little depth.
     const float texel = kShadowMetres / static_cast<float>(std::max(shadowSize_, 1));
-    glUniform2f(at[kShadowBias], texel * 1.5f, 0.1f / kShadowDepth);
+    glUniform2f(at[kShadowBias], texel, 0.05f / kShadowDepth);
     glUniform1i(at[kShadowMap], kShadowUnit);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_);
     glActiveTexture(GL_TEXTURE0);
-    if (f.headlamp) {
-        glUniform4f(at[kHeadlamp], f.headlampPos.x, f.headlampPos.y, f.headlampPos.z, f.headlampReach);
-        glUniform3f(at[kHeadlampDir], f.headlampDir.x, f.headlampDir.y, f.headlampDir.z);
-    } else {
-        glUniform4f(at[kHeadlamp], 0, 0, 0, 0);
-    }
+    const float reach = f.headlamp ? std::max(f.headlampReach, 0.1f) : 1.0f;
+    glUniform4f(at[kHeadlamp], f.headlampPos.x, f.headlampPos.y, f.headlampPos.z, 1.0f / (reach * reach));
+    glUniform3f(at[kHeadlampDir], f.headlampDir.x, f.headlampDir.y, f.headlampDir.z);
+    if (f.headlamp)
+        glUniform3f(at[kHeadlampColour], 1.0f, 0.95f, 0.8f);
+    else
+        glUniform3f(at[kHeadlampColour], 0, 0, 0);
+    // Unused lamps have no colour and a reach of a millimetre.
     std::array<float, 4 * kMaxLamps> pos{};
-    std::array<float, 3 * kMaxLamps> col{};
-    const auto n = static_cast<int>(std::min<std::size_t>(near_.size(), kMaxLamps));
-    for (int i = 0; i < n; ++i) {
-        const SceneLamp& lamp = near_[static_cast<std::size_t>(i)];
-        const auto k = static_cast<std::size_t>(i);
-        pos.at(4 * k) = lamp.position.x;
-        pos.at(4 * k + 1) = lamp.position.y;
-        pos.at(4 * k + 2) = lamp.position.z;
-        pos.at(4 * k + 3) = lamp.reach;
-        col.at(3 * k) = lamp.colour.r;
-        col.at(3 * k + 1) = lamp.colour.g;
-        col.at(3 * k + 2) = lamp.colour.b;
+    std::array<float, 4 * kMaxLamps> col{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxLamps); ++i) {
+        pos.at(4 * i + 3) = 1e6f;
+        if (i >= near_.size())
+            continue;
+        const SceneLamp& lamp = near_[i];
+        pos.at(4 * i) = lamp.position.x;
+        pos.at(4 * i + 1) = lamp.position.y;
+        pos.at(4 * i + 2) = lamp.position.z;
+        pos.at(4 * i + 3) = 1.0f / (lamp.reach * lamp.reach);
+        col.at(4 * i) = lamp.colour.r;
+        col.at(4 * i + 1) = lamp.colour.g;
+        col.at(4 * i + 2) = lamp.colour.b;
+        col.at(4 * i + 3) = 2.0f / lamp.reach;
     }
-    glUniform1i(at[kLampCount], n);
-    if (n > 0) {
-        glUniform4fv(at[kLamps], n, pos.data());
-        glUniform3fv(at[kLampColours], n, col.data());
-    }
+    glUniform4fv(at[kLamps], kMaxLamps, pos.data());
+    glUniform4fv(at[kLampColours], kMaxLamps, col.data());
 }
 
 bool Lighting::beginShadowPass(const Vector3& focus) {
     shadowReady_ = false;
     if (!shadowFbo_ || !frame_.shadows || !std::isfinite(focus.x + focus.y + focus.z))
         return false;
-    shadowViewProj_ = shadowViewProjection(frame_.sunDir, focus, kShadowMetres, shadowSize_, kShadowDepth);
+    shadowViewProj_ = shadowViewProjection(frame_.sunDir, shadowCentre(focus, forward_, kShadowMetres), kShadowMetres,
+                                           shadowSize_, kShadowDepth);
     // Clip space -1..1 to the map's 0..1.
     Mat4 bias;
     bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
@@ -400,6 +453,11 @@ void Lighting::drawSky(const Mat4& view, const Mat4& proj) {
     const float sx = proj.at(0, 0) != 0 ? 1.0f / proj.at(0, 0) : 1.0f;
     const float sy = proj.at(1, 1) != 0 ? 1.0f / proj.at(1, 1) : 1.0f;
     const FrameLight& f = frame_;
+    const Vector3 toSun = -f.sunDir;
+    const bool night = f.environment == Environment::Night, outdoors = f.environment != Environment::Studio;
+    // The sun by day; at night the moon, paler.
+    const Color sun = night ? Color{0.55f, 0.58f, 0.65f, 1}
+                            : Color{std::min(f.sun.r, 1.0f), std::min(f.sun.g, 1.0f) * 0.95f, std::min(f.sun.b, 1.0f) * 0.8f, 1};
     glUseProgram(skyProgram_);
     auto u = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     glUniform3f(u("uForward"), -back.x, -back.y, -back.z);
@@ -407,25 +465,39 @@ void Lighting::drawSky(const Mat4& view, const Mat4& proj) {
     glUniform3f(u("uUp"), up.x * sy, up.y * sy, up.z * sy);
     glUniform3f(u("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
     glUniform3f(u("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
-    glUniform3f(u("uToSun"), -f.sunDir.x, -f.sunDir.y, -f.sunDir.z);
-    // The sun by day; at night the moon, paler and smaller in light.
-    Color disc{0, 0, 0, 1};
-    if (f.environment == Environment::Night)
-        disc = {0.55f, 0.58f, 0.65f, 1};
-    else if (f.environment != Environment::Studio)
-        disc = {std::min(f.sun.r, 1.0f), std::min(f.sun.g, 1.0f) * 0.95f, std::min(f.sun.b, 1.0f) * 0.8f, 1};
-    glUniform3f(u("uSunColour"), disc.r, disc.g, disc.b);
-    glUniform1f(u("uStars"), f.environment == Environment::Night ? 0.8f : 0.0f);
+    glUniform3f(u("uToSun"), toSun.x, toSun.y, toSun.z);
+    const float haze = outdoors && !night ? 0.12f : 0.0f;
+    glUniform3f(u("uHaze"), sun.r * haze, sun.g * haze, sun.b * haze);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     ++drawCalls_;
-    ++triangles_;
+    triangles_ += kSkyColumns * kSkyRows * 2;
+    if (!outdoors)
+        return;
+
+    // Sprites just inside the far plane, behind whatever is drawn.
+    sprites_.clear();
+    const float far = f.fogEnd * 0.9f;
+    const Vector3 centre = f.eye + toSun * far;
+    if (night) {
+        addSprite(centre, right * (far * 0.022f), up * (far * 0.022f), sun);
+        addSprite(centre, right * (far * 0.09f), up * (far * 0.09f), {sun.r, sun.g, sun.b, 0.08f});
+        // A star a pixel or so across, whatever the window's size.
+        GLint viewport[4] = {0, 0, 1, 720};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const float star = far * 2.6f * sy / static_cast<float>(std::max(viewport[3], 1));
+        for (const Vector3& d : stars_) addSprite(f.eye + d * far, right * star, up * star, {0.8f, 0.82f, 0.9f, 0.9f});
+    } else {
+        addSprite(centre, right * (far * 0.2f), up * (far * 0.2f), {sun.r, sun.g, sun.b, 0.3f});
+        addSprite(centre, right * (far * 0.032f), up * (far * 0.032f), {sun.r, sun.g, sun.b, 1.2f});
+    }
+    drawSprites(proj * view, 1.0f);
 }
 
 void Lighting::addSprite(const Vector3& c, const Vector3& du, const Vector3& dv, const Color& col) {

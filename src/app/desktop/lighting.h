@@ -61,12 +61,26 @@ public:
     // the headlamp and the nearest lamps, and fogs it by its distance from the eye.
     // `emissive` 1 is drawn at its own colour (lit windows at night), 0 lit as usual.
     static const char* shaderChunk();
+    // The chunk comes in two variants: by day (no define) the sun casts its shadows; by
+    // night (kNightDefine among the program's defines) the moon lights unshadowed and the
+    // headlamp and the nearest lamps light instead. Compile every lit program both ways and
+    // use the one nightVariant() picks for the frame.
+    static constexpr const char* kNightDefine = "#define LT_NIGHT 1\n";
+    // Cheaper variants where they do not show: by day without the shadow map (what stands
+    // far off), by night with fewer lamps ("#define LT_LAMPS n\n", n 0..kMaxLamps, beside
+    // kNightDefine; the nearest n of nearLamps() light).
+    static constexpr const char* kNoShadowDefine = "#define LT_NO_SHADOW 1\n";
+    bool nightVariant() const { return frame_.lampsLit; }
     // Sets shaderChunk()'s uniforms on the program in use and binds the shadow map to
     // texture unit kShadowUnit.
     void bind(GLuint program) const;
+    // bind() looks a program's uniforms up once; a program deleted while the lighting lives
+    // must be forgotten, since a new one may get its name.
+    void forgetProgram(GLuint program);
     static constexpr int kShadowUnit = 7;
 
-    // The sun's shadow map around `focus` (the player's bus, else the eye). False when
+    // The sun's shadow map around `focus` (the player's bus, else the eye), reaching further
+    // ahead along the view than behind (shadowCentre()). False when
     // there is no sun to cast shadows (night) or shadows are off; then draw no casters.
     bool beginShadowPass(const engine::Vector3& focus);
     const Mat4& shadowViewProj() const { return shadowViewProj_; }
@@ -90,7 +104,7 @@ public:
 
     // The lamps shaderChunk() lights with (at most kMaxLamps, nearest the eye first).
     std::span<const SceneLamp> nearLamps() const { return near_; }
-    static constexpr int kMaxLamps = 8;
+    static constexpr int kMaxLamps = 4;  // as many as shaderChunk() declares
     // The shadow map's side in texels and the ground it covers around the focus.
     static constexpr int kShadowSize = 1024;
     static constexpr float kShadowMetres = 120;
@@ -103,11 +117,12 @@ private:
     // shaderChunk()'s uniforms in one program, looked up on its first bind().
     struct ChunkUniforms {
         GLuint program = 0;
-        std::array<GLint, 16> at{};
+        std::array<GLint, 15> at{};
     };
     const ChunkUniforms& uniformsOf(GLuint program) const;
 
     FrameLight frame_;
+    engine::Vector3 forward_{0, 0, 1};  // the view's
     Mat4 shadowViewProj_;
     Mat4 shadowLookup_;  // world to shadow-map texture coordinates and depth
     bool shadowReady_ = false;
@@ -119,7 +134,8 @@ private:
     GLuint shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;
     GLuint skyProgram_ = 0, spriteProgram_ = 0;
-    GLuint vao_ = 0, vbo_ = 0, skyVao_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, skyVao_ = 0, skyVbo_ = 0;
+    std::vector<engine::Vector3> stars_;  // directions
 };
 
 }  // namespace app::desktop

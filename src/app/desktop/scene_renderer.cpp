@@ -161,6 +161,10 @@ constexpr float kBuiltInWheelbase = 2.6f;
 // The smallest a thing may look and still be drawn: its bounding sphere across, in pixels.
 constexpr float kMinPixels = 1.5f;
 
+float luminance(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
 float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
@@ -219,7 +223,7 @@ SceneRenderer::~SceneRenderer() {
     if (spriteVbo_)
         glDeleteBuffers(1, &spriteVbo_);
     for (auto& [serial, batch] : batches_) releaseBatch(batch);
-    for (GLuint p : {plain_.id, instanced_.id, plainLamps_.id, instancedLamps_.id, depth_.id, instancedDepth_.id})
+    for (GLuint p : {plain_.id, instanced_.id, plainNight_.id, instancedNight_.id, depth_.id, instancedDepth_.id})
         if (p)
             glDeleteProgram(p);
     if (spriteProgram_)
@@ -252,10 +256,13 @@ bool SceneRenderer::LitProgram::load(const char* defines, bool depthOnly, std::s
 }
 
 bool SceneRenderer::init(std::string* error) {
-    // By day (no lamp lit) the programs without the lamps' loop.
-    if (!plain_.load("#define LT_NO_LAMPS 1\n", false, error) ||
-        !instanced_.load("#define INSTANCED 1\n#define LT_NO_LAMPS 1\n", false, error) || !plainLamps_.load("", false, error) ||
-        !instancedLamps_.load("#define INSTANCED 1\n", false, error) || !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
+    // The day programs (the sun through its shadow map) and the night ones (the moon, the
+    // headlamp and the nearest lamps), as the light picks them for a frame.
+    const std::string night = Lighting::kNightDefine;
+    if (!plain_.load("", false, error) || !instanced_.load("#define INSTANCED 1\n", false, error) ||
+        !plainNight_.load(night.c_str(), false, error) ||
+        !instancedNight_.load(("#define INSTANCED 1\n" + night).c_str(), false, error) ||
+        !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
         !instancedDepth_.load("#define INSTANCED 1\n#define DEPTH_ONLY 1\n", true, error) || !lighting_.init(error))
         return false;
     spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
@@ -710,9 +717,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     // The light, the eye and the fog, the same for every program of the frame.
-    const bool lampsLit = !lighting_.nearLamps().empty();
-    const LitProgram* prog = lampsLit ? &plainLamps_ : &plain_;
-    const LitProgram* instanced = lampsLit ? &instancedLamps_ : &instanced_;
+    const bool night = lighting_.nightVariant();
+    const LitProgram* prog = night ? &plainNight_ : &plain_;
+    const LitProgram* instanced = night ? &instancedNight_ : &instanced_;
     for (const LitProgram* p : {instanced, prog}) {
         glUseProgram(p->id);
         lighting_.bind(p->id);

@@ -126,7 +126,7 @@ private:
     void drawChunks(const LitProgram& p, const std::vector<ChunkDraw>& chunks, const Mat4& viewProj, bool lit);
     void drawShadowCasters(const Mat4& shadowViewProj, const engine::Vector3& focus);
     LitProgram plain_, instanced_;            // shapes and scenery instances
-    LitProgram plainLamps_, instancedLamps_;  // the same lit by street lamps too
+    LitProgram plainNight_, instancedNight_;  // the same at night: the moon, the headlamp, the lamps
     LitProgram depth_, instancedDepth_;       // the same into the sun's shadow map
     Lighting lighting_;
     GLuint spriteProgram_ = 0;
