@@ -16,6 +16,7 @@
 #if BUSLINE_DESKTOP_BENCH
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ bool open(benchmark::State& state, const engine::EngineConfig& config, int scene
     // timed where it is queued and the swap's time is the swap alone. Normal play does not
     // wait: there the GPU draws while the CPU goes on with the next frame.
     wo.finishEachPass = true;
+    // The 3D view's scale when asked for (BUSLINE_SCENE_SCALE=1 draws it at the window's size).
+    if (const char* scale = std::getenv("BUSLINE_SCENE_SCALE"))
+        wo.sceneScale = std::strtof(scale, nullptr);
     window = app::desktop::Window::open(*game, wo, &why);
     if (!window || !game->scenes().loadNow(scene)) {
         skip(state, "cannot open the window or the scene: " + why);
@@ -138,6 +142,7 @@ void measure(benchmark::State& state, engine::Engine& game, app::desktop::Window
     perFrame("tris", triangles);
     perFrame("shadow_draws", shadowDraws);
     state.counters["objects"] = static_cast<double>(game.objectCount());
+    state.counters["scale"] = static_cast<double>(window.frameStats().sceneScale);
     if (engine::GameObject* b = busRef.get()) {
         const double metres = (b->transform().position() - from).magnitude();
         state.counters["kmh"] = metres / (static_cast<double>(state.iterations()) * kFrame) * 3.6;

@@ -41,6 +41,10 @@ struct WindowOptions {
     // swap's is the swap alone. For measuring only: it stops the CPU and the GPU working
     // side by side, so normal play leaves it off.
     bool finishEachPass = false;
+    // The share of the window's width and height the 3D view is drawn at, then stretched
+    // onto the window under the sharp user interface: 0 picks it (1 on a graphics card,
+    // less on a software rasteriser, which shades every pixel on the CPU).
+    float sceneScale = 0;
     std::string title = "busline";
 };
 
@@ -59,6 +63,7 @@ struct FrameStats {
     double ui = 0;                                      // the user interface pass
     double uiWait = 0;                                  // of which waiting for the GPU to draw it (finishEachPass)
     double swap = 0;                                    // handing the picture to the display
+    float sceneScale = 1;                               // the 3D view's share of the window's width and height
     std::int64_t drawCalls() const { return sceneDraws + uiDraws; }
     std::int64_t triangles() const { return sceneTriangles + uiTriangles; }
 };

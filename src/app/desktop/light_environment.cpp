@@ -48,8 +48,10 @@ struct Look {
 };
 
 const Look& lookOf(Environment e) {
-    // A morning sun, low enough that the bus and the buildings cast shadows across the road.
-    static const Look day{.azimuth = 205,
+    // A morning sun, low enough that the bus and the buildings cast shadows across the road,
+    // standing to the right of and behind a bus heading +z, so that its shadow falls ahead
+    // on its left where the chase camera sees it.
+    static const Look day{.azimuth = 130,
                           .elevation = 34,
                           .sunTint = {1, 1, 1, 1},
                           .sunStrength = 0.9f,
@@ -60,7 +62,7 @@ const Look& lookOf(Environment e) {
                           .hazeMix = 0.45f,
                           .fogFrom = 0.4f};
     // Bright snow: a softer, lower sun, more light from the white ground and the sky.
-    static const Look snow{.azimuth = 220,
+    static const Look snow{.azimuth = 140,
                            .elevation = 26,
                            .sunTint = {1, 1, 1, 1},
                            .sunStrength = 0.7f,
@@ -82,7 +84,7 @@ const Look& lookOf(Environment e) {
                             .hazeMix = 0.3f,
                             .fogFrom = 0.4f};
     // A warm, high beach sun in a hazy sky.
-    static const Look beach{.azimuth = 195,
+    static const Look beach{.azimuth = 120,
                             .elevation = 42,
                             .sunTint = {1.0f, 0.96f, 0.88f, 1},
                             .sunStrength = 0.95f,
@@ -93,7 +95,7 @@ const Look& lookOf(Environment e) {
                             .hazeMix = 0.5f,
                             .fogFrom = 0.35f};
     // A low golden sun.
-    static const Look autumn{.azimuth = 235,
+    static const Look autumn{.azimuth = 145,
                              .elevation = 24,
                              .sunTint = {1.0f, 0.84f, 0.62f, 1},
                              .sunStrength = 0.9f,
@@ -104,7 +106,7 @@ const Look& lookOf(Environment e) {
                              .hazeMix = 0.4f,
                              .fogFrom = 0.4f};
     // Indoors: light from above, the background as it is.
-    static const Look studio{.azimuth = 200,
+    static const Look studio{.azimuth = 150,
                              .elevation = 55,
                              .sunTint = {1, 1, 1, 1},
                              .sunStrength = 0.8f,
@@ -203,8 +205,7 @@ FrameLight environmentLight(const SceneLightInputs& in) {
     f.shadows = !f.lampsLit && lumaOf(f.sun) > 0.2f;
 
     // The scene's ambient light scales the environment's (scripts brighten or dim it).
-    const float lift =
-        std::clamp(lumaOf(clean(in.ambient, 4)) / 0.2f, 0.25f, f.environment == Environment::Night ? 1.5f : 2.5f);
+    const float lift = std::clamp(lumaOf(clean(in.ambient, 4)) / 0.2f, 0.25f, f.environment == Environment::Night ? 1.5f : 2.5f);
     f.skyAmbient = scaled(look.skyAmbient, lift);
     f.groundAmbient = scaled(look.groundAmbient, lift);
 

@@ -425,6 +425,10 @@ bool Lighting::beginShadowPass(const Vector3& focus) {
     bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
     bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
     shadowLookup_ = bias * shadowViewProj_;
+    // The frame may be drawn into a framebuffer of the window's own: it comes back after.
+    GLint drawn = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    frameTarget_ = static_cast<GLuint>(drawn);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDepthMask(GL_TRUE);
@@ -441,7 +445,7 @@ bool Lighting::beginShadowPass(const Vector3& focus) {
 
 void Lighting::endShadowPass(int width, int height) {
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameTarget_);
     glViewport(0, 0, width, height);
 }
 

@@ -84,7 +84,7 @@ public:
     // there is no sun to cast shadows (night) or shadows are off; then draw no casters.
     bool beginShadowPass(const engine::Vector3& focus);
     const Mat4& shadowViewProj() const { return shadowViewProj_; }
-    // Puts the window's framebuffer and a `width` x `height` viewport back.
+    // Puts the framebuffer the frame is drawn into and a `width` x `height` viewport back.
     void endShadowPass(int width, int height);
 
     // The sky at the far plane, depth-tested (less or equal) without writing depth: it may
@@ -131,6 +131,7 @@ private:
     mutable std::vector<ChunkUniforms> programs_;
     std::int64_t drawCalls_ = 0, triangles_ = 0;
     // The shadow map, the sky's, pools' and glows' programs and buffers.
+    GLuint frameTarget_ = 0;  // the framebuffer the frame is drawn into (restored after the shadow pass)
     GLuint shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;
     GLuint skyProgram_ = 0, spriteProgram_ = 0;

@@ -11,7 +11,7 @@ namespace {
 using engine::RenderShape;
 using engine::Vector3;
 
-constexpr int kSegments = 24;
+constexpr int kSegments = 16;
 constexpr float kTau = static_cast<float>(2 * engine::kPi);
 
 // Corners in order round the face; the first gets uv (0, 0), the second (0, 1), the
@@ -87,7 +87,7 @@ Mesh lathe(float capHeight) {
 
 Mesh sphere() {
     Mesh m;
-    const int rings = 16;
+    const int rings = 10;
     for (int i = 0; i <= rings; ++i) {
         float v = static_cast<float>(i) / rings * static_cast<float>(engine::kPi);
         for (int s = 0; s <= kSegments; ++s) {

@@ -67,6 +67,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 #endif
+#ifdef VERTEX_LIT
+// Lit at the corners (see LitProgram::load): the light on a white surface less the fog's
+// share, and the fog's share, so that a pixel's colour is albedo * vLight + vFog.
+uniform float uEmissive;
+out vec3 vLight;
+out vec3 vFog;
+#endif
 // A box-mapped face takes the plane it lies in, picked by the largest part of its normal.
 vec2 boxUv(vec3 p, vec3 n) {
     vec3 a = abs(n);
@@ -97,6 +104,12 @@ void main() {
     vColor = base;
     vUv = uMetres.x > 0.0 ? boxUv(sized, aNormal) / uMetres : aUv;
 #endif
+#ifdef VERTEX_LIT
+    vec3 n = normalize(vNormal);
+    if (dot(n, ltEye - vWorld) < 0.0) n = -n;
+    vFog = shade(vec3(0.0), n, vWorld, uEmissive);
+    vLight = shade(vec3(1.0), n, vWorld, uEmissive) - vFog;
+#endif
 #ifdef INSTANCED
     // Beyond the cull distance every corner goes to one point outside the view.
     float away = length((uModel * vec4(iPlace.xyz, 1.0)).xyz - uEye);
@@ -112,19 +125,36 @@ in vec3 vNormal;
 in vec2 vUv;
 uniform sampler2D uAlbedo;  // the white texture when there is none
 uniform float uEmissive;    // 1: drawn at its own colour whatever the light
+#ifdef VERTEX_LIT
+in vec3 vLight;
+in vec3 vFog;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 tex = texture(uAlbedo, vUv);
+#ifdef VERTEX_LIT
+    fragColor = vec4(vColor.rgb * tex.rgb * vLight + vFog, vColor.a * tex.a);
+#else
     vec3 n = normalize(vNormal);
     // Two-sided: a plane is lit from whichever side it is seen.
     if (dot(n, ltEye - vWorld) < 0.0) n = -n;
     fragColor = vec4(shade(vColor.rgb * tex.rgb, n, vWorld, uEmissive), vColor.a * tex.a);
+#endif
 }
 )";
 
+// Depth only for the shadow map (which has no colour to write); the flattened shadows on
+// the ground write their tint.
 const char* kDepthFragment = R"(
-void main() {}
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() {
+    fragColor = uTint;
+}
 )";
+
+// The ground the flattened shadows lie on: just over the road and the pavements.
+constexpr float kShadowPlaneY = 0.14f;
 
 const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -153,6 +183,10 @@ void main() {
 
 // The smallest shadow caster: the radius of its bounding sphere in metres.
 constexpr float kMinCaster = 0.4f;
+// Nor what is lower than this (metres): roads, paint, ground plates, kerbs.
+constexpr float kMinCasterHeight = 0.3f;
+// The share of the map's side the flattened shadows reach from the focus.
+constexpr float kPlanarShadowReach = 0.3f;
 
 // Cars' built-in wheels, for their spin and the steering their turning shows.
 constexpr float kBuiltInWheelRadius = 0.33f;
@@ -232,7 +266,13 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::LitProgram::load(const char* defines, bool depthOnly, std::string* error) {
     const std::string fragment = depthOnly ? std::string(kDepthFragment) : std::string(Lighting::shaderChunk()) + kLitFragment;
-    id = linkProgram(kLitVertex, fragment.c_str(), error, defines);
+    // Lit per vertex (VERTEX_LIT), the vertex code works the light out with the same shade()
+    // and a pixel only takes its texture: a rasteriser on the CPU pays per pixel. Flat faces
+    // under the sun and the sky light the same either way; what lights a spot (the headlamp,
+    // the lamps) is blurred over large faces, whose ground the light pools light anyway.
+    const bool vertexLit = std::string_view(defines).find("VERTEX_LIT") != std::string_view::npos;
+    const std::string vertex = vertexLit ? std::string(Lighting::shaderChunk()) + kLitVertex : std::string(kLitVertex);
+    id = linkProgram(vertex.c_str(), fragment.c_str(), error, defines);
     if (!id)
         return false;
     mvp = glGetUniformLocation(id, "uMvp");
@@ -249,17 +289,22 @@ bool SceneRenderer::LitProgram::load(const char* defines, bool depthOnly, std::s
     partNormal = glGetUniformLocation(id, "uPartNormal");
     partColor = glGetUniformLocation(id, "uPartColor");
     paint = glGetUniformLocation(id, "uPaint");
+    tint = glGetUniformLocation(id, "uTint");
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "uAlbedo"), 0);
     glUseProgram(0);
     return true;
 }
 
-bool SceneRenderer::init(std::string* error) {
-    // The day programs (the sun through its shadow map) and the night ones (the moon, the
-    // headlamp and the nearest lamps), as the light picks them for a frame.
-    const std::string night = Lighting::kNightDefine;
-    if (!plain_.load("", false, error) || !instanced_.load("#define INSTANCED 1\n", false, error) ||
+bool SceneRenderer::init(std::string* error, ShadowMode shadows, bool lightPerVertex) {
+    shadowMode_ = shadows;
+    lightPerVertex_ = lightPerVertex;
+    // The day programs (the sun, through its shadow map in ShadowMode::Map) and the night
+    // ones (the moon, the headlamp and the nearest lamps), as the light picks them for a frame.
+    const std::string perVertex = lightPerVertex ? "#define VERTEX_LIT 1\n" : "";
+    const std::string night = perVertex + Lighting::kNightDefine;
+    const std::string day = perVertex + (shadows == ShadowMode::Map ? "" : Lighting::kNoShadowDefine);
+    if (!plain_.load(day.c_str(), false, error) || !instanced_.load(("#define INSTANCED 1\n" + day).c_str(), false, error) ||
         !plainNight_.load(night.c_str(), false, error) ||
         !instancedNight_.load(("#define INSTANCED 1\n" + night).c_str(), false, error) ||
         !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
@@ -342,6 +387,8 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
     b.version = s.version();
     b.shape = shape;
     b.chunks = packed.chunks;
+    b.tallest = 0;
+    for (const auto& in : s.drawn()) b.tallest = std::max(b.tallest, std::fabs(in.size.y));
     const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(shape));
     glGenVertexArrays(1, &b.vao);
     glBindVertexArray(b.vao);
@@ -368,7 +415,7 @@ TextureCache& SceneRenderer::texturesFor(engine::Engine& engine) {
         for (auto& [serial, batch] : batches_) releaseBatch(batch);
         batches_.clear();
         models_.reset();
-        textures_ = std::make_unique<TextureCache>(dir / "textures", engine.log());
+        textures_ = std::make_unique<TextureCache>(dir / "textures", engine.log(), !lightPerVertex_);
         models_ = std::make_unique<ModelCache>(dir / "models", *textures_, engine.log());
         texturesEngine_ = &engine;
         texturesDir_ = std::move(dir);
@@ -572,7 +619,9 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         focus = eye;
     // The map covers a square kShadowMetres across round the focus: what stands farther
     // casts nothing into it, nor does what is too small to leave a shadow worth a draw.
-    const float shadowReach = Lighting::kShadowMetres * 0.5f;
+    // Flattened shadows are drawn in the picture itself, where a far one is small: they
+    // reach less far than the map.
+    const float shadowReach = Lighting::kShadowMetres * (shadowMode_ == ShadowMode::Planar ? kPlanarShadowReach : 0.5f);
     auto nearFocus = [&](const Vector3& centre, float radius) {
         const float dx = centre.x - focus.x, dz = centre.z - focus.z;
         return radius >= kMinCaster && std::sqrt(dx * dx + dz * dz) - radius < shadowReach;
@@ -602,7 +651,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         const std::array<float, 9> normal = normalMatrix(model);
         const float sizeCut = grow * pixelsPerMetre / kMinPixels;
         const Surface surface{si.texture.empty() ? nullptr : textures.get(si.texture), scale, si.emissive ? 1.0f : 0.0f};
-        const bool casts = castsShadow(si.shape);
+        // Flat things (roads, paint, ground, kerbs) cast nothing worth drawing, as renderers.
+        const bool casts = castsShadow(si.shape) && batch.tallest * std::fabs(scale.y) >= kMinCasterHeight;
         for (const InstanceChunk& chunk : batch.chunks) {
             const Vector3 centre = t.transformPoint(chunk.centre);
             const float radius = chunk.radius * grow;
@@ -612,8 +662,12 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             // What the cull distance hides casts no shadow either.
             if (away - radius > cull)
                 continue;
-            if (casts && !chunk.transparent && nearFocus(centre, radius))
+            if (casts && !chunk.transparent && nearFocus(centre, radius)) {
                 shadowChunks_.push_back(d);
+                // A shadow shows the outline only: the far model draws it as well.
+                if (gm && gm->lod)
+                    shadowChunks_.back().drawnModel = gm->lod;
+            }
             if (!inView(centre, radius, depth))
                 continue;
             (chunk.transparent ? transparentChunks_ : opaqueChunks_).push_back(d);
@@ -647,7 +701,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
         // meant (what they hide casts no shadow either); the view test keeps anything that
         // may reach into the picture.
         const bool kept = dist <= cullDistance(layerCull, g.layer, farPlane);
-        const bool caster = kept && castsShadow(r->shape) && std::fabs(scale.y) >= 0.3f && nearFocus(pos, radius);
+        const bool caster = kept && castsShadow(r->shape) && std::fabs(scale.y) >= kMinCasterHeight && nearFocus(pos, radius);
         float z = 0;
         const bool seen = kept && inView(pos, radius, z) && 2.0f * radius * pixelsPerMetre >= kMinPixels * dist;
         if (!seen && !caster) {
@@ -705,14 +759,15 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
 
     lighting_.prepare(engine, *cam, eye, farPlane, lamps_);
     glDisable(GL_CULL_FACE);
-    if (lighting_.beginShadowPass(focus)) {
+    if (shadowMode_ == ShadowMode::Map && lighting_.beginShadowPass(focus)) {
         drawShadowCasters(lighting_.shadowViewProj(), focus);
         lighting_.endShadowPass(width, height);
     }
     glViewport(0, 0, width, height);
     const Color fog = lighting_.frame().fogColour;
     glClearColor(fog.r, fog.g, fog.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
@@ -746,6 +801,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
     std::sort(opaqueChunks_.begin(), opaqueChunks_.end(),
               [](const ChunkDraw& a, const ChunkDraw& b) { return a.depth < b.depth; });
     drawChunks(*instanced, opaqueChunks_, viewProj, true);
+    if (shadowMode_ == ShadowMode::Planar && lighting_.frame().shadows)
+        drawPlanarShadows(viewProj, focus);
     // The sky after the opaque geometry: it shades only the pixels left open.
     lighting_.drawSky(view, proj);
     lighting_.drawLightPools(viewProj);
@@ -868,6 +925,45 @@ void SceneRenderer::drawShadowCasters(const Mat4& shadowViewProj, const Vector3&
         }
         drawChunks(instancedDepth_, shadowChunks_, shadowViewProj, false);
     }
+}
+
+void SceneRenderer::drawPlanarShadows(const Mat4& viewProj, const Vector3& focus) {
+    const FrameLight& f = lighting_.frame();
+    const Vector3 l = f.sunDir;
+    if (!(l.y < -0.05f))
+        return;
+    // A point goes along the sunlight down (or up) to the plane y = h.
+    const float h = kShadowPlaneY, kx = -l.x / l.y, kz = -l.z / l.y;
+    Mat4 flatten;
+    flatten.at(0, 1) = kx;
+    flatten.at(0, 3) = -kx * h;
+    flatten.at(1, 1) = 0;
+    flatten.at(1, 3) = h;
+    flatten.at(2, 1) = kz;
+    flatten.at(2, 3) = -kz * h;
+    // In the shade the ground keeps its sky light and loses the sun's: the tint takes away
+    // the sun's share of what lights an upward face.
+    const float sky = luminance(f.skyAmbient);
+    const float sun = luminance(f.sun) * std::max(-l.y, 0.0f);
+    const float share = sky + sun > 0.001f ? std::clamp(sun / (sky + sun), 0.0f, 0.85f) : 0.0f;
+    if (share <= 0.01f)
+        return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    for (const LitProgram* p : {&depth_, &instancedDepth_}) {
+        glUseProgram(p->id);
+        glUniform4f(p->tint, 0, 0, 0, share);
+    }
+    drawShadowCasters(viewProj * flatten, focus);
+    glDisable(GL_STENCIL_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::drawParticles(engine::Engine& engine, const Mat4& viewProj, const Vector3& right, const Vector3& up,

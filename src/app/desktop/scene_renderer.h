@@ -38,6 +38,12 @@ struct SceneStats {
     bool hasCamera = false;
 };
 
+// How the sun's shadows are made. Map: a shadow map the lit programs sample on every pixel
+// (shadows on everything). Planar: the casters flattened onto the ground along the sunlight
+// and darkening it once each pixel (shadows on the ground only), which costs only where
+// shadows fall: for a rasteriser that shades every pixel on the CPU.
+enum class ShadowMode { Map, Planar };
+
 class SceneRenderer {
 public:
     SceneRenderer() = default;
@@ -46,7 +52,8 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Needs a current OpenGL 3.3 context. False (with `error`) when the shaders fail.
-    bool init(std::string* error);
+    // `lightPerVertex`: the light worked out at the corners, a pixel only takes its texture.
+    bool init(std::string* error, ShadowMode shadows = ShadowMode::Map, bool lightPerVertex = false);
     // Clears the window and draws the scene into a `width` x `height` viewport.
     void draw(engine::Engine& engine, int width, int height);
     const SceneStats& stats() const { return stats_; }
@@ -79,6 +86,7 @@ private:
         int shape = -1;
         GLuint vao = 0, vbo = 0;
         std::vector<InstanceChunk> chunks;
+        float tallest = 0;        // the greatest height of an instance (before the object's scale)
         std::uint64_t frame = 0;  // the last frame it was drawn in
         // A model's parts over the same instances, one vertex array each (made on first use).
         std::unordered_map<const GpuPart*, GLuint> partVaos;
@@ -118,12 +126,19 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint mvp = -1, model = -1, normal = -1, color = -1, eye = -1, cull = -1, sizeCut = -1, scale = -1, metres = -1,
-              emissive = -1, part = -1, partNormal = -1, partColor = -1, paint = -1;
+              emissive = -1, part = -1, partNormal = -1, partColor = -1, paint = -1, tint = -1;
         bool load(const char* defines, bool depthOnly, std::string* error);
     };
     // Binds a surface's texture and sets its uniforms on the program in use.
     void bindSurface(const LitProgram& p, const Surface& s);
     void drawChunks(const LitProgram& p, const std::vector<ChunkDraw>& chunks, const Mat4& viewProj, bool lit);
+    // The shadow casters flattened onto the ground along the sunlight, each pixel darkened
+    // once (the stencil counts), by day in ShadowMode::Planar.
+    void drawPlanarShadows(const Mat4& viewProj, const engine::Vector3& focus);
+    ShadowMode shadowMode_ = ShadowMode::Map;
+    // Lit per vertex, and textures sampled from their nearest mipmap level: the lean path
+    // for a rasteriser on the CPU.
+    bool lightPerVertex_ = false;
     void drawShadowCasters(const Mat4& shadowViewProj, const engine::Vector3& focus);
     LitProgram plain_, instanced_;            // shapes and scenery instances
     LitProgram plainNight_, instancedNight_;  // the same at night: the moon, the headlamp, the lamps

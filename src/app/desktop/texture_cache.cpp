@@ -130,7 +130,8 @@ std::map<std::string, TextureEntry, std::less<>> parseTextureCatalog(std::string
     return out;
 }
 
-TextureCache::TextureCache(std::filesystem::path texturesDir, engine::Log& log) : dir_(std::move(texturesDir)), log_(log) {}
+TextureCache::TextureCache(std::filesystem::path texturesDir, engine::Log& log, bool blendMipLevels)
+    : dir_(std::move(texturesDir)), log_(log), blendMipLevels_(blendMipLevels) {}
 
 TextureCache::~TextureCache() {
     for (auto& [_, u] : files_) glDeleteTextures(1, &u.id);
@@ -246,7 +247,7 @@ TextureCache::Upload TextureCache::send(const DecodedImage& image, bool repeat) 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, blendMipLevels_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

@@ -64,7 +64,10 @@ public:
     // Needs a current context whenever a texture is made or the cache is destroyed.
     // textures.json is read on the first look-up; a folder without one has no textures
     // (the window then draws plain colours) and says so once, as a debug line.
-    TextureCache(std::filesystem::path texturesDir, engine::Log& log);
+    // `blendMipLevels` false: each pixel samples the one nearest mipmap level (bilinear)
+    // instead of blending the two nearest (trilinear), which a rasteriser on the CPU pays
+    // for heavily on every textured pixel.
+    TextureCache(std::filesystem::path texturesDir, engine::Log& log, bool blendMipLevels = true);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -96,6 +99,7 @@ private:
 
     std::filesystem::path dir_;
     engine::Log& log_;
+    bool blendMipLevels_ = true;
     bool catalogRead_ = false;
     bool catalogFound_ = false;  // there is a textures.json, good or not
     std::map<std::string, TextureEntry, std::less<>> catalog_;

@@ -27,6 +27,7 @@
 #include "app/desktop/overlays.h"
 #include "app/desktop/png.h"
 #include "app/desktop/scene_renderer.h"
+#include "app/desktop/scene_target.h"
 #include "app/desktop/ui_layer.h"
 #include "app/game/game_keys.h"
 
@@ -90,6 +91,8 @@ struct Window::Impl {
     engine::PadControls padControls{keys};
     bool closed = false;
     bool finishEachPass = false;
+    float sceneScale = 1;                                                        // the 3D view's share of the window's size
+    std::unique_ptr<SceneTarget> sceneTarget = std::make_unique<SceneTarget>();  // where, when less than 1
     FrameStats stats;
     int swapInterval = -99;
     std::set<engine::Key> pressedThisPoll, releaseNextPoll;
@@ -118,6 +121,7 @@ struct Window::Impl {
         }
         // The renderer's GL objects go while the context is still there.
         scene.reset();
+        sceneTarget.reset();
         if (gl)
             SDL_GL_DeleteContext(gl);
         if (window)
@@ -205,7 +209,16 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     overlays.draw(engine, w, h, keys.paused());
     ImGui::Render();
     stats.uiBuild = secondsSince(mark);
-    scene->draw(engine, dw, dh);
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sceneScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sceneScale)));
+    if (sceneScale < 1 && sceneTarget->bind(sw, sh)) {
+        scene->draw(engine, sw, sh);
+        sceneTarget->present(dw, dh);
+        glViewport(0, 0, dw, dh);
+    } else {
+        scene->draw(engine, dw, dh);
+    }
+    stats.sceneScale = sceneScale < 1 ? sceneScale : 1;
     stats.scene = secondsSince(mark);
     if (finishEachPass) {
         glFinish();
@@ -273,6 +286,7 @@ std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -287,8 +301,14 @@ std::unique_ptr<Window> Window::open(engine::Engine& engine, const WindowOptions
     if (!impl->gl)
         return fail(std::string("cannot get OpenGL 3.3: ") + SDL_GetError());
     SDL_GL_MakeCurrent(impl->window, impl->gl);
-    if (!impl->scene->init(&why))
+    // A software rasteriser shades every pixel on the CPU: it gets the shadows that cost only
+    // where they fall, the light worked out per vertex and a 3D view of fewer pixels.
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view renderer = rendererName ? rendererName : "";
+    const bool software = isSoftwareRasteriser(renderer);
+    if (!impl->scene->init(&why, software ? ShadowMode::Planar : ShadowMode::Map, software))
         return fail(why);
+    impl->sceneScale = sceneScaleFor(renderer, options.sceneScale);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
