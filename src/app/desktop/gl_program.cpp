@@ -46,6 +46,20 @@ GLuint compile(GLenum kind, const char* src, std::string* error, const char* def
 
 }  // namespace
 
+const char* const kSpriteVertexShader = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColour;
+void main() {
+    vCorner = aCorner;
+    vColour = aColour;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
 bool shaderLanguageIsEs() {
     if (esState < 0)
         esState = probeEs() ? 1 : 0;

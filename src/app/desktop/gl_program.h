@@ -17,6 +17,11 @@ const char* shaderPreamble();
 // Whether the shaders compile as ES 3.00 on this driver (decided on the first compile).
 bool shaderLanguageIsEs();
 
+// The vertex code of camera-facing sprites (particles, light pools, glows): a corner's world
+// position (location 0), its place in the sprite, -1..1 (1), its colour (2); it hands
+// `vCorner` and `vColour` on. The sprites' fragment code reads those.
+extern const char* const kSpriteVertexShader;
+
 // 0 (with `error` set) when a stage fails to compile or the program fails to link.
 GLuint linkProgram(const char* vertex, const char* fragment, std::string* error, const char* defines = "");
 

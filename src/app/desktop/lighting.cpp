@@ -143,20 +143,6 @@ constexpr int kStars = 400;
 
 // Pools and glows: quads whose corners run -1..1, bright in the middle, nothing at the rim,
 // added to what is drawn.
-const char* kSpriteVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec4 aColour;
-uniform mat4 uViewProj;
-out vec2 vCorner;
-out vec4 vColour;
-void main() {
-    vCorner = aCorner;
-    vColour = aColour;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
 const char* kSpriteFragment = R"(
 in vec2 vCorner;
 in vec4 vColour;
@@ -225,7 +211,7 @@ bool Lighting::init(std::string* error) {
     skyProgram_ = linkProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_)
         return false;
-    spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
+    spriteProgram_ = linkProgram(kSpriteVertexShader, kSpriteFragment, error);
     if (!spriteProgram_)
         return false;
     // The sky's grid, corner by corner in clip space.

@@ -156,28 +156,14 @@ void main() {
 // The ground the flattened shadows lie on: just over the road and the pavements.
 constexpr float kShadowPlaneY = 0.14f;
 
-const char* kSpriteVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-    vCorner = aCorner;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
 const char* kSpriteFragment = R"(
 in vec2 vCorner;
-in vec4 vColor;
+in vec4 vColour;
 out vec4 fragColor;
 void main() {
     float r = dot(vCorner, vCorner);
     if (r > 1.0) discard;
-    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
+    fragColor = vec4(vColour.rgb, vColour.a * (1.0 - r));
 }
 )";
 
@@ -310,7 +296,7 @@ bool SceneRenderer::init(std::string* error, ShadowMode shadows, bool lightPerVe
         !depth_.load("#define DEPTH_ONLY 1\n", true, error) ||
         !instancedDepth_.load("#define INSTANCED 1\n#define DEPTH_ONLY 1\n", true, error) || !lighting_.init(error))
         return false;
-    spriteProgram_ = linkProgram(kSpriteVertex, kSpriteFragment, error);
+    spriteProgram_ = linkProgram(kSpriteVertexShader, kSpriteFragment, error);
     if (!spriteProgram_)
         return false;
     uSpriteViewProj_ = glGetUniformLocation(spriteProgram_, "uViewProj");
