@@ -18,6 +18,7 @@
 #include "app/desktop/gl.h"
 #include "app/desktop/png.h"
 #include "app/desktop/texture_cache.h"
+#include "hidden_gl_context.h"
 #include "models/glb_builder.h"
 
 namespace {
@@ -73,36 +74,11 @@ std::vector<std::uint8_t> carModel(float w, float h, float l, bool far) {
 
 class ModelGlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!app::desktop::available(&skipWhy_))
-            return;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            skipWhy_ = SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("models", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_)
-            context_ = SDL_GL_CreateContext(window_);
-        if (!context_)
-            skipWhy_ = SDL_GetError();
-        else
-            SDL_GL_MakeCurrent(window_, context_);
-    }
-    static void TearDownTestSuite() {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
-    }
+    static void SetUpTestSuite() { gl_.open("models"); }
+    static void TearDownTestSuite() { gl_.close(); }
     void SetUp() override {
-        if (!context_)
-            GTEST_SKIP() << skipWhy_;
+        if (!gl_.context)
+            GTEST_SKIP() << gl_.skipWhy;
         log.setEcho(false);
         dir = fs::path(::testing::TempDir()) /
               ("busline_model_cache_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -110,7 +86,7 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        if (context_) {
+        if (gl_.context) {
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         }
         fs::remove_all(dir);
@@ -143,9 +119,7 @@ protected:
     fs::path dir;
 
 private:
-    static inline SDL_Window* window_ = nullptr;
-    static inline SDL_GLContext context_ = nullptr;
-    static inline std::string skipWhy_;
+    static inline HiddenGlContext gl_;
 };
 
 TEST_F(ModelGlTest, ModelUploadsItsPartsTextureFitAndFarModel) {

@@ -19,6 +19,7 @@
 #include "app/desktop/desktop.h"
 #include "app/desktop/gl.h"
 #include "app/desktop/png.h"
+#include "hidden_gl_context.h"
 
 namespace {
 
@@ -155,40 +156,15 @@ TEST(TextureCatalogTest, BadEntriesAreLeftOutWithOneProblemEachAndTheRestRead) {
 // A hidden window's OpenGL 3.3 context, shared by the tests that upload.
 class TextureGlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!app::desktop::available(&skipWhy_))
-            return;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            skipWhy_ = SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("textures", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_)
-            context_ = SDL_GL_CreateContext(window_);
-        if (!context_)
-            skipWhy_ = SDL_GetError();
-        else
-            SDL_GL_MakeCurrent(window_, context_);
-    }
-    static void TearDownTestSuite() {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
-    }
+    static void SetUpTestSuite() { gl_.open("textures"); }
+    static void TearDownTestSuite() { gl_.close(); }
     void SetUp() override {
-        if (!context_)
-            GTEST_SKIP() << skipWhy_;
+        if (!gl_.context)
+            GTEST_SKIP() << gl_.skipWhy;
         log.setEcho(false);
     }
     void TearDown() override {
-        if (context_) {
+        if (gl_.context) {
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         }
     }
@@ -224,9 +200,7 @@ protected:
     }
 
     engine::Log log;
-    static inline SDL_Window* window_ = nullptr;
-    static inline SDL_GLContext context_ = nullptr;
-    static inline std::string skipWhy_;
+    static inline HiddenGlContext gl_;
 };
 
 TEST_F(TextureGlTest, EveryShippedTextureLoadsWithItsMipmaps) {
