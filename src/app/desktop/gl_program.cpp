@@ -60,6 +60,16 @@ void main() {
 }
 )";
 
+void spriteVertexLayout() {
+    const GLsizei stride = kSpriteVertexFloats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+}
+
 bool shaderLanguageIsEs() {
     if (esState < 0)
         esState = probeEs() ? 1 : 0;

@@ -21,6 +21,10 @@ bool shaderLanguageIsEs();
 // position (location 0), its place in the sprite, -1..1 (1), its colour (2); it hands
 // `vCorner` and `vColour` on. The sprites' fragment code reads those.
 extern const char* const kSpriteVertexShader;
+// A sprite corner's numbers in a vertex buffer: position (3), place in the sprite (2), colour (4).
+inline constexpr int kSpriteVertexFloats = 9;
+// Sets that layout on the bound vertex array over the bound array buffer.
+void spriteVertexLayout();
 
 // 0 (with `error` set) when a stage fails to compile or the program fails to link.
 GLuint linkProgram(const char* vertex, const char* fragment, std::string* error, const char* defines = "");

@@ -156,7 +156,7 @@ void main() {
 }
 )";
 
-constexpr std::size_t kSpriteFloats = 9;
+constexpr std::size_t kSpriteFloats = kSpriteVertexFloats;
 
 // The order of ChunkUniforms::at.
 constexpr const char* kChunkUniforms[] = {"ltSunDir",    "ltSun",         "ltSkyAmbient",     "ltGroundAmbient", "ltEye",
@@ -248,13 +248,7 @@ bool Lighting::init(std::string* error) {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const auto stride = static_cast<GLsizei>(kSpriteFloats * sizeof(float));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    spriteVertexLayout();
     glBindVertexArray(0);
 
     // The shadow map: depth only, compared as it is sampled, filtered (2x2 percentage

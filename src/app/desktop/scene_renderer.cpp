@@ -321,13 +321,7 @@ bool SceneRenderer::init(std::string* error, ShadowMode shadows, bool lightPerVe
     glBindVertexArray(spriteVao_);
     glGenBuffers(1, &spriteVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    const GLsizei stride = 9 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    spriteVertexLayout();
     glBindVertexArray(0);
     return true;
 }
