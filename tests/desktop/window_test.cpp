@@ -428,6 +428,59 @@ TEST_F(WindowTest, ButtonsThatCannotBePressedAreDrawnGreyed) {
 
 // A map draws its line and markers turned so that its heading points up, and nothing of
 // them outside its rect.
+// With the 3D view drawn offscreen, a see-through image over the whole window (the dimmer
+// behind a panel) is folded into the view's present and into what the interface drew
+// before it. The picture must be the one that blending it over everything gives: the 3D
+// view and the buttons under it dimmed alike, a panel drawn after it not at all.
+TEST_F(WindowTest, AWindowWideDimmerLooksTheSameFoldedAsBlended) {
+    load(1);
+    auto canvas = [&](const char* name, int order) -> engine::GameObject& {
+        engine::GameObject& root = game->createObject(name);
+        root.addComponent<engine::Canvas>().sortingOrder = order;
+        auto& full = root.addComponent<engine::RectTransform>();
+        full.anchorMin = {0, 0};
+        full.anchorMax = {1, 1};
+        full.sizeDelta = {0, 0};
+        return root;
+    };
+    canvas("Dimmer", 1000).addComponent<engine::Image>().color = {0.1f, 0.2f, 0.5f, 0.6f};
+    engine::GameObject& over = canvas("Over", 1001);
+    engine::GameObject& panel = game->createObject("Panel", &over.transform());
+    panel.addComponent<engine::RectTransform>().sizeDelta = {200, 100};
+    panel.addComponent<engine::Image>().color = {0.9f, 0.5f, 0.1f, 1};
+    auto shotAt = [&](float scale, const char* name) {
+        window.reset();
+        app::desktop::WindowOptions wo;
+        wo.audio = false;
+        wo.sceneScale = scale;
+        std::string why;
+        window = Window::open(*game, wo, &why);
+        EXPECT_TRUE(window) << why;
+        frames(3);
+        return shot(name);
+    };
+    const Picture folded = shotAt(0.5f, "dimmer_folded");
+    const Picture blended = shotAt(1.0f, "dimmer_blended");
+    ASSERT_TRUE(folded.ok() && blended.ok());
+    ASSERT_EQ(folded.width, blended.width);
+    struct Spot {
+        const char* what;
+        int x, y;
+    };
+    const Spot spots[] = {
+        {"the sky", 1100, 80},
+        {"the ground", 1100, 650},
+        {"a button under the dimmer", 340, 300},
+        {"the panel over it", 640, 360},
+    };
+    for (const Spot& s : spots) {
+        const std::size_t i = (static_cast<std::size_t>(s.y) * folded.width + static_cast<std::size_t>(s.x)) * 3;
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(folded.rgb[i + k], blended.rgb[i + k], 3) << s.what << ", channel " << k;
+    }
+    const std::size_t mid = (360u * static_cast<std::size_t>(folded.width) + 640u) * 3;
+    EXPECT_GT(folded.rgb[mid], 200) << "nothing dims what is drawn after the dimmer";
+}
+
 TEST_F(WindowTest, AMapDrawsItsLineTurnedToItsHeadingAndCutOffAtItsEdge) {
     load(1);
     engine::GameObject& root = game->createObject("Map Canvas");

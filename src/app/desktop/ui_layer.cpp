@@ -23,6 +23,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/touch_only.h"
 
+#include "app/desktop/scene_target.h"
 #include "app/desktop/view_math.h"
 
 namespace app::desktop {
@@ -65,7 +66,30 @@ struct Paint {
     const engine::Text* caretText;  // the text of the input field being edited
     bool caretOn;
     std::map<const engine::Image*, const engine::Selectable*> targets;
+    SceneTint* fold;  // where full-window dimmers go; null: drawn as they are
+    Vector2 window;   // the window's size in pixels
 };
+
+// A dimmer of colour `c` over the whole window, folded: every vertex drawn so far takes
+// the colour blending would have left under it (its own mixed towards the dimmer's by the
+// dimmer's alpha; its alpha, and so how it covers what is under it, unchanged), and the
+// 3D view takes the same through the tint it is presented with. Text blends the same way:
+// its glyphs are white in the font texture, so its colour is its vertices' colour.
+void foldDimmer(Paint& p, ImU32 c) {
+    const float a = static_cast<float>((c >> IM_COL32_A_SHIFT) & 0xff) / 255.0f;
+    const float d[3] = {static_cast<float>((c >> IM_COL32_R_SHIFT) & 0xff), static_cast<float>((c >> IM_COL32_G_SHIFT) & 0xff),
+                        static_cast<float>((c >> IM_COL32_B_SHIFT) & 0xff)};
+    static constexpr int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+    for (ImDrawVert& v : p.list->VtxBuffer) {
+        ImU32 out = v.col & (0xffu << IM_COL32_A_SHIFT);
+        for (int k = 0; k < 3; ++k) {
+            const float own = static_cast<float>((v.col >> shifts[k]) & 0xff);
+            out |= static_cast<ImU32>(std::lround(own + (d[k] - own) * a)) << shifts[k];
+        }
+        v.col = out;
+    }
+    p.fold->over({d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, 1}, a);
+}
 
 void drawPie(ImDrawList* list, ImVec2 c, float radius, float start, float sweep, ImU32 col) {
     const int steps = std::max(2, static_cast<int>(std::fabs(sweep) / 0.1f));
@@ -88,6 +112,10 @@ void drawImage(Paint& p, const engine::Image& img, const Rect& r, const Color& t
         return;
     Vector2 mn, mx;
     p.map.toWindow(r, mn, mx);
+    if (p.fold && img.type != engine::ImageType::Filled && mn.x <= 0 && mn.y <= 0 && mx.x >= p.window.x && mx.y >= p.window.y) {
+        foldDimmer(p, c);
+        return;
+    }
     if (img.type != engine::ImageType::Filled) {
         p.list->AddRectFilled({mn.x, mn.y}, {mx.x, mx.y}, c);
         return;
@@ -438,7 +466,7 @@ bool UiLayer::backspace() {
     return engine::backspace();
 }
 
-void UiLayer::draw(engine::Engine& engine, ImDrawList* list, int w, int h) {
+void UiLayer::draw(engine::Engine& engine, ImDrawList* list, int w, int h, SceneTint* fold) {
     engine::EventSystem* es = engine::EventSystem::current();
     engine::InputField* field = engine::focusedInputField();
     for (engine::Canvas* canvas : engine::canvasesInDrawOrder(engine)) {
@@ -451,7 +479,9 @@ void UiLayer::draw(engine::Engine& engine, ImDrawList* list, int w, int h) {
                 es ? es->currentSelected() : nullptr,
                 field ? field->textComponent.get() : nullptr,
                 std::fmod(engine.time().unscaledTime, 1.0) < 0.5,
-                {}};
+                {},
+                fold,
+                sizeOf(w, h)};
         for (engine::Button* b : canvas->gameObject().getComponentsInChildren<engine::Button>())
             if (engine::Image* target = b->targetGraphic.get())
                 p.targets.emplace(target, b);

@@ -10,6 +10,10 @@
 struct ImDrawList;
 struct ImFont;
 
+namespace app::desktop {
+struct SceneTint;
+}
+
 // The game's user interface in the window: every active canvas drawn from its rects, and
 // the mouse and typing handed to the platform's pointer and text entry.
 namespace app::desktop {
@@ -37,7 +41,12 @@ public:
     bool backspace();
     bool editing() const;
 
-    void draw(engine::Engine& engine, ImDrawList* list, int windowWidth, int windowHeight);
+    // Draws every active canvas into `list`. With `fold`, a plain see-through image that
+    // covers the whole window (a dimmer behind a panel) is not drawn: what is already in
+    // `list` takes its colour as blending would have given it, and `fold` takes it for the
+    // 3D view under the interface, which the caller must present through it. The picture
+    // is the same; the window is spared a blended pass over every pixel.
+    void draw(engine::Engine& engine, ImDrawList* list, int windowWidth, int windowHeight, SceneTint* fold = nullptr);
 
 private:
     std::vector<ImFont*> fonts_;

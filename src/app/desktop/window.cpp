@@ -205,15 +205,19 @@ void Window::Impl::frame(const std::filesystem::path* shot, bool* shotOk) {
     // After the renderer's first frame has made its objects, before ImGui's frame.
     fitFonts(w, h);
     ImGui::NewFrame();
-    ui.draw(engine, ImGui::GetBackgroundDrawList(), w, h);
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sceneScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sceneScale)));
+    // Drawn through the offscreen target, the 3D view is presented through the dimmers the
+    // interface folds into it.
+    const bool throughTarget = sceneScale < 1 && sceneTarget->bind(sw, sh);
+    SceneTint tint;
+    ui.draw(engine, ImGui::GetBackgroundDrawList(), w, h, throughTarget ? &tint : nullptr);
     overlays.draw(engine, w, h, keys.paused());
     ImGui::Render();
     stats.uiBuild = secondsSince(mark);
-    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) * sceneScale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * sceneScale)));
-    if (sceneScale < 1 && sceneTarget->bind(sw, sh)) {
+    if (throughTarget) {
         scene->draw(engine, sw, sh);
-        sceneTarget->present(dw, dh);
+        sceneTarget->present(dw, dh, tint);
         glViewport(0, 0, dw, dh);
     } else {
         scene->draw(engine, dw, dh);
