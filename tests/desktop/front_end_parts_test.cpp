@@ -83,19 +83,32 @@ TEST(ViewMathTest, LayerCullDistancesFallBackToTheFarPlane) {
     EXPECT_EQ(cullDistance(d, -1, 300), 300);
 }
 
+// Near and far versions alike; a far round shape has fewer triangles, any other is its near one.
 TEST(MeshTest, EveryShapeFitsTheUnitCubeWithUnitNormals) {
-    for (int s = 0; s < 6; ++s) {
-        Mesh m = makeMesh(static_cast<engine::RenderShape>(s));
-        ASSERT_FALSE(m.indices.empty()) << s;
-        ASSERT_EQ(m.indices.size() % 3, 0u) << s;
-        float maxExtent = 0;
-        for (const MeshVertex& v : m.vertices) {
-            maxExtent = std::max({maxExtent, std::fabs(v.px), std::fabs(v.py), std::fabs(v.pz)});
-            EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1, 1e-3) << s;
+    for (bool far : {false, true})
+        for (int s = 0; s < 6; ++s) {
+            SCOPED_TRACE(testing::Message() << "shape " << s << (far ? ", far" : ", near"));
+            const auto shape = static_cast<engine::RenderShape>(s);
+            Mesh m = makeMesh(shape, far);
+            ASSERT_FALSE(m.indices.empty());
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            float maxExtent = 0;
+            for (const MeshVertex& v : m.vertices) {
+                maxExtent = std::max({maxExtent, std::fabs(v.px), std::fabs(v.py), std::fabs(v.pz)});
+                EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1, 1e-3);
+            }
+            EXPECT_NEAR(maxExtent, 0.5f, 1e-3);
+            for (std::uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+            if (!far)
+                continue;
+            const std::size_t near = makeMesh(shape).indices.size();
+            const bool round = shape == engine::RenderShape::Cylinder || shape == engine::RenderShape::Sphere ||
+                               shape == engine::RenderShape::Capsule;
+            if (round)
+                EXPECT_LE(m.indices.size() * 2, near) << "at most half the triangles";
+            else
+                EXPECT_EQ(m.indices.size(), near);
         }
-        EXPECT_NEAR(maxExtent, 0.5f, 1e-3) << s;
-        for (std::uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size()) << s;
-    }
 }
 
 TEST(KeyMapTest, PhysicalKeysBecomeTheGamesKeys) {

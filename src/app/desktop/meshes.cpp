@@ -11,7 +11,12 @@ namespace {
 using engine::RenderShape;
 using engine::Vector3;
 
-constexpr int kSegments = 16;
+// Round shapes: segments round the axis and the sphere's rings, near and far.
+struct Detail {
+    int segments, sphereRings, capRings;
+};
+constexpr Detail kNear{16, 10, 6};
+constexpr Detail kFar{8, 6, 3};
 constexpr float kTau = static_cast<float>(2 * engine::kPi);
 
 // Corners in order round the face; the first gets uv (0, 0), the second (0, 1), the
@@ -40,7 +45,8 @@ Mesh box() {
 }
 
 // A round body along y from y0 to y1 with caps of the given heights (0: flat caps).
-Mesh lathe(float capHeight) {
+Mesh lathe(float capHeight, const Detail& detail) {
+    const int segments = detail.segments;
     Mesh m;
     const float r = 0.5f;
     // Profile from bottom to top: (radius, y, normal radial, normal y).
@@ -48,7 +54,7 @@ Mesh lathe(float capHeight) {
         float radius, y, nr, ny;
     };
     std::vector<P> profile;
-    const int capRings = capHeight > 0 ? 6 : 0;
+    const int capRings = capHeight > 0 ? detail.capRings : 0;
     const float body0 = -0.5f + capHeight, body1 = 0.5f - capHeight;
     if (capRings == 0) {
         profile.push_back({0, -0.5f, 0, -1});
@@ -70,36 +76,37 @@ Mesh lathe(float capHeight) {
     }
     const auto rings = static_cast<std::uint32_t>(profile.size());
     for (const P& p : profile)
-        for (int s = 0; s <= kSegments; ++s) {
-            float a = static_cast<float>(s) / kSegments * kTau;
+        for (int s = 0; s <= segments; ++s) {
+            float a = static_cast<float>(s) / segments * kTau;
             float c = std::cos(a), sn = std::sin(a);
             m.vertices.push_back(
-                {p.radius * c, p.y, p.radius * sn, p.nr * c, p.ny, p.nr * sn, static_cast<float>(s) / kSegments, p.y + 0.5f});
+                {p.radius * c, p.y, p.radius * sn, p.nr * c, p.ny, p.nr * sn, static_cast<float>(s) / segments, p.y + 0.5f});
         }
-    const std::uint32_t row = kSegments + 1;
+    const auto row = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t i = 0; i + 1 < rings; ++i)
-        for (std::uint32_t s = 0; s < kSegments; ++s) {
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             std::uint32_t a = i * row + s, b = a + 1, c = a + row, d = c + 1;
             m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
         }
     return m;
 }
 
-Mesh sphere() {
+Mesh sphere(const Detail& detail) {
     Mesh m;
-    const int rings = 10;
+    const int segments = detail.segments;
+    const int rings = detail.sphereRings;
     for (int i = 0; i <= rings; ++i) {
         float v = static_cast<float>(i) / rings * static_cast<float>(engine::kPi);
-        for (int s = 0; s <= kSegments; ++s) {
-            float u = static_cast<float>(s) / kSegments * kTau;
+        for (int s = 0; s <= segments; ++s) {
+            float u = static_cast<float>(s) / segments * kTau;
             Vector3 n{std::sin(v) * std::cos(u), -std::cos(v), std::sin(v) * std::sin(u)};
-            m.vertices.push_back({n.x * 0.5f, n.y * 0.5f, n.z * 0.5f, n.x, n.y, n.z, static_cast<float>(s) / kSegments,
+            m.vertices.push_back({n.x * 0.5f, n.y * 0.5f, n.z * 0.5f, n.x, n.y, n.z, static_cast<float>(s) / segments,
                                   static_cast<float>(i) / rings});
         }
     }
-    const std::uint32_t row = kSegments + 1;
+    const auto row = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(rings); ++i)
-        for (std::uint32_t s = 0; s < kSegments; ++s) {
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             std::uint32_t a = i * row + s, b = a + 1, c = a + row, d = c + 1;
             m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
         }
@@ -108,16 +115,17 @@ Mesh sphere() {
 
 }  // namespace
 
-Mesh makeMesh(RenderShape shape) {
+Mesh makeMesh(RenderShape shape, bool far) {
+    const Detail& detail = far ? kFar : kNear;
     switch (shape) {
         case RenderShape::Box:
             return box();
         case RenderShape::Cylinder:
-            return lathe(0);
+            return lathe(0, detail);
         case RenderShape::Sphere:
-            return sphere();
+            return sphere(detail);
         case RenderShape::Capsule:
-            return lathe(0.25f);
+            return lathe(0.25f, detail);
         case RenderShape::Plane: {
             Mesh m;
             quad(m, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0});

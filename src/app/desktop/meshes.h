@@ -25,7 +25,11 @@ struct Mesh {
     std::vector<std::uint32_t> indices;
 };
 
-Mesh makeMesh(engine::RenderShape shape);
+// `far`: the version drawn where the shape is small on screen: round shapes with half the
+// segments and fewer rings (the same silhouette at a few dozen pixels), the others as near.
+Mesh makeMesh(engine::RenderShape shape, bool far = false);
+// Beyond this many metres past its bounding sphere, a round shape is drawn in its far version.
+inline constexpr float kFarShapeMetres = 30;
 
 // Where a point of a box-mapped shape falls on its texture, in repeats: the point's place
 // in metres (`local` in the unit cube times the drawn `scale`) on the plane of the face it

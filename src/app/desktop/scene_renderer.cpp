@@ -227,17 +227,24 @@ void meshAttributes() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
 }
 
+// The shapes with a far version: the round ones.
+bool isRound(int shape) {
+    const auto s = static_cast<engine::RenderShape>(shape);
+    return s == engine::RenderShape::Cylinder || s == engine::RenderShape::Sphere || s == engine::RenderShape::Capsule;
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& m : meshes_) {
-        if (m.vao)
-            glDeleteVertexArrays(1, &m.vao);
-        if (m.vbo)
-            glDeleteBuffers(1, &m.vbo);
-        if (m.ibo)
-            glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto* meshes : {&meshes_, &farMeshes_})
+        for (GpuMesh& m : *meshes) {
+            if (m.vao)
+                glDeleteVertexArrays(1, &m.vao);
+            if (m.vbo)
+                glDeleteBuffers(1, &m.vbo);
+            if (m.ibo)
+                glDeleteBuffers(1, &m.ibo);
+        }
     if (spriteVao_)
         glDeleteVertexArrays(1, &spriteVao_);
     if (spriteVbo_)
@@ -301,9 +308,13 @@ bool SceneRenderer::init(std::string* error, ShadowMode shadows, bool lightPerVe
         return false;
     uSpriteViewProj_ = glGetUniformLocation(spriteProgram_, "uViewProj");
 
-    for (int s = 0; s < 6; ++s) {
-        Mesh mesh = makeMesh(static_cast<engine::RenderShape>(s));
-        GpuMesh& g = meshes_.at(static_cast<std::size_t>(s));
+    for (int k = 0; k < 12; ++k) {
+        const int s = k % 6;
+        const bool far = k >= 6;
+        if (far && !isRound(s))
+            continue;
+        Mesh mesh = makeMesh(static_cast<engine::RenderShape>(s), far);
+        GpuMesh& g = (far ? farMeshes_ : meshes_).at(static_cast<std::size_t>(s));
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
@@ -351,9 +362,17 @@ void SceneRenderer::releaseBatch(InstanceBatch& b) {
     b.partVaos.clear();
     if (b.vao)
         glDeleteVertexArrays(1, &b.vao);
+    if (b.farVao)
+        glDeleteVertexArrays(1, &b.farVao);
+    b.farVao = 0;
     if (b.vbo)
         glDeleteBuffers(1, &b.vbo);
     b.vao = b.vbo = 0;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::meshFor(int shape, bool far) const {
+    const int s = std::clamp(shape, 0, 5);
+    return (far && isRound(s) ? farMeshes_ : meshes_).at(static_cast<std::size_t>(s));
 }
 
 SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& s) {
@@ -370,21 +389,28 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
     b.tallest = 0;
     for (const auto& in : s.drawn()) b.tallest = std::max(b.tallest, std::fabs(in.size.y));
     const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(shape));
-    glGenVertexArrays(1, &b.vao);
-    glBindVertexArray(b.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-    meshAttributes();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
     glGenBuffers(1, &b.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.data.size() * sizeof(float)), packed.data.data(),
                  GL_STATIC_DRAW);
-    // Where each attribute starts is set per chunk as it is drawn.
-    for (GLuint a : {3u, 4u, 5u}) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-    }
-    glBindVertexArray(0);
+    // The shape's vertices, then the instances' attributes: where those start is set per
+    // chunk as it is drawn.
+    auto arrayOver = [&](const GpuMesh& shapeMesh, GLuint& vao) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, shapeMesh.vbo);
+        meshAttributes();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeMesh.ibo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        for (GLuint a : {3u, 4u, 5u}) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+    };
+    arrayOver(mesh, b.vao);
+    if (isRound(shape))
+        arrayOver(farMeshes_.at(static_cast<std::size_t>(shape)), b.farVao);
     return b;
 }
 
@@ -638,7 +664,8 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
             const float radius = chunk.radius * grow;
             float depth = 0;
             const float away = (centre - eye).magnitude();
-            const ChunkDraw d{&batch, &chunk, model, normal, cull, sizeCut, 0, surface, lodFor(gm, away)};
+            const ChunkDraw d{&batch,  &chunk, model,   normal,           cull,
+                              sizeCut, 0,      surface, lodFor(gm, away), !gm && batch.farVao && away - radius > kFarShapeMetres};
             // What the cull distance hides casts no shadow either.
             if (away - radius > cull)
                 continue;
@@ -700,7 +727,7 @@ void SceneRenderer::draw(engine::Engine& engine, int width, int height) {
                 col = times(col, m->mainTexture->color);
         }
         Item item;
-        const GpuMesh& shapeMesh = meshes_.at(static_cast<std::size_t>(std::clamp(static_cast<int>(r->shape), 0, 5)));
+        const GpuMesh& shapeMesh = meshFor(static_cast<int>(r->shape), dist - radius > kFarShapeMetres);
         item.vao = shapeMesh.vao;
         item.count = shapeMesh.count;
         item.model = modelMatrix(pos, t.rotation(), scale);
@@ -821,7 +848,7 @@ void SceneRenderer::drawChunks(const LitProgram& p, const std::vector<ChunkDraw>
     glUseProgram(p.id);
     const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
     for (const ChunkDraw& d : chunks) {
-        const GpuMesh& mesh = meshes_.at(static_cast<std::size_t>(d.batch->shape));
+        const GpuMesh& mesh = meshFor(d.batch->shape, d.far);
         const Mat4 mvp = viewProj * d.model;
         glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.m.data());
         glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model.m.data());
@@ -858,7 +885,7 @@ void SceneRenderer::drawChunks(const LitProgram& p, const std::vector<ChunkDraw>
             glUniform1f(p.paint, 1);
             if (lit)
                 bindSurface(p, d.surface);
-            drawOne(d.batch->vao, mesh.count);
+            drawOne(d.far ? d.batch->farVao : d.batch->vao, mesh.count);
             continue;
         }
         const bool lampsOn = lighting_.frame().lampsLit;

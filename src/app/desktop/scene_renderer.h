@@ -85,6 +85,7 @@ private:
         std::uint64_t version = 0;
         int shape = -1;
         GLuint vao = 0, vbo = 0;
+        GLuint farVao = 0;  // the far version of a round shape over the same instances
         std::vector<InstanceChunk> chunks;
         float tallest = 0;        // the greatest height of an instance (before the object's scale)
         std::uint64_t frame = 0;  // the last frame it was drawn in
@@ -102,6 +103,7 @@ private:
         float depth;
         Surface surface;
         const GpuModel* drawnModel = nullptr;  // drawn per instance in place of the shape
+        bool far = false;                      // the shape's far version
     };
     InstanceBatch& batchFor(engine::SceneryInstances& s);
     GLuint partVao(InstanceBatch& b, const GpuPart& part);
@@ -147,6 +149,8 @@ private:
     GLuint spriteProgram_ = 0;
     GLint uSpriteViewProj_ = -1;
     std::array<GpuMesh, 6> meshes_{};
+    std::array<GpuMesh, 6> farMeshes_{};  // the round shapes' far versions (the others: none)
+    const GpuMesh& meshFor(int shape, bool far) const;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     std::vector<float> spriteData_;
     std::vector<Item> opaque_, transparent_;
