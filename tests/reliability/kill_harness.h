@@ -443,7 +443,9 @@ public:
         ++counts_.rounds;
         const std::size_t from = journalSize();
         Copy first = start("a");
-        sleepMicros(std::uniform_int_distribution<int>(0, 150000)(rng_));
+        // Half the time the second starts while the first is still claiming the directory.
+        const bool close = std::bernoulli_distribution(0.5)(rng_);
+        sleepMicros(std::uniform_int_distribution<int>(0, close ? 500 : 150000)(rng_));
         Copy second = start("b");
         const bool firstDiesFirst = std::bernoulli_distribution(0.5)(rng_);
         Copy& early = firstDiesFirst ? first : second;
@@ -547,6 +549,16 @@ private:
             } else if (copy->exitCode() == 1 && output.find("in use by another copy of the game") != std::string::npos &&
                        !wroteAny) {
                 ++counts_.refused;
+                // The process it names, if any, is the copy that held the directory.
+                const std::size_t named = output.find("(process ");
+                const long holder = named == std::string::npos ? 0 : std::strtol(output.c_str() + named + 9, nullptr, 10);
+                const bool other =
+                    std::any_of(copies.begin(), copies.end(), [&](const Copy* c) { return c != copy && c->pid == holder; });
+                if (holder != 0 && !other)
+                    fault(
+                        fmt::format("process {} was refused the directory in the name of process {}, which is not the "
+                                    "copy holding it: {}",
+                                    copy->pid, holder, output));
             } else {
                 fault(fmt::format("process {} ended by itself (status {}): {}", copy->pid, copy->status, output));
             }
