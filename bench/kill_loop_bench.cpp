@@ -23,6 +23,7 @@ void report(benchmark::State& state, const char* name, const reliability::KillLo
     state.counters["kills"] = c.kills;
     state.counters["rounds"] = c.rounds;
     state.counters["refused"] = c.refused;
+    state.counters["quit"] = c.quit;
     state.counters["frames_committed"] = static_cast<double>(c.writeOuts);
     state.counters["cut_short"] = static_cast<double>(c.writeOutsCut);
     state.counters["faults"] = static_cast<double>(c.faults.size());

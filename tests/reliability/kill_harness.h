@@ -276,6 +276,7 @@ inline std::string folderFault(const fs::path& dir, const std::set<long>& leftov
 // journalled.
 struct Copy {
     pid_t pid = -1;
+    bool mayQuit = false;  // plays a few steps and quits, unless killed first
     fs::path output;
     int status = 0;
     bool ended = false;
@@ -353,17 +354,20 @@ inline std::string awkwardWord(std::mt19937_64& rng) {
 // calls and is followed by one frame, so that nearly every frame writes the store. The
 // steps go on far longer than any copy lives.
 inline std::string menuScenario(std::mt19937_64& rng, int steps) {
-    std::string s =
-        "# What this copy found on start: a store that loads whole.\n"
-        "expect errors 0\n"
-        "expect no-log \"skipping\"\n"
+    // From a launch to the settings panel of the main menu.
+    const std::string toTheSettings =
         "boot\n"
         "until scene 1 within 15\n"
         "frames 1\n"
         "try press MainMenuManager.CreateProfile\n"
         "press MainMenuManager.onSettingsPanelClick\n"
         "expect errors 0\n";
-    std::uniform_int_distribution<int> pick(0, 40), hundredth(0, 100), coins(1, 800), picture(0, 2);
+    std::string s =
+        "# What this copy found on start: a store that loads whole.\n"
+        "expect errors 0\n"
+        "expect no-log \"skipping\"\n" +
+        toTheSettings;
+    std::uniform_int_distribution<int> pick(0, 42), hundredth(0, 100), coins(1, 800), picture(0, 2);
     for (int i = 0; i < steps; ++i) {
         const int step = pick(rng);
         if (step < 8) {
@@ -388,6 +392,13 @@ inline std::string menuScenario(std::mt19937_64& rng, int steps) {
             s += fmt::format("call NewBusSelectionSystem.SpendCash {}\n", coins(rng));
         } else if (step < 39) {
             s += "call NewBusSelectionSystem.BuyBus1\n";
+        } else if (step == 41) {
+            // A clean quit (the store closed) and a start again in the same process.
+            s += "restart\n" + toTheSettings;
+        } else if (step == 42) {
+            // The game dropped without a write-out, started again in the same process: the
+            // temporary file it left is the next store's to delete.
+            s += "crash\n" + toTheSettings;
         } else {
             // The coach garage: the next coach, bought if the coins cover it and it is not
             // owned yet (its buttons wait while a coach drives in), then back to the settings.
@@ -413,6 +424,7 @@ struct LoopCounts {
     int kills = 0;
     int rounds = 0;
     int refused = 0;        // copies that found the directory in use and said so
+    int quit = 0;           // copies that quit before their kill
     long writeOuts = 0;     // write-outs done (frames that committed), over every copy
     long writeOutsCut = 0;  // write-outs a kill cut short
     std::vector<std::string> faults;
@@ -432,7 +444,11 @@ public:
     void round() {
         ++counts_.rounds;
         const std::size_t from = journalSize();
-        Copy copy = start("a");
+        // Now and then a copy that plays only a few steps and quits, so that kills also land
+        // while the store is closed at quit, and a clean quit must leave no temporary behind.
+        const bool quits = std::uniform_int_distribution<int>(0, 5)(rng_) == 0;
+        Copy copy = start("a", quits ? std::uniform_int_distribution<int>(1, 30)(rng_) : 3000);
+        copy.mayQuit = quits;
         killAtRandom(copy, from);
         afterRound({&copy}, from);
     }
@@ -481,9 +497,9 @@ private:
         return a;
     }
 
-    Copy start(const std::string& name) {
+    Copy start(const std::string& name, int steps = 3000) {
         const fs::path scenario = options_.work / fmt::format("menu-{}.scn", name);
-        std::ofstream(scenario) << menuScenario(rng_, 3000);
+        std::ofstream(scenario) << menuScenario(rng_, steps);
         Copy copy = startCopy(options_.binary, args(scenario), options_.work / fmt::format("copy-{}.txt", name), journal_);
         if (copy.pid < 0)
             fault("cannot start the game");
@@ -546,6 +562,8 @@ private:
                 // The scenario's own checks: a store that loaded whole, no error line.
                 if (output.find("expected") != std::string::npos || output.find("error") != std::string::npos)
                     fault(fmt::format("process {} found: {}", copy->pid, output));
+            } else if (copy->mayQuit && copy->exitCode() == 0 && output.find(" passed, 0 failed") != std::string::npos) {
+                ++counts_.quit;
             } else if (copy->exitCode() == 1 && output.find("in use by another copy of the game") != std::string::npos &&
                        !wroteAny) {
                 ++counts_.refused;
@@ -569,6 +587,9 @@ private:
             leftovers_.clear();
             leftovers_.insert(pid);
         }
+        for (const Copy* copy : copies)
+            if (copy->ended && !copy->killed())
+                leftovers_.erase(copy->pid);  // a copy that quit deleted its own
         if (const std::string f = storeFault(data_, journal); !f.empty())
             fault(f);
         if (const std::string f = folderFault(data_, leftovers_); !f.empty())
