@@ -4,6 +4,7 @@
 // up by hand. The long run is bench/kill_loop_bench.cpp. A failure names its seed; give it
 // back with BUSLINE_KILL_SEED=N to replay.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -51,6 +54,54 @@ TEST(KillLoop, AKilledCopyLeavesWhatItsLastFinishedFrameCommittedAndNothingToCle
     EXPECT_GT(counts.writeOuts, 0);
     std::cout << fmt::format("kill loop (seed {}): {} kills, {} write-outs done, {} cut short\n", seed, counts.kills,
                              counts.writeOuts, counts.writeOutsCut);
+}
+
+// A scenario run without a data directory plays on a temporary one it deletes when it ends; one
+// killed cannot, and the next run deletes it instead, never the folder of a run still going.
+TEST(KillLoop, TheNextScenarioRunDeletesTheDataDirectoryOfOneKilledAndNoOther) {
+    TempDir tmp("busline-kill-scratch");
+    const fs::path scratch = tmp.path() / "tmp";
+    fs::create_directory(scratch);
+    const std::vector<std::string> env{"TMPDIR=" + scratch.string()};
+    std::ofstream(tmp.path() / "long.scn") << "boot\nrun 100000\n";
+    std::ofstream(tmp.path() / "short.scn") << "frames 1\n";
+    const auto scratchFolders = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(scratch)) names.insert(e.path().filename().string());
+        return names;
+    };
+    // A long run, once it has claimed its folder (its pid in the folder's lock).
+    const auto startLong = [&](const char* name) {
+        reliability::Copy copy =
+            reliability::startCopy(BUSLINE_BINARY, {"scenario", (tmp.path() / "long.scn").string()}, tmp.path() / name, {}, env);
+        const std::string pid = fmt::format("{}\n", copy.pid);
+        for (int i = 0; i < 3000 && copy.running(); ++i) {
+            for (const auto& e : fs::directory_iterator(scratch))
+                if (readText(e.path() / engine::DataDirLock::kFileName) == pid)
+                    return std::pair{std::move(copy), e.path().filename().string()};
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the run never claimed a folder: " << readText(tmp.path() / name);
+        return std::pair{std::move(copy), std::string()};
+    };
+    const auto runShort = [&] {
+        reliability::Copy copy = reliability::startCopy(BUSLINE_BINARY, {"scenario", (tmp.path() / "short.scn").string()},
+                                                        tmp.path() / "short.txt", {}, env);
+        copy.wait();
+        EXPECT_EQ(copy.exitCode(), 0) << readText(tmp.path() / "short.txt");
+    };
+
+    auto [going, goingFolder] = startLong("going.txt");
+    auto [killed, killedFolder] = startLong("killed.txt");
+    killed.kill();
+    ASSERT_TRUE(killed.killed());
+    EXPECT_EQ(scratchFolders(), (std::set<std::string>{killedFolder, goingFolder}));
+    runShort();
+    EXPECT_EQ(scratchFolders(), std::set<std::string>{goingFolder});
+    EXPECT_TRUE(going.running()) << readText(tmp.path() / "going.txt");
+    going.kill();
+    runShort();
+    EXPECT_EQ(scratchFolders(), std::set<std::string>{});
 }
 
 // The loop's judgement of a data directory, on small hand-made ones: the journal of what was

@@ -309,8 +309,9 @@ struct Copy {
     int exitCode() const { return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
+// `journal` empty: none. `extraEnv`: NAME=VALUE settings added to this process's environment.
 inline Copy startCopy(const fs::path& binary, const std::vector<std::string>& args, const fs::path& output,
-                      const fs::path& journal) {
+                      const fs::path& journal, const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> all{binary.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -320,7 +321,9 @@ inline Copy startCopy(const fs::path& binary, const std::vector<std::string>& ar
     for (char** e = environ; *e; ++e)
         if (!std::string_view(*e).starts_with("BUSLINE_STORE_JOURNAL="))
             env.emplace_back(*e);
-    env.push_back("BUSLINE_STORE_JOURNAL=" + journal.string());
+    if (!journal.empty())
+        env.push_back("BUSLINE_STORE_JOURNAL=" + journal.string());
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -366,6 +366,28 @@ DataDirLock::Claim DataDirLock::claim(const std::filesystem::path& dir) {
     return result;
 }
 
+bool DataDirLock::removeIfAbandoned(const std::filesystem::path& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    const fs::path path = dir / kFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // An empty file is a claim being made (its pid comes once it holds the lock) or one let go:
+    // never locked here, since the claim would then be refused.
+    char c = 0;
+    bool removed = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &c, 1, 0) == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::pread(fd, &c, 1, 0) == 1) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        removed = !ec;
+    }
+    ::close(fd);
+    return removed;
+}
+
 DataDirLock::~DataDirLock() {
     // No pid is left naming a process that no longer holds the directory (one killed leaves
     // its own, of a process that is gone).
