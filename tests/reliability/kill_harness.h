@@ -489,6 +489,9 @@ public:
             fault(f);
         if (const std::string f = folderFault(data_, {}); !f.empty())
             fault(f);
+        // A copy that let go names no process as the directory's holder.
+        if (const std::string held = engine::readRegularFile(data_ / engine::DataDirLock::kFileName).text; !held.empty())
+            fault(fmt::format("the lock still names process {} after it quit", held));
     }
 
 private:
