@@ -1,5 +1,6 @@
 // Two copies of the game on one data directory: the second refuses to start, and the
-// first keeps the directory until it ends, however it ends.
+// first keeps the directory until it ends, however it ends; copies started together and
+// killed at random never write the store at once nor lose what one of them committed.
 
 #include <cerrno>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 
 #include "platform/core/saved_store.h"
 
+#include "reliability/kill_harness.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -118,6 +121,26 @@ TEST(TwoCopies, ASecondCopyOnADataDirectoryInUseSaysSoAndExits) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readText(third);
     EXPECT_EQ(readText(third).find("in use"), std::string::npos) << readText(third);
+}
+
+// Two copies at once, again and again: each pair started together (the second a random
+// moment after the first) and each copy killed at a random moment. One plays, the other
+// refuses in one line, or plays once the first is dead; their write-outs never interleave,
+// and after every kill the store holds what the last finished frame of either committed.
+// The long run is bench/kill_loop_bench.cpp; BUSLINE_KILL_SEED=N replays a seed.
+TEST(TwoCopies, KilledAtRandomTheyNeverWriteAtOnceNorLoseACommittedValue) {
+    const std::uint64_t seed = reliability::killSeed(1225);
+    SCOPED_TRACE(fmt::format("BUSLINE_KILL_SEED={}", seed));
+    TempDir tmp("busline-two-copies-kill");
+    reliability::KillLoop loop({BUSLINE_BINARY, {}, tmp.path()}, seed);
+    for (int i = 0; i < 6; ++i) loop.twoCopiesRound();
+    loop.finish();
+    const auto& counts = loop.counts();
+    for (const auto& f : counts.faults) ADD_FAILURE() << f;
+    EXPECT_GT(counts.kills, 0);
+    EXPECT_GT(counts.writeOuts, 0);
+    std::cout << fmt::format("two copies (seed {}): {} kills, {} refused, {} write-outs done\n", seed, counts.kills,
+                             counts.refused, counts.writeOuts);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace app::headless {
 
 namespace fs = std::filesystem;
 
-// A fresh, empty data directory for one scenario file, removed afterwards.
+// A fresh, empty data directory for one scenario file, removed afterwards. Those of runs that
+// were killed before they could remove theirs are removed first.
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
@@ -25,7 +26,11 @@ public:
         fs::path base = fs::temp_directory_path(ec);
         if (ec)
             base = "/tmp";
-        std::string pattern = (base / "busline-scenario-XXXXXX").string();
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().starts_with(kPrefix))
+                engine::DataDirLock::removeIfAbandoned(it->path());
+        ec.clear();
+        std::string pattern = (base / (std::string(kPrefix) + "XXXXXX")).string();
         if (char* made = ::mkdtemp(pattern.data()))
             path_ = made;
     }
@@ -40,6 +45,7 @@ public:
     const fs::path& path() const { return path_; }
 
 private:
+    static constexpr std::string_view kPrefix = "busline-scenario-";
     fs::path path_;
 };
 

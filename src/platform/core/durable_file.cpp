@@ -24,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -285,6 +286,24 @@ std::vector<std::weak_ptr<DataDirLock>>& claims() {
     return c;
 }
 
+// The pid of the process holding the lock on fd. The holder writes its pid once it has the
+// lock, over that of the copy before it, so for a moment the file names a process that is gone
+// (or none): that is waited out a little, and a pid of no live process is never answered.
+long holderPid(int fd) {
+    long pid = 0;
+    for (int tries = 0; tries < 50; ++tries) {
+        char buf[32] = {};
+        const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        pid = 0;
+        if (n > 0)
+            std::from_chars(buf, buf + n, pid);
+        if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
 std::string temporaryName(const fs::path& file) {
     static std::atomic<std::uint64_t> next{0};
     return fmt::format("{}{}-{}-{}", file.string(), kTmpPrefix, ::getpid(), ++next);
@@ -326,12 +345,7 @@ DataDirLock::Claim DataDirLock::claim(const std::filesystem::path& dir) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err == EWOULDBLOCK) {
-            // The holder writes its pid once it has the lock; it may not have yet.
-            char buf[32] = {};
-            const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-            long pid = 0;
-            if (n > 0)
-                std::from_chars(buf, buf + n, pid);
+            const long pid = holderPid(fd);
             result.inUse = true;
             result.problem = fmt::format("the data directory {} is in use by another copy of the game{}", dir.string(),
                                          pid > 0 ? fmt::format(" (process {})", pid) : std::string());
@@ -352,7 +366,34 @@ DataDirLock::Claim DataDirLock::claim(const std::filesystem::path& dir) {
     return result;
 }
 
+bool DataDirLock::removeIfAbandoned(const std::filesystem::path& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    const fs::path path = dir / kFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // An empty file is a claim being made (its pid comes once it holds the lock) or one let go:
+    // never locked here, since the claim would then be refused.
+    char c = 0;
+    bool removed = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &c, 1, 0) == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::pread(fd, &c, 1, 0) == 1) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        removed = !ec;
+    }
+    ::close(fd);
+    return removed;
+}
+
 DataDirLock::~DataDirLock() {
+    // No pid is left naming a process that no longer holds the directory (one killed leaves
+    // its own, of a process that is gone).
+    if (::ftruncate(fd_, 0) != 0) {
+        // Another copy's message may then name this process for a moment: nothing worse.
+    }
     ::close(fd_);  // drops the lock
 }
 

@@ -36,6 +36,12 @@ public:
     // Creates the directory (private to the player) if needed.
     static Claim claim(const std::filesystem::path& dir);
 
+    // Deletes `dir` with all it holds when the process that claimed it is gone: its lock file
+    // is free and still names a pid (a holder that lets go clears it). The lock is held while
+    // the folder is deleted, so no process can claim it meanwhile. For throw-away data
+    // directories whose owner was killed before it could delete its own. Answers whether it did.
+    static bool removeIfAbandoned(const std::filesystem::path& dir);
+
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
     ~DataDirLock();

@@ -8,10 +8,12 @@
 #include "platform/core/saved_store.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -49,6 +51,83 @@ const T* lookup(const SavedStore::Values& values, std::string_view key) {
 
 }  // namespace
 
+// The write-out journal ($BUSLINE_STORE_JOURNAL). Before a write-out starts it appends
+//   write <pid> <n> <entries>
+// with every value the write-out puts in place, in key order, each entry `<key>=i<int>`,
+// `<key>=f<the float's bits in hex>` or `<key>=s<string>`, keys and strings with every byte
+// outside [A-Za-z0-9_.-] written %XX; and once the text is in place
+//   done <pid> <n>
+// n counts this store's write-outs from 1. Each line goes out in one write(2) on an O_APPEND
+// descriptor, so that copies of the game on one journal keep their order and a process killed
+// at any moment leaves whole lines, but for a last one without its newline.
+class StoreJournal {
+public:
+    // The journal $BUSLINE_STORE_JOURNAL names, or none.
+    static std::unique_ptr<StoreJournal> open(Log& log) {
+        const char* path = std::getenv("BUSLINE_STORE_JOURNAL");
+        if (!path || !*path)
+            return nullptr;
+        const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0) {
+            log.warning(fmt::format("saved store: cannot open the write-out journal {} ({})", path, std::strerror(errno)));
+            return nullptr;
+        }
+        return std::unique_ptr<StoreJournal>(new StoreJournal(fd));
+    }
+    ~StoreJournal() { ::close(fd_); }
+    StoreJournal(const StoreJournal&) = delete;
+    StoreJournal& operator=(const StoreJournal&) = delete;
+
+    void writing(const SavedStore::Values& values) {
+        ++count_;
+        line_ = fmt::format("write {} {}", pid_, count_);
+        for (const auto& [key, value] : values) {
+            line_ += ' ';
+            escape(key);
+            if (const auto* i = std::get_if<std::int32_t>(&value)) {
+                line_ += fmt::format("=i{}", *i);
+            } else if (const auto* f = std::get_if<float>(&value)) {
+                line_ += fmt::format("=f{:08x}", std::bit_cast<std::uint32_t>(*f));
+            } else {
+                line_ += "=s";
+                escape(std::get<std::string>(value));
+            }
+        }
+        line_ += '\n';
+        put();
+    }
+    void written() {
+        line_ = fmt::format("done {} {}\n", pid_, count_);
+        put();
+    }
+
+private:
+    explicit StoreJournal(int fd) : fd_(fd), pid_(::getpid()) {}
+    void escape(std::string_view text) {
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' || b == '.' || b == '-')
+                line_ += c;
+            else
+                line_ += fmt::format("%{:02X}", b);
+        }
+    }
+    void put() {
+        for (std::size_t at = 0; at < line_.size();) {
+            const ssize_t n = ::write(fd_, line_.data() + at, line_.size() - at);
+            if (n < 0 && errno != EINTR)
+                return;  // a journal that cannot be written leaves the store as it is
+            if (n > 0)
+                at += static_cast<std::size_t>(n);
+        }
+    }
+
+    int fd_;
+    long pid_;
+    long count_ = 0;
+    std::string line_;
+};
+
 SavedStore::SavedStore(Log& log) : log_(log), textCache_(std::make_unique<StoreTextCache>()) {}
 
 SavedStore::SavedStore(Log& log, std::filesystem::path dataDir)
@@ -76,6 +155,7 @@ SavedStore::SavedStore(Log& log, std::filesystem::path dataDir)
                 fmt::format("saved store: {}; another copy of the game on {} would go unnoticed", claim.problem, dir_.string()));
         for (const fs::path& path : out_->removeStaleTemporaries())
             log_.debug(fmt::format("saved store: removed leftover {}", path.string()));
+        journal_ = StoreJournal::open(log_);
     }
     load();
 }
@@ -263,7 +343,11 @@ void SavedStore::writeOut(bool durableNow) {
         dirty_ = false;
         return;
     }
+    if (journal_)
+        journal_->writing(values_);
     const DurableFile::Outcome outcome = out_->write(text_, durableNow);
+    if (journal_ && outcome.inPlace)
+        journal_->written();
     writtenKnown_ = outcome.inPlace && !outcome.failure.what;
     if (writtenKnown_)
         written_.swap(text_);  // text_ is formatted afresh next time

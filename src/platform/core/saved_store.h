@@ -19,6 +19,7 @@
 namespace engine {
 
 class Log;
+class StoreJournal;
 class StoreTextCache;
 
 // Saved integers are 32-bit. Raising or lowering one goes through this: the sum is taken
@@ -39,6 +40,11 @@ constexpr std::int32_t wrappingAdd(std::int32_t value, std::int64_t by) {
 // entry that cannot be read (a number out of range, a value of the wrong shape) is skipped
 // with one line and the rest kept. The store claims its directory (DataDirLock): with another
 // process on it, the values are read but nothing is written.
+//
+// The write-out journal, off unless $BUSLINE_STORE_JOURNAL names a file when a store on disk
+// starts: each write-out appends one line with the values it is about to put in place, and
+// one more once they are there (the format is in saved_store.cpp). The tests that kill the
+// game at random moments read it to know what each frame committed.
 class SavedStore {
 public:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -110,7 +116,8 @@ private:
     std::unique_ptr<StoreTextCache> textCache_;
     // Write-out failures already logged (what, errno); cleared by the next success.
     std::vector<std::pair<std::string, int>> reportedFailures_;
-    std::optional<DurableFile> out_;  // writes file_; none for an in-memory store
+    std::optional<DurableFile> out_;         // writes file_; none for an in-memory store
+    std::unique_ptr<StoreJournal> journal_;  // none unless asked for
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1102,6 +1104,35 @@ TEST_F(SavedStoreTest, AnotherProcessOnTheDirectoryKeepsItUntilItDies) {
     }
     EXPECT_TRUE(free.lines().empty());
     EXPECT_EQ(SavedStore(free, dir()).getInt("coins"), 11);
+}
+
+// The holder of a directory writes its pid into the lock file only once it has the lock, over
+// that of the copy before it: a copy refused in that moment must not name the process before,
+// which is gone, as the one using the directory. Nor does a holder that let go leave its pid.
+TEST_F(SavedStoreTest, ARefusedCopyNeverNamesAProcessThatIsGone) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+    const fs::path lock = dir() / DataDirLock::kFileName;
+    writeText(lock, fmt::format("{}\n", gone));
+    // Held as the next holder holds it before it has written its pid.
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const auto claim = DataDirLock::claim(dir());
+    EXPECT_TRUE(claim.inUse);
+    EXPECT_EQ(claim.problem, fmt::format("the data directory {} is in use by another copy of the game", dir().string()));
+    ::close(held);
+
+    {
+        const auto mine = DataDirLock::claim(dir());
+        ASSERT_TRUE(mine.lock) << mine.problem;
+        EXPECT_EQ(readText(lock), fmt::format("{}\n", ::getpid()));
+    }
+    EXPECT_EQ(readText(lock), "");
 }
 
 TEST(SavedStoreLocation, ResolveDataDirPrecedence) {
