@@ -1,7 +1,5 @@
 #include "monkey/monkey.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -11,6 +9,8 @@
 #include <optional>
 #include <random>
 #include <sstream>
+
+#include <stdlib.h>
 
 #include <fmt/format.h>
 
@@ -56,8 +56,7 @@ const std::vector<Start>& starts() {
         {"menu-parking-levels",
          "store int start 1\nstore int TypeToPlay 1\nstore int ParkingDayLevelsCompleted 6\nload 1\n"
          "call sceneSwitchManager.turnOnModule 3"},
-        {"drive-day",
-         "store int TypeToPlay 0\nstore int ModeToPlay 0\nstore int LevelToPlay 1\nstore int TotalCash 400\nload 2"},
+        {"drive-day", "store int TypeToPlay 0\nstore int ModeToPlay 0\nstore int LevelToPlay 1\nstore int TotalCash 400\nload 2"},
         {"drive-autumn", "store int TypeToPlay 0\nstore int ModeToPlay 1\nstore int LevelToPlay 4\nload 2"},
         {"drive-snow", "store int TypeToPlay 0\nstore int ModeToPlay 2\nstore int LevelToPlay 7\nstore int TotalCash 90\nload 2"},
         {"drive-night", "store int TypeToPlay 0\nstore int ModeToPlay 3\nstore int LevelToPlay 2\nload 4"},
@@ -189,8 +188,21 @@ private:
 // What the monkey types into fields: ordinary names, nothing, the field's limits, and text
 // no keyboard should produce.
 const std::vector<std::string> kTexts = {
-    "Ana", "", " ", "Bus Driver 42", std::string(300, 'W'), "\xC3\xA9l\xC3\xA8ve \xE2\x9C\x93", "\xF0\x9F\x9A\x8C\xF0\x9F\x9A\x8C",
-    "\xff\xfe\x80", std::string("nul\0byte", 8), "\x1b[2J\r\n\t", "%s%n{}{0}", "\xE2\x80\xAE" "evil", "-2147483648", "1e309",
+    "Ana",
+    "",
+    " ",
+    "Bus Driver 42",
+    std::string(300, 'W'),
+    "\xC3\xA9l\xC3\xA8ve \xE2\x9C\x93",
+    "\xF0\x9F\x9A\x8C\xF0\x9F\x9A\x8C",
+    "\xff\xfe\x80",
+    std::string("nul\0byte", 8),
+    "\x1b[2J\r\n\t",
+    "%s%n{}{0}",
+    "\xE2\x80\xAE"
+    "evil",
+    "-2147483648",
+    "1e309",
 };
 
 // The keys a player may press: every key the game binds, and the ones front ends hand over
@@ -508,7 +520,8 @@ private:
                                static_cast<float>(uniform(0, app::headless::kScreenSize.y))};
             std::string on;
             if (!selectables_.empty() && chance(0.7)) {
-                if (engine::Selectable* s = pick(selectables_).get(); s && engine::screenPointOf(s->gameObject(), app::headless::kScreenSize, at))
+                if (engine::Selectable* s = pick(selectables_).get();
+                    s && engine::screenPointOf(s->gameObject(), app::headless::kScreenSize, at))
                     on = " on " + s->gameObject().path();
             }
             const int held = between(1, frames);
@@ -710,8 +723,8 @@ private:
             if (it == back.end())
                 return fail(fmt::format("the saved store lost \"{}\" (held {})", key, valueText(value)));
             if (!sameValue(it->second, value))
-                return fail(fmt::format("the saved store reads \"{}\" back as {}, the game held {}", key,
-                                        valueText(it->second), valueText(value)));
+                return fail(fmt::format("the saved store reads \"{}\" back as {}, the game held {}", key, valueText(it->second),
+                                        valueText(value)));
         }
         if (back.size() != store.values().size())
             fail(fmt::format("the saved store reads back {} entries, the game holds {}", back.size(), store.values().size()));
@@ -726,8 +739,7 @@ private:
         auto* net = engine_->system<engine::ads::AdNetwork>();
         // The front end's pause is a way on too: Escape lifts it.
         const bool way = !buttons_.empty() || !values_.empty() || !fields_.empty() || (net && net->showing()) ||
-                         !engine::KeyHandlers::current().handlerOf(engine::KeyAction::Pause).empty() ||
-                         player_->frontEndPaused();
+                         !engine::KeyHandlers::current().handlerOf(engine::KeyAction::Pause).empty() || player_->frontEndPaused();
         if (way) {
             noWayFrames_ = 0;
             return;
@@ -738,13 +750,14 @@ private:
             for (const auto& ref : selectables_)
                 if (engine::Selectable* sel = ref.get(); sel && shown.size() < 600)
                     shown += fmt::format("\n    {} ({})", sel->gameObject().path(),
-                                         !sel->enabled()       ? "disabled"
+                                         !sel->enabled()      ? "disabled"
                                          : !sel->interactable ? "not interactable"
                                                               : "blocked by a CanvasGroup");
             trace("on screen, not pressable:" + (shown.empty() ? std::string(" nothing") : shown));
-            fail(fmt::format("the player has had no way on for {:.1f} s: nothing pressable, no Escape the game answers, no ad "
-                             "to close (time scale {})",
-                             static_cast<double>(noWayFrames_) / kFps, engine_->time().timeScale));
+            fail(
+                fmt::format("the player has had no way on for {:.1f} s: nothing pressable, no Escape the game answers, no ad "
+                            "to close (time scale {})",
+                            static_cast<double>(noWayFrames_) / kFps, engine_->time().timeScale));
         }
     }
 

@@ -47,8 +47,8 @@ TEST_P(MonkeyTest, RandomInputKeepsTheGameSound) {
     std::map<std::string, long long> scenes, actions;
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         const std::string replay =
-            fmt::format("replay: BUSLINE_MONKEY_SEED={} BUSLINE_MONKEY_FRAMES={} test_monkey --gtest_filter='*/{}'", seed,
-                        frames, start->name);
+            fmt::format("replay: BUSLINE_MONKEY_SEED={} BUSLINE_MONKEY_FRAMES={} test_monkey --gtest_filter='*/{}'", seed, frames,
+                        start->name);
         SCOPED_TRACE(replay);
         monkey::Outcome out = monkey::run(*start, {seed, frames, {}, std::getenv("BUSLINE_MONKEY_TRACE") ? &std::cout : nullptr});
         steps += out.steps;
@@ -66,9 +66,10 @@ TEST_P(MonkeyTest, RandomInputKeepsTheGameSound) {
     std::string where, what;
     for (const auto& [scene, n] : scenes) where += fmt::format(" {} {}", scene, n);
     for (const auto& [action, n] : actions) what += fmt::format(" {} {}", action, n);
-    std::cout << fmt::format("monkey {}: seeds {}..{} x {} frames, {} frames and {} steps run, {} faults; frames by scene:{}; "
-                             "actions:{}\n",
-                             start->name, first, last, frames, ran, steps, faults, where, what);
+    std::cout << fmt::format(
+        "monkey {}: seeds {}..{} x {} frames, {} frames and {} steps run, {} faults; frames by scene:{}; "
+        "actions:{}\n",
+        start->name, first, last, frames, ran, steps, faults, where, what);
 }
 
 std::vector<std::string> startNames() {
