@@ -96,6 +96,23 @@ TEST_F(Purchase, TheLastBusCannotBeSteppedPast) {
     EXPECT_EQ(getInt("BusToPlay"), 3);
 }
 
+// The garage opens on bus 0 with its arrows as the scene left them, so the left arrow may
+// still take a press there: the shown bus stays in the list at either end, and Play never
+// hands the level a bus it does not have.
+TEST_F(Purchase, AnArrowPressedAtEitherEndKeepsTheShownBus) {
+    openBrowser();
+    ASSERT_TRUE(component<engine::Button>("/garage/left").interactable);
+    browser().onPreviousButtonClick();
+    EXPECT_EQ(getInt("BusToPlay"), 0);
+    EXPECT_FALSE(component<engine::Button>("/garage/left").interactable);
+    browser().onPlayButtonClick();
+    EXPECT_EQ(getInt("BusToPlayInGame"), 0);
+    showBus(3);
+    browser().onNextButtonClick();
+    EXPECT_EQ(getInt("BusToPlay"), 3);
+    EXPECT_EQ(errors(), 0u);
+}
+
 class TwoBusSelector : public menus_tests::MenuTest {
 protected:
     void openSelector() {
