@@ -63,6 +63,15 @@ const std::vector<Start>& starts() {
         {"drive-beach", "store int TypeToPlay 0\nstore int ModeToPlay 4\nstore int LevelToPlay 0\nload 6"},
         {"park", "store int TypeToPlay 1\nstore int ParkingLevelToPlay 3\nstore int BusToPlayInGame 1\nload 3"},
         {"handoff", "store int TypeToPlay 0\nstore int ModeToPlay 0\nstore int LevelToPlay 3\nload 5"},
+        // A toll post passed (its charge comes two seconds later, the balance too low for
+        // it) and a fuel pump touched (its panel offers the paid refill).
+        {"drive-toll",
+         "store int TypeToPlay 0\nstore int ModeToPlay 0\nstore int LevelToPlay 5\nstore int DayLevelsCompleted 5\n"
+         "store int TotalCash 30\nload 2\nframes 60\ncall GameManager.onStartGameObjectiveOkButtonClick\n"
+         "enter CheckPost\nleave CheckPost"},
+        {"drive-fuel",
+         "store int TypeToPlay 0\nstore int ModeToPlay 0\nstore int LevelToPlay 7\nstore int TotalCash 500\nload 2\n"
+         "frames 60\ncall GameManager.onStartGameObjectiveOkButtonClick\ntouch tag:Fuelpump"},
         // The level's end panels, reached as the level itself reaches them.
         {"drive-complete",
          "store int TypeToPlay 0\nstore int ModeToPlay 0\nstore int LevelToPlay 9\nstore int DayLevelsCompleted 9\n"
@@ -265,9 +274,6 @@ public:
         } catch (const std::exception& e) {
             fail(fmt::format("the start {} did not run: {}", start_.name, e.what()));
         }
-        balance_ = cash();
-        owned_ = watchedKeys();
-        recipeDone_ = true;
         while (out_.faults.empty() && out_.frames < options_.frames) step();
         player_.reset();
         engine_.reset();
@@ -303,6 +309,9 @@ private:
                     store.setFloat(t[2].text, std::stof(t[3].text));
                 else
                     store.setString(t[2].text, t[3].text);
+                // The start's own writes are where the coins stand, not a change to explain.
+                balance_ = cash();
+                owned_ = watchedKeys();
             } else if (cmd == "load") {
                 need(2);
                 const int index = std::stoi(t[1].text);
@@ -329,9 +338,21 @@ private:
                 auto spec = app::headless::parseField(t, at, 2, engine_->registry());
                 app::headless::FieldAccess field(spec, app::headless::Lookup(*engine_));
                 field.setText(t[2]);
+            } else if (cmd == "enter" || cmd == "leave" || cmd == "touch") {
+                need(2);
+                auto target = app::headless::parseTarget(t[1], false, engine_->registry());
+                app::headless::Resolved r = app::headless::Lookup(*engine_).resolve(target);
+                if (cmd == "touch") {
+                    player_->touch(target.written, r);
+                } else {
+                    auto o = cmd == "enter" ? player_->enter(target.written, r) : player_->leave(target.written, r);
+                    if (!o.ok)
+                        throw std::runtime_error(fmt::format("expected {}, got {}", o.expected, o.got));
+                }
             } else {
                 throw std::runtime_error(fmt::format("unknown recipe line \"{}\"", line));
             }
+            checkCoins();
         }
     }
 
@@ -642,7 +663,7 @@ private:
     }
 
     void checkCoins() {
-        if (!recipeDone_ || !engine_ || !out_.faults.empty())
+        if (!engine_ || !out_.faults.empty())
             return;
         const std::int32_t now = cash();
         auto owned = watchedKeys();
@@ -677,6 +698,7 @@ private:
                 unchecked = unchecked || !s.checked;
             }
         }
+        ++out_.coinReasons[(reasons.empty() ? std::string() : reasons + (flipped.empty() ? "" : ", ")) + flipped];
         if (sign > 0 && social > 0 && !any) {
             if (delta != std::int64_t{kSocialCoins} * social)
                 fail(fmt::format("the social buttons paid {} coins for {} ({} each is their reward)", delta, flipped,
@@ -778,7 +800,6 @@ private:
     std::vector<Seen> seen_;
     std::map<std::string, std::int32_t, std::less<>> owned_;
     std::int32_t balance_ = 0;
-    bool recipeDone_ = false;
     long long noWayFrames_ = 0;
 };
 

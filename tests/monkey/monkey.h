@@ -50,11 +50,12 @@ struct Options {
 };
 
 struct Outcome {
-    std::vector<std::string> faults;             // each with the frame, the scene and the last actions
-    long long frames = 0;                        // frames run after the start's recipe
-    long long steps = 0;                         // actions taken
-    std::map<std::string, long long> perScene;   // frames run in each scene, by scene name
-    std::map<std::string, long long> perAction;  // actions taken, by kind
+    std::vector<std::string> faults;               // each with the frame, the scene and the last actions
+    long long frames = 0;                          // frames run after the start's recipe
+    long long steps = 0;                           // actions taken
+    std::map<std::string, long long> perScene;     // frames run in each scene, by scene name
+    std::map<std::string, long long> perAction;    // actions taken, by kind
+    std::map<std::string, long long> coinReasons;  // coin changes checked, by the reasons seen with them
 };
 
 // Runs the monkey from `start` in a fresh game on a fresh data directory (removed after).

@@ -44,7 +44,7 @@ TEST_P(MonkeyTest, RandomInputKeepsTheGameSound) {
     if (auto one = fromEnvironment("BUSLINE_MONKEY_SEED"))
         first = last = *one;
     long long steps = 0, ran = 0, faults = 0;
-    std::map<std::string, long long> scenes, actions;
+    std::map<std::string, long long> scenes, actions, coins;
     for (std::uint64_t seed = first; seed <= last; ++seed) {
         const std::string replay =
             fmt::format("replay: BUSLINE_MONKEY_SEED={} BUSLINE_MONKEY_FRAMES={} test_monkey --gtest_filter='*/{}'", seed, frames,
@@ -54,6 +54,7 @@ TEST_P(MonkeyTest, RandomInputKeepsTheGameSound) {
         steps += out.steps;
         for (const auto& [scene, n] : out.perScene) scenes[scene] += n;
         for (const auto& [action, n] : out.perAction) actions[action] += n;
+        for (const auto& [reason, n] : out.coinReasons) coins[reason] += n;
         ran += out.frames;
         for (const std::string& f : out.faults) {
             ADD_FAILURE() << "seed " << seed << ", " << f;
@@ -66,10 +67,12 @@ TEST_P(MonkeyTest, RandomInputKeepsTheGameSound) {
     std::string where, what;
     for (const auto& [scene, n] : scenes) where += fmt::format(" {} {}", scene, n);
     for (const auto& [action, n] : actions) what += fmt::format(" {} {}", action, n);
+    std::string paid;
+    for (const auto& [reason, n] : coins) paid += fmt::format(" [{}] {}", reason, n);
     std::cout << fmt::format(
         "monkey {}: seeds {}..{} x {} frames, {} frames and {} steps run, {} faults; frames by scene:{}; "
-        "actions:{}\n",
-        start->name, first, last, frames, ran, steps, faults, where, what);
+        "actions:{}; coin changes:{}\n",
+        start->name, first, last, frames, ran, steps, faults, where, what, paid.empty() ? " none" : paid);
 }
 
 std::vector<std::string> startNames() {
