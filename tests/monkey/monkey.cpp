@@ -245,9 +245,30 @@ public:
     Outcome run() {
         if (dir_.path().empty())
             return fail("cannot make a temporary data directory"), std::move(out_);
+        launch();
+        keys_ = monkeyKeys();
+
+        try {
+            runRecipe();
+        } catch (const std::exception& e) {
+            fail(fmt::format("the start {} did not run: {}", start_.name, e.what()));
+        }
+        while (out_.faults.empty() && out_.frames < options_.frames) step();
+        player_.reset();
+        engine_.reset();
+        return std::move(out_);
+    }
+
+private:
+    static constexpr double kFps = 60;
+
+    // ------------------------------------------------------------ the game
+
+    // A fresh game (a process start) on the run's data directory.
+    void launch() {
         engine::EngineConfig config;
         config.dataDir = dir_.path();
-        config.seed = options_.seed;
+        config.seed = options_.seed + static_cast<std::uint64_t>(launches_++);
         config.echoLog = false;
         engine_ = app::makeEngine(std::move(config));
         engine_->log().setListener([this](const engine::LogLine& l) { noteLog(l); });
@@ -267,21 +288,32 @@ public:
         player_ = std::make_unique<app::headless::Player>(
             *engine_, kFps, [this] { frame(); }, [](const std::string&) {});
         setUpAds();
-        keys_ = monkeyKeys();
-
-        try {
-            runRecipe();
-        } catch (const std::exception& e) {
-            fail(fmt::format("the start {} did not run: {}", start_.name, e.what()));
-        }
-        while (out_.faults.empty() && out_.frames < options_.frames) step();
-        player_.reset();
-        engine_.reset();
-        return std::move(out_);
     }
 
-private:
-    static constexpr double kFps = 60;
+    // The player quits the game and starts it again: what it held must come back from the
+    // store, and the game must boot from whatever state the run left it in.
+    void relaunch(int frames) {
+        const engine::SavedStore::Values held = engine_->store().values();
+        seen_.clear();
+        player_.reset();
+        engine_.reset();  // quits: the store is written out
+        launch();
+        for (const auto& [key, value] : held) {
+            const auto& back = engine_->store().values();
+            auto it = back.find(key);
+            if (it == back.end() || !sameValue(it->second, value))
+                return fail(fmt::format("after a restart the store holds {} for \"{}\", the game held {}",
+                                        it == back.end() ? std::string("nothing") : valueText(it->second), key, valueText(value)));
+        }
+        if (engine_->store().values().size() != held.size())
+            return fail(fmt::format("after a restart the store holds {} entries, the game held {}",
+                                    engine_->store().values().size(), held.size()));
+        balance_ = cash();
+        owned_ = watchedKeys();
+        if (!engine_->scenes().loadNow(0))
+            return fail("after a restart the boot scene did not load");
+        runFrames(frames);
+    }
 
     // ------------------------------------------------------------ the start
 
@@ -468,6 +500,9 @@ private:
         auto* net = engine_->system<engine::ads::AdNetwork>();
         const bool adOnScreen = net && net->showing();
         int roll = between(0, 99);
+        // A full-screen ad covers the game: the player can only close it, wait, or leave the app.
+        if (adOnScreen && roll < 92)
+            roll = chance(0.5) ? 92 : 99;
         if (roll < 30 && !buttons_.empty()) {
             engine::Button* b = pick(buttons_).get();
             note("press " + b->gameObject().path());
@@ -582,6 +617,10 @@ private:
             runFrames(frames);
             net->appForeground();
             return runFrames(1);
+        }
+        if (roll < 98 && chance(0.5)) {
+            note("restart");
+            return relaunch(frames);
         }
         note(fmt::format("wait {} frames", frames));
         runFrames(frames);
@@ -801,6 +840,7 @@ private:
     std::map<std::string, std::int32_t, std::less<>> owned_;
     std::int32_t balance_ = 0;
     long long noWayFrames_ = 0;
+    int launches_ = 0;
 };
 
 }  // namespace
