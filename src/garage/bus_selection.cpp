@@ -153,7 +153,8 @@ void BusSelection::UnlockingLines() {
 void BusSelection::onBuyButtonClick() {
     const int bus = shownBus();
     const int price = priceOf(bus);
-    if (price == 0)
+    // A bus already owned (its buy button still under the success panel) is not bought again.
+    if (price == 0 || stored(keys::busPurchased(bus)) == 1)
         return;
     if (stored(keys::TotalCash) < price) {
         // The balance is never taken below zero here.

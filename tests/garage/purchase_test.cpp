@@ -89,6 +89,20 @@ TEST_F(Purchase, ABoughtBusShowsAsOwnedAfterTheSuccessPanel) {
     EXPECT_EQ(getInt("BusToPlayInGame"), 1);
 }
 
+// The buy button stays on screen behind the success panel until its OK is pressed: a
+// second press there buys nothing and takes no coins.
+TEST_F(Purchase, AnOwnedBusIsNotBoughtAgain) {
+    setInt("TotalCash", 7000);
+    openBrowser();
+    showBus(1);
+    browser().onBuyButtonClick();
+    EXPECT_EQ(cash(), 4000);
+    browser().onBuyButtonClick();
+    EXPECT_EQ(cash(), 4000);
+    EXPECT_EQ(text("/coins1"), "4000");
+    EXPECT_EQ(getInt("Bus1Purchased"), 1);
+}
+
 TEST_F(Purchase, TheLastBusCannotBeSteppedPast) {
     openBrowser();
     showBus(3);
