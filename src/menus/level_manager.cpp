@@ -113,6 +113,13 @@ void LevelManager::OnLevelButtonClickNight(int levelToPlay) {
 }
 
 void LevelManager::Dumyfunlvl() {
+    // A driving launch after the player has chosen parking (the Get Ready window of a
+    // launch they left is still up) would open a driving scene that has no parking level.
+    if (stored(keys::TypeToPlay) != static_cast<std::int32_t>(LevelType::Driving)) {
+        engine::logWarning("LevelManager: a driving level's launch while \"TypeToPlay\" holds " +
+                           std::to_string(stored(keys::TypeToPlay)) + "; the level stays unlaunched");
+        return;
+    }
     sceneSwitchManager& m = menu();
     const std::int32_t mode = stored(keys::ModeToPlay);
     switch (mode) {

@@ -160,6 +160,19 @@ TEST_F(LevelList, AnAutumnLaunchGoesThroughTheHandOffSceneLikeDayAndSnow) {
     EXPECT_EQ(scene(), 5);
 }
 
+// The Get Ready window of a driving launch the player left stays up; pressed once they
+// have chosen parking, its GO launches nothing rather than a driving scene with no
+// parking level in it.
+TEST_F(LevelList, ADrivingLaunchAfterParkingWasChosenLaunchesNothing) {
+    setInt("TypeToPlay", 1);
+    openList();
+    LevelManager::instance->Dumyfunlvl();
+    EXPECT_FALSE(menu().mainmenu_to_gameplay || menu().mainmenu_to_gameplayNight || menu().mainmenu_to_gameplayBeach);
+    EXPECT_TRUE(active("/list"));
+    EXPECT_FALSE(active("/panel"));
+    EXPECT_EQ(errors(), 0u);
+}
+
 TEST_F(LevelList, AModeNoSceneCanPlayLeavesTheListOpenWithOneErrorLine) {
     openList();
     setInt("ModeToPlay", 7);
