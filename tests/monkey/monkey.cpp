@@ -303,7 +303,8 @@ private:
             auto it = back.find(key);
             if (it == back.end() || !sameValue(it->second, value))
                 return fail(fmt::format("after a restart the store holds {} for \"{}\", the game held {}",
-                                        it == back.end() ? std::string("nothing") : valueText(it->second), key, valueText(value)));
+                                        it == back.end() ? std::string("nothing") : valueText(it->second), key,
+                                        valueText(value)));
         }
         if (engine_->store().values().size() != held.size())
             return fail(fmt::format("after a restart the store holds {} entries, the game held {}",

@@ -1,7 +1,8 @@
 // The monkey over every scene of the game: a few seeds each, a fixed number of frames.
 //
 //   BUSLINE_MONKEY_SEED=N     runs that one seed (to replay a failure)
-//   BUSLINE_MONKEY_SEEDS=N    runs seeds 1 to N (a longer run: scripts/monkey)
+//   BUSLINE_MONKEY_SEEDS=N    runs N seeds (a longer run: scripts/monkey), from
+//   BUSLINE_MONKEY_FIRST_SEED=S   (default 1)
 //   BUSLINE_MONKEY_FRAMES=F   frames per seed
 //   BUSLINE_MONKEY_TRACE=1    prints every action, scene load and log line
 #include "monkey/monkey.h"
@@ -40,7 +41,8 @@ TEST_P(MonkeyTest, RandomInputKeepsTheGameSound) {
     const monkey::Start* start = monkey::findStart(GetParam());
     ASSERT_NE(start, nullptr);
     const long long frames = static_cast<long long>(fromEnvironment("BUSLINE_MONKEY_FRAMES").value_or(kFrames));
-    std::uint64_t first = 1, last = fromEnvironment("BUSLINE_MONKEY_SEEDS").value_or(kSeeds);
+    std::uint64_t first = fromEnvironment("BUSLINE_MONKEY_FIRST_SEED").value_or(1);
+    std::uint64_t last = first + fromEnvironment("BUSLINE_MONKEY_SEEDS").value_or(kSeeds) - 1;
     if (auto one = fromEnvironment("BUSLINE_MONKEY_SEED"))
         first = last = *one;
     long long steps = 0, ran = 0, faults = 0;
