@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr long long kFrames = 450;  // per seed in CI: seven and a half seconds of play
+constexpr long long kFrames = 600;  // per seed in CI: ten seconds of play
 constexpr std::uint64_t kSeeds = 3;
 
 std::optional<unsigned long long> fromEnvironment(const char* name) {
