@@ -93,8 +93,8 @@ const Start* findStart(std::string_view name) {
     return nullptr;
 }
 
-// Lines bad input must log. Kept short: each is a line the game writes on purpose when the
-// player's input is refused.
+// Lines bad input must log, as parts of the line. None so far: every input the monkey
+// gives that the game refuses is refused with a warning at most.
 const std::vector<std::string_view> kAllowedErrors = {};
 
 namespace {
