@@ -368,8 +368,8 @@ private:
             } else if (cmd == "set") {
                 need(3);
                 std::size_t at = 1;
-                auto spec = app::headless::parseField(t, at, 2, engine_->registry());
-                app::headless::FieldAccess field(spec, app::headless::Lookup(*engine_));
+                auto named = app::headless::parseField(t, at, 2, engine_->registry());
+                app::headless::FieldAccess field(named, app::headless::Lookup(*engine_));
                 field.setText(t[2]);
             } else if (cmd == "enter" || cmd == "leave" || cmd == "touch") {
                 need(2);
