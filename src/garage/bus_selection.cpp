@@ -1,5 +1,7 @@
 #include "garage/bus_selection.h"
 
+#include <algorithm>
+
 #include "platform/services/application.h"
 
 #include "menus/menu_rewards.h"
@@ -81,10 +83,15 @@ void BusSelection::onEnable() {
 // ---------------------------------------------------------------- stepping and the lock
 
 void BusSelection::step(int by) {
-    store(keys::BusToPlay, engine::wrappingAdd(shownBus(), by));
+    const int last = static_cast<int>(busOneTextures.size()) - 1;
+    // The garage opens on bus 0 with its arrows as the scene left them, so an arrow may
+    // take a press at either end: the shown bus stays in the list.
+    std::int32_t next = engine::wrappingAdd(shownBus(), by);
+    if (last >= 0)
+        next = std::clamp(next, 0, last);
+    store(keys::BusToPlay, next);
     const int bus = shownBus();
     showTexture(busOneMaterial, pickAt(busOneTextures, bus, "busOneTextures", kBusToPlay));
-    const int last = static_cast<int>(busOneTextures.size()) - 1;
     if (bus == 0) {
         setInteractable(leftArrowButton, false);
     } else if (bus == last) {
@@ -146,7 +153,8 @@ void BusSelection::UnlockingLines() {
 void BusSelection::onBuyButtonClick() {
     const int bus = shownBus();
     const int price = priceOf(bus);
-    if (price == 0)
+    // A bus already owned (its buy button still under the success panel) is not bought again.
+    if (price == 0 || stored(keys::busPurchased(bus)) == 1)
         return;
     if (stored(keys::TotalCash) < price) {
         // The balance is never taken below zero here.

@@ -272,7 +272,12 @@ void GameManager::DoorCloseBtn() {
 }
 
 void GameManager::toggleDoors() {
-    if (busController().door().deref().isPlaying(kDoorOpenState))
+    // The doors key may come in the level's first frame, before the bus's fittings have
+    // registered (they do when their scene starts): there are no doors to work yet.
+    BusFittings* fittings = level::busFittings.get();
+    if (!fittings)
+        return;
+    if (fittings->door().deref().isPlaying(kDoorOpenState))
         DoorCloseBtn();
     else
         DoorOpenBtn();

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kDrivingReturnModule = 2;
 constexpr int kParkingReturnModule = 4;
+// The list's animation that ends in a driving level's launch (Dumyfunlvl, bound in the scene).
+constexpr const char* kListLaunchState = "lvlAnim";
 
 sceneSwitchManager& menu() {
     return sceneSwitchManager::instance.deref();
@@ -73,6 +75,11 @@ void LevelManager::onEnable() {
 }
 
 void LevelManager::onDisable() {
+    // A launch the player left before the list's animation fired it is dropped: the
+    // animator keeps its state while the list is off and would launch it, whatever the
+    // player chose meanwhile, as soon as the list opened again.
+    if (auto* animator = lvlcanvas.get(); animator && animator->isPlaying(kListLaunchState))
+        animator->rebind();
     for (const auto& panel : levelsBasedOnModes) setActive(panel, false);
     for (const auto& panel : parkingLevelsBasedOnModes) setActive(panel, false);
     // The list has closed (its module went off): the hall it hid comes back for the
@@ -90,7 +97,7 @@ void LevelManager::chooseDrivingLevel(int levelToPlay) {
     playClickSword();
     // The launch itself (Dumyfunlvl) follows the canvas animation.
     if (auto* animator = lvlcanvas.get())
-        animator->play("lvlAnim");
+        animator->play(kListLaunchState);
 }
 
 void LevelManager::OnLevelButtonClick(int levelToPlay) {
@@ -106,6 +113,13 @@ void LevelManager::OnLevelButtonClickNight(int levelToPlay) {
 }
 
 void LevelManager::Dumyfunlvl() {
+    // A driving launch after the player has chosen parking (the Get Ready window of a
+    // launch they left is still up) would open a driving scene that has no parking level.
+    if (stored(keys::TypeToPlay) != static_cast<std::int32_t>(LevelType::Driving)) {
+        engine::logWarning("LevelManager: a driving level's launch while \"TypeToPlay\" holds " +
+                           std::to_string(stored(keys::TypeToPlay)) + "; the level stays unlaunched");
+        return;
+    }
     sceneSwitchManager& m = menu();
     const std::int32_t mode = stored(keys::ModeToPlay);
     switch (mode) {

@@ -89,11 +89,42 @@ TEST_F(Purchase, ABoughtBusShowsAsOwnedAfterTheSuccessPanel) {
     EXPECT_EQ(getInt("BusToPlayInGame"), 1);
 }
 
+// The buy button stays on screen behind the success panel until its OK is pressed: a
+// second press there buys nothing and takes no coins.
+TEST_F(Purchase, AnOwnedBusIsNotBoughtAgain) {
+    setInt("TotalCash", 7000);
+    openBrowser();
+    showBus(1);
+    browser().onBuyButtonClick();
+    EXPECT_EQ(cash(), 4000);
+    browser().onBuyButtonClick();
+    EXPECT_EQ(cash(), 4000);
+    EXPECT_EQ(text("/coins1"), "4000");
+    EXPECT_EQ(getInt("Bus1Purchased"), 1);
+}
+
 TEST_F(Purchase, TheLastBusCannotBeSteppedPast) {
     openBrowser();
     showBus(3);
     EXPECT_FALSE(component<engine::Button>("/garage/right").interactable);
     EXPECT_EQ(getInt("BusToPlay"), 3);
+}
+
+// The garage opens on bus 0 with its arrows as the scene left them, so the left arrow may
+// still take a press there: the shown bus stays in the list at either end, and Play never
+// hands the level a bus it does not have.
+TEST_F(Purchase, AnArrowPressedAtEitherEndKeepsTheShownBus) {
+    openBrowser();
+    ASSERT_TRUE(component<engine::Button>("/garage/left").interactable);
+    browser().onPreviousButtonClick();
+    EXPECT_EQ(getInt("BusToPlay"), 0);
+    EXPECT_FALSE(component<engine::Button>("/garage/left").interactable);
+    browser().onPlayButtonClick();
+    EXPECT_EQ(getInt("BusToPlayInGame"), 0);
+    showBus(3);
+    browser().onNextButtonClick();
+    EXPECT_EQ(getInt("BusToPlay"), 3);
+    EXPECT_EQ(errors(), 0u);
 }
 
 class TwoBusSelector : public menus_tests::MenuTest {

@@ -29,7 +29,9 @@ protected:
     // Modules 0..4 of the menu; the level list is module 3. Each list has kButtons locked
     // buttons (each with a shine) and, except the beach list, as many lock overlays.
     // `withHall`: the garage hall and its props stand behind the menu, wired to the list.
-    void openList(bool shown = true, bool withHall = false) {
+    // `animated`: a driving level launches as the menu scene does it, by an event at the
+    // end of the list's "lvlAnim" (0.6 s).
+    void openList(bool shown = true, bool withHall = false, bool animated = false) {
         std::string objects = std::string(kPanel) + "," +
                               menuController(R"(,"allModules":["#m0","#m1","#m2","#list","#m4"],"loadingpanelforads":"#panel")");
         for (const char* id : {"m0", "m1", "m2", "m4"}) objects += "," + plain(id, false);
@@ -58,6 +60,12 @@ protected:
         if (withHall) {
             objects += "," + plain("hall") + "," + plain("props");
             fields += R"(,"gaaregeon":"#hall","gaaregeprobss":"#props")";
+        }
+        if (animated) {
+            objects += R"(,{"id":"anim","name":"anim","parent":"list","components":[{"type":"Animator","defaultState":"Idle",
+                "states":[{"name":"Idle","length":1,"loop":true},{"name":"lvlAnim","length":0.6,
+                "events":[{"time":0.6,"calls":[{"target":"#logic:LevelManager","method":"Dumyfunlvl"}]}]}]}]})";
+            fields += R"(,"lvlcanvas":"#anim:Animator")";
         }
         objects += R"(,{"id":"logic","name":"logic","parent":"list","components":[{"type":"LevelManager",
             "levelsBasedOnModes":["#dayPanel","#autumnPanel","#snowPanel","#nightPanel","#beachPanel"],
@@ -152,6 +160,19 @@ TEST_F(LevelList, AnAutumnLaunchGoesThroughTheHandOffSceneLikeDayAndSnow) {
     EXPECT_EQ(scene(), 5);
 }
 
+// The Get Ready window of a driving launch the player left stays up; pressed once they
+// have chosen parking, its GO launches nothing rather than a driving scene with no
+// parking level in it.
+TEST_F(LevelList, ADrivingLaunchAfterParkingWasChosenLaunchesNothing) {
+    setInt("TypeToPlay", 1);
+    openList();
+    LevelManager::instance->Dumyfunlvl();
+    EXPECT_FALSE(menu().mainmenu_to_gameplay || menu().mainmenu_to_gameplayNight || menu().mainmenu_to_gameplayBeach);
+    EXPECT_TRUE(active("/list"));
+    EXPECT_FALSE(active("/panel"));
+    EXPECT_EQ(errors(), 0u);
+}
+
 TEST_F(LevelList, AModeNoSceneCanPlayLeavesTheListOpenWithOneErrorLine) {
     openList();
     setInt("ModeToPlay", 7);
@@ -187,6 +208,33 @@ TEST_F(LevelList, TheGarageHallIsHiddenOnlyWhileTheListIsShown) {
     LevelManager::instance->setEnabled(true);
     menu().turnOnModule(0);
     EXPECT_TRUE(active("/hall"));
+}
+
+// A driving level launches when the list's animation ends; one the player leaves before
+// that (back to the mode screen) is dropped, so the list opened again later, maybe for
+// parking, launches nothing by itself.
+TEST_F(LevelList, ALaunchLeftBeforeItsAnimationEndsIsDropped) {
+    openList(true, false, true);
+    LevelManager::instance->OnLevelButtonClick(2);
+    runFor(0.2);
+    EXPECT_FALSE(menu().mainmenu_to_gameplay);
+    LevelManager::instance->onBackButtonClick();
+    EXPECT_TRUE(active("/m2"));
+    setInt("TypeToPlay", 1);
+    menu().turnOnModule(3);
+    runFor(1);
+    EXPECT_FALSE(menu().mainmenu_to_gameplay);
+    EXPECT_TRUE(active("/list"));
+    EXPECT_FALSE(active("/panel"));
+
+    // Left to run its course, the animation launches the level.
+    setInt("TypeToPlay", 0);
+    menu().turnOnModule(3);
+    LevelManager::instance->OnLevelButtonClick(4);
+    runFor(1);
+    EXPECT_TRUE(menu().mainmenu_to_gameplay);
+    EXPECT_TRUE(active("/panel"));
+    EXPECT_FALSE(active("/list"));
 }
 
 TEST_F(LevelList, BackGoesToTheModuleOfTheLevelType) {

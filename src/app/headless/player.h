@@ -66,6 +66,8 @@ public:
     void keyDown(engine::Key key);
     void keyUp(engine::Key key);
     bool keyHeld(engine::Key key) const { return engine_.input().getKey(key); }
+    // The front end's own pause holds (Escape, when the game binds no pause of its own).
+    bool frontEndPaused() const { return keys_.paused(); }
     // What a game pad shows from the next frame on, as the window reads its pads.
     void setPad(const engine::PadState& state) { padState_ = state; }
 

@@ -4,17 +4,36 @@ namespace engine {
 
 namespace {
 
-// Bytes of the code point starting at s[i]: 1 for ASCII and for anything malformed.
+// Bytes of the well-formed UTF-8 sequence starting at s[i] (2 to 4: no overlong form, no
+// surrogate, nothing past U+10FFFF), or 1 for ASCII and for a byte that starts none.
 std::size_t codePointBytes(std::string_view s, std::size_t i) {
-    auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (n == 1 || i + n > s.size())
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        lo = lead == 0xE0 ? 0xA0 : 0x80;
+        hi = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        lo = lead == 0xF0 ? 0x90 : 0x80;
+        hi = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
         return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+    }
+    if (i + n > s.size() || byte(i + 1) < lo || byte(i + 1) > hi)
+        return 1;
+    for (std::size_t k = 2; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
             return 1;
     return n;
 }
+
+// What a byte that is not UTF-8 becomes in a field's text: U+FFFD, the replacement character.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 template <class F>
 void forEachCodePoint(std::string_view s, F&& f) {
@@ -50,6 +69,9 @@ std::string InputField::sanitize(std::string_view value) const {
     std::string out;
     bool seenPoint = false;
     forEachCodePoint(value, [&](std::string_view cp) {
+        // The text is always UTF-8, so it reads back the same wherever it is kept.
+        if (cp.size() == 1 && static_cast<unsigned char>(cp[0]) >= 0x80)
+            cp = kReplacement;
         const char c = cp[0];
         const bool ascii = cp.size() == 1 && static_cast<unsigned char>(c) < 0x80;
         bool keep = true;

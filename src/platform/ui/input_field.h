@@ -34,7 +34,8 @@ std::size_t utf8Length(std::string_view s);
 std::string utf8Truncate(std::string_view s, std::size_t codePoints);
 
 // A one-line text box. Its text always obeys contentType and characterLimit, whether it
-// comes from the scene, a script or typing.
+// comes from the scene, a script or typing, and is always UTF-8: each byte that is not
+// becomes U+FFFD (one character), so the text is kept and read back unchanged.
 class InputField : public Selectable {
 public:
     EventList onValueChanged;  // with the new text

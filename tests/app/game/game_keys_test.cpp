@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/components/animator.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_manager.h"
 
 #include "app/game/engine_factory.h"
+#include "level/level.h"
 #include "state/saved_keys.h"
 
 namespace {
@@ -57,6 +59,27 @@ TEST(GameKeysTest, TheMenuAndTheLevelTakeTheKeysTheTableLeavesThem) {
         EXPECT_EQ(keys.handlerOf(KeyAction::Pause), "GameManager.onPauseButtonClick");
         EXPECT_EQ(keys.handlerOf(KeyAction::Doors), "GameManager.toggleDoors");
     }
+}
+
+// The doors key may come in the very frame a level appears, before its scripts have
+// started: it does nothing then (no error), and works the doors once the level runs.
+TEST(GameKeysTest, TheDoorsKeyInALevelsFirstFrameDoesNothing) {
+    engine::EngineConfig config;
+    config.echoLog = false;
+    auto game = app::makeEngine(config);
+    auto& keys = game->local<engine::KeyHandlers>();
+    ASSERT_TRUE(game->scenes().loadNow(busline::scenes::Driving));
+    EXPECT_TRUE(keys.run(*game, KeyAction::Doors));
+    auto errors = [&] {
+        return std::count_if(game->log().lines().begin(), game->log().lines().end(),
+                             [](const engine::LogLine& l) { return l.level == engine::LogLevel::Error; });
+    };
+    EXPECT_EQ(errors(), 0);
+    game->runFrames(2);
+    ASSERT_NE(busline::level::busFittings.get(), nullptr);
+    EXPECT_TRUE(keys.run(*game, KeyAction::Doors));
+    EXPECT_TRUE(busline::level::busFittings.get()->door().deref().isPlaying("BusDooropen"));
+    EXPECT_EQ(errors(), 0);
 }
 
 }  // namespace
