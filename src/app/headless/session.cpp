@@ -30,7 +30,9 @@ public:
             if (it->path().filename().string().starts_with(kPrefix))
                 engine::DataDirLock::removeIfAbandoned(it->path());
         ec.clear();
-        std::string pattern = (base / (std::string(kPrefix) + "XXXXXX")).string();
+        fs::path where = base / kPrefix;
+        where += "XXXXXX";
+        std::string pattern = where.string();
         if (char* made = ::mkdtemp(pattern.data()))
             path_ = made;
     }
