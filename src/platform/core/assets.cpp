@@ -177,7 +177,7 @@ void Assets::addMaterials(const std::vector<PendingMaterial>& materials, std::ve
         m->name = item["name"];
         if (item.contains("color") && !readColor(item["color"], m->color))
             problems.push_back(fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, m->name));
-        auto texture = [&, &fname = fname](const nlohmann::json& v) -> std::shared_ptr<Texture> {
+        auto texture = [&](const nlohmann::json& v) -> std::shared_ptr<Texture> {
             if (!v.is_string())
                 return nullptr;
             auto t = find<Texture>(v.get<std::string>());
