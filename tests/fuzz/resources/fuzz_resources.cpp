@@ -1,8 +1,8 @@
 // Resource and asset files from bytes. An input is an asset file, a NUL byte and a resource
 // file: the asset file is read over the shipped assets, the resource file is read and
 // checked against them and, when it passes, its objects are created in the active scene of
-// an engine with every game type and system, as the game does when a script asks for a
-// resource. An input without a NUL is tried as each kind of file on its own, the asset file
+// an engine with every game type and system and those assets, as the game does when a
+// script asks for a resource. An input without a NUL is tried as each kind of file on its own, the asset file
 // into assets of its own (so the shipped files serve as seeds as they are).
 
 #include <cstddef>
@@ -37,21 +37,27 @@ void checkMaterials(const engine::Assets& assets) {
     }
 }
 
+// The shipped assets, read once; each input works on a copy of its own (the copy shares the
+// assets themselves, which reading never changes: it only adds and replaces entries).
+const engine::Assets& shippedAssets() {
+    static const engine::Assets assets = [] {
+        engine::Assets a;
+        a.loadDirectory(std::string(BUSLINE_CONTENT_DIR) + "/assets");
+        return a;
+    }();
+    return assets;
+}
+
 void readResource(std::string_view assetText, std::string_view resourceText) {
-    // The engine's own assets are the shipped ones; the input's asset file goes over them.
-    engine::EngineConfig config;
-    config.echoLog = false;
-    auto game = app::makeEngine(std::move(config));
-    engine::Assets& assets = game->assets();
+    engine::Assets assets = shippedAssets();
     if (!assetText.empty()) {
-        std::vector<engine::AssetText> files{{"fuzz_assets.json", std::string(assetText)}};
-        assets.loadTexts(files);
+        assets.loadTexts({{"fuzz_assets.json", std::string(assetText)}});
         checkMaterials(assets);
     }
     if (resourceText.empty())
         return;
     std::vector<std::string> problems;
-    auto doc = engine::readSceneText(resourceText, "fuzz_resource.json", game->registry(), assets, problems);
+    auto doc = engine::readSceneText(resourceText, "fuzz_resource.json", engine::Registry::global(), assets, problems);
     if (!doc) {
         if (problems.empty())
             fail("a resource was refused without a problem");
@@ -59,6 +65,12 @@ void readResource(std::string_view assetText, std::string_view resourceText) {
     }
     if (!problems.empty())
         fail("a resource with problems was taken");
+    // A fresh engine stands for a fresh start of the game, with the assets the resource was
+    // checked against.
+    engine::EngineConfig config;
+    config.echoLog = false;
+    auto game = app::makeEngine(std::move(config));
+    game->assets() = std::move(assets);
     const std::vector<engine::GameObject*> created = engine::instantiateDocument(*doc, *game);
     if (created.size() != doc->objects.size())
         fail("not every object of the resource was created");
@@ -68,6 +80,7 @@ void readResource(std::string_view assetText, std::string_view resourceText) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     app::registerAllTypes();
+    shippedAssets();
     return 0;
 }
 
