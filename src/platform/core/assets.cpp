@@ -128,7 +128,7 @@ void Assets::readText(const std::string& fname, std::string_view text, std::vect
             return;
         if (!doc[key].is_array())
             return problems.push_back(fmt::format("{}: \"{}\" must be a list", fname, key));
-        for (const auto& item : doc[key]) {
+        for (auto& item : doc[key]) {
             if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
                 problems.push_back(fmt::format("{}: every entry of \"{}\" needs a \"name\"", fname, key));
                 continue;
@@ -165,8 +165,10 @@ void Assets::readText(const std::string& fname, std::string_view text, std::vect
             c->sound = item["sound"];
         add(std::move(c));
     });
-    // Materials may name textures declared in any file, so they go last.
-    each("materials", [&](const nlohmann::json& item) { materials.push_back({fname, item}); });
+    // Materials may name textures declared in any file, so they go last. Their entries are
+    // moved, never copied: a copy of JSON recurses into every level of nesting, and a file
+    // may nest a value as deep as it likes.
+    each("materials", [&](nlohmann::json& item) { materials.push_back({fname, std::move(item)}); });
 }
 
 void Assets::addMaterials(const std::vector<PendingMaterial>& materials, std::vector<std::string>& problems) {

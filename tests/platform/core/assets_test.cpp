@@ -57,4 +57,18 @@ TEST(Assets, FilesFromTextLoadAsAFolderDoes) {
     EXPECT_NE(asphalt->mainTexture, nullptr);
 }
 
+// A material's entry is kept until every file is read: one holding a value nested a million
+// lists deep loads like any other.
+TEST(Assets, AMaterialHoldingAValueNestedAMillionDeepLoads) {
+    constexpr std::size_t kDepth = 1'000'000;
+    engine::Assets assets;
+    const std::vector<std::string> problems =
+        assets.loadTexts({{"deep.json", R"({"materials":[{"name":"Deep","color":[1,0,0],"extra":)" + std::string(kDepth, '[') +
+                                            std::string(kDepth, ']') + "}]}"}});
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    const auto deep = assets.find<engine::Material>("Deep");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->color.g, 0.0f);
+}
+
 }  // namespace
