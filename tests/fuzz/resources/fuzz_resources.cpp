@@ -2,8 +2,9 @@
 // file: the asset file is read over the shipped assets, the resource file is read and
 // checked against them and, when it passes, its objects are created in the active scene of
 // an engine with every game type and system and those assets, as the game does when a
-// script asks for a resource. An input without a NUL is tried as each kind of file on its own, the asset file
-// into assets of its own (so the shipped files serve as seeds as they are).
+// script asks for a resource, and the first frames run. An input without a NUL is tried as
+// each kind of file on its own, the asset file into assets of its own (so the shipped files
+// serve as seeds as they are).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@
 #include "app/game/engine_factory.h"
 
 namespace {
+
+// Start and the first updates of the resource's objects.
+constexpr int kFrames = 3;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_resources: %s\n", what);
@@ -74,6 +78,7 @@ void readResource(std::string_view assetText, std::string_view resourceText) {
     const std::vector<engine::GameObject*> created = engine::instantiateDocument(*doc, *game);
     if (created.size() != doc->objects.size())
         fail("not every object of the resource was created");
+    game->runFrames(kFrames);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A scene file's bytes through everything the game does with a scene it loads: the quick
 // JSON reader (held to what the full parser reads from the same text), the scene reader
 // and its checks, and, for a document that passes them, its objects created in an engine
-// with every game type and system, their awake and onEnable hooks run, and the scene
-// unloaded again.
+// with every game type and system (their awake and onEnable hooks run), its first frames
+// run, and the scene unloaded again.
 
 #include <cmath>
 #include <cstddef>
@@ -23,6 +23,9 @@
 #include "app/game/engine_factory.h"
 
 namespace {
+
+// Start and the first updates of every object: what the first moments of a loaded scene run.
+constexpr int kFrames = 3;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_scene: %s\n", what);
@@ -109,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<engine::GameObject*> created = engine::instantiateDocument(*doc, *game);
     if (created.size() != doc->objects.size())
         fail("not every object of the scene was created");
+    game->runFrames(kFrames);
     game->unloadScene(game->activeSceneHandle());
     return 0;
 }
