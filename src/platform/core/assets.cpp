@@ -75,6 +75,11 @@ bool readColor(const nlohmann::json& j, Color& c) {
 }
 }  // namespace
 
+struct Assets::PendingMaterial {
+    std::string file;
+    nlohmann::json item;
+};
+
 // File layout:
 //   { "format": 1,
 //     "textures":   [ { "name": "Road", "color": [0.3, 0.3, 0.3] } ],
@@ -90,66 +95,86 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
         if (e.path().extension() == ".json")
             files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    // Materials may name textures declared in any file, so they go last.
-    std::vector<std::pair<std::string, nlohmann::json>> materials;
+    std::vector<PendingMaterial> materials;
     for (const auto& file : files) {
         std::string fname = file.filename().string();
         FileRead read = readRegularFile(file);
-        if (!read.ok) {
+        if (!read.ok)
             problems.push_back(fmt::format("{}: {}", fname, read.error));
-            continue;
-        }
-        nlohmann::json doc = nlohmann::json::parse(read.text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            problems.push_back(fmt::format("{}: not a valid JSON object", fname));
-            continue;
-        }
-        auto each = [&](const char* key, auto&& fn) {
-            if (!doc.contains(key))
-                return;
-            if (!doc[key].is_array())
-                return problems.push_back(fmt::format("{}: \"{}\" must be a list", fname, key));
-            for (const auto& item : doc[key]) {
-                if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
-                    problems.push_back(fmt::format("{}: every entry of \"{}\" needs a \"name\"", fname, key));
-                    continue;
-                }
-                fn(item);
-            }
-        };
-        auto color = [&](const nlohmann::json& item, Color& c) {
-            if (item.contains("color") && !readColor(item["color"], c))
-                problems.push_back(
-                    fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, item["name"].get<std::string>()));
-        };
-        each("textures", [&](const nlohmann::json& item) {
-            auto t = std::make_shared<Texture>();
-            t->name = item["name"];
-            color(item, t->color);
-            add(std::move(t));
-        });
-        each("sprites", [&](const nlohmann::json& item) {
-            auto s = std::make_shared<Sprite>();
-            s->name = item["name"];
-            color(item, s->color);
-            add(std::move(s));
-        });
-        each("audioClips", [&](const nlohmann::json& item) {
-            auto c = std::make_shared<AudioClip>();
-            c->name = item["name"];
-            if (item.contains("length")) {
-                if (item["length"].is_number() && item["length"].get<float>() >= 0)
-                    c->length = item["length"];
-                else
-                    problems.push_back(fmt::format("{}: {}: \"length\" must be a number of seconds", fname, c->name));
-            }
-            if (item.contains("sound") && item["sound"].is_string())
-                c->sound = item["sound"];
-            add(std::move(c));
-        });
-        each("materials", [&](const nlohmann::json& item) { materials.emplace_back(fname, item); });
+        else
+            readText(fname, read.text, materials, problems);
     }
-    for (const auto& [fname, item] : materials) {
+    addMaterials(materials, problems);
+    return problems;
+}
+
+std::vector<std::string> Assets::loadTexts(const std::vector<AssetText>& files) {
+    std::vector<std::string> problems;
+    std::vector<PendingMaterial> materials;
+    for (const auto& file : files) readText(file.name, file.text, materials, problems);
+    addMaterials(materials, problems);
+    return problems;
+}
+
+void Assets::readText(const std::string& fname, std::string_view text, std::vector<PendingMaterial>& materials,
+                      std::vector<std::string>& problems) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        problems.push_back(fmt::format("{}: not a valid JSON object", fname));
+        return;
+    }
+    auto each = [&](const char* key, auto&& fn) {
+        if (!doc.contains(key))
+            return;
+        if (!doc[key].is_array())
+            return problems.push_back(fmt::format("{}: \"{}\" must be a list", fname, key));
+        for (auto& item : doc[key]) {
+            if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
+                problems.push_back(fmt::format("{}: every entry of \"{}\" needs a \"name\"", fname, key));
+                continue;
+            }
+            fn(item);
+        }
+    };
+    auto color = [&](const nlohmann::json& item, Color& c) {
+        if (item.contains("color") && !readColor(item["color"], c))
+            problems.push_back(fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, item["name"].get<std::string>()));
+    };
+    each("textures", [&](const nlohmann::json& item) {
+        auto t = std::make_shared<Texture>();
+        t->name = item["name"];
+        color(item, t->color);
+        add(std::move(t));
+    });
+    each("sprites", [&](const nlohmann::json& item) {
+        auto s = std::make_shared<Sprite>();
+        s->name = item["name"];
+        color(item, s->color);
+        add(std::move(s));
+    });
+    each("audioClips", [&](const nlohmann::json& item) {
+        auto c = std::make_shared<AudioClip>();
+        c->name = item["name"];
+        if (item.contains("length")) {
+            if (item["length"].is_number() && item["length"].get<float>() >= 0)
+                c->length = item["length"];
+            else
+                problems.push_back(fmt::format("{}: {}: \"length\" must be a number of seconds", fname, c->name));
+        }
+        if (item.contains("sound") && item["sound"].is_string())
+            c->sound = item["sound"];
+        add(std::move(c));
+    });
+    // Materials may name textures declared in any file, so they go last. Their entries are
+    // moved, never copied: a copy of JSON recurses into every level of nesting, and a file
+    // may nest a value as deep as it likes.
+    each("materials", [&](nlohmann::json& item) { materials.push_back({fname, std::move(item)}); });
+}
+
+void Assets::addMaterials(const std::vector<PendingMaterial>& materials, std::vector<std::string>& problems) {
+    for (const auto& pending : materials) {
+        const std::string& fname = pending.file;
+        const nlohmann::json& item = pending.item;
         auto m = std::make_shared<Material>();
         m->name = item["name"];
         if (item.contains("color") && !readColor(item["color"], m->color))
@@ -176,7 +201,6 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
                     m->floats[it.key()] = it.value().get<float>();
         add(std::move(m));
     }
-    return problems;
 }
 
 }  // namespace engine

@@ -57,11 +57,20 @@ struct Material {
     bool hasProperty(std::string_view property) const;
 };
 
+// One asset file as read from disk: its name as problems show it, and its text.
+struct AssetText {
+    std::string name;
+    std::string text;
+};
+
 class Assets {
 public:
     // Reads every content/assets/*.json under `contentDir`; problems are returned one
     // per line, each naming the file.
     std::vector<std::string> loadDirectory(const std::filesystem::path& assetsDir);
+    // The same for files already read, in the order given: materials may name textures
+    // of any of them.
+    std::vector<std::string> loadTexts(const std::vector<AssetText>& files);
 
     std::shared_ptr<void> find(const std::type_info& type, std::string_view name) const;
     template <class A>
@@ -81,6 +90,12 @@ public:
     const std::map<std::string, std::shared_ptr<Sprite>, std::less<>>& sprites() const { return sprites_; }
 
 private:
+    // A material entry with the file it came from, kept until every file's textures are in.
+    struct PendingMaterial;
+    void readText(const std::string& file, std::string_view text, std::vector<PendingMaterial>& materials,
+                  std::vector<std::string>& problems);
+    void addMaterials(const std::vector<PendingMaterial>& materials, std::vector<std::string>& problems);
+
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -58,6 +59,10 @@ struct SceneDocument {
     Json json;
     std::vector<Object> objects;
 };
+
+// How many objects may be above an object in a scene file's hierarchy: far more than any
+// scene needs, few enough that everything walking a hierarchy stays quick and shallow.
+inline constexpr std::size_t kMaxParents = 256;
 
 // Reads and checks a scene file. On any problem answers null and appends one line per
 // problem to `problems`, each naming the file, the object id, the component and the field.

@@ -15,6 +15,7 @@
 
 #include "platform/core/scene_file_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <typeindex>
 #include <unordered_map>
@@ -398,33 +399,51 @@ void checkObject(const Json& o, SceneDocument::Object& d, const Ids& ids, const 
     }
 }
 
-// Parent chains must end; each cycle is reported once, at the object the walk first meets on it.
+// Parent chains must end, and go no deeper than kMaxParents. Each object's chain is walked
+// once in all: a walk stops at the first object whose depth is known, so a long chain costs
+// no more than a wide scene. Each cycle is reported once, at the object a walk of as many
+// steps as there are objects lands on; an object too deep is reported where its branch first
+// passes the limit.
 void checkParentChains(const SceneDocument& doc, Reporter& report) {
-    std::vector<bool> inReportedCycle(doc.objects.size(), false);
-    for (std::size_t i = 0; i < doc.objects.size(); ++i) {
-        if (inReportedCycle[i])
+    const std::size_t n = doc.objects.size();
+    constexpr std::size_t kOnWalk = SIZE_MAX;       // on the chain being walked now
+    constexpr std::size_t kInCycle = SIZE_MAX - 1;  // on a cycle or leading into one
+    constexpr std::size_t kUnknown = SIZE_MAX - 2;
+    std::vector<std::size_t> depth(n, kUnknown);  // how many objects are above each
+    std::vector<std::size_t> walk;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (depth[i] != kUnknown)
             continue;
-        std::size_t steps = 0;
-        int p = doc.objects[i].parent;
-        while (p >= 0 && steps <= doc.objects.size()) {
-            p = doc.objects[static_cast<std::size_t>(p)].parent;
-            ++steps;
+        walk.clear();
+        int q = static_cast<int>(i);
+        while (q >= 0 && depth[static_cast<std::size_t>(q)] == kUnknown) {
+            depth[static_cast<std::size_t>(q)] = kOnWalk;
+            walk.push_back(static_cast<std::size_t>(q));
+            q = doc.objects[static_cast<std::size_t>(q)].parent;
         }
-        if (steps > doc.objects.size()) {
-            // Walk once more from i until we are on the cycle, then mark all of it.
-            int q = static_cast<int>(i);
-            for (std::size_t k = 0; k < doc.objects.size(); ++k) q = doc.objects[static_cast<std::size_t>(q)].parent;
-            int start = q;
-            bool known = inReportedCycle[static_cast<std::size_t>(start)];
-            inReportedCycle[i] = true;
-            if (known)
-                continue;
-            do {
-                inReportedCycle[static_cast<std::size_t>(q)] = true;
-                q = doc.objects[static_cast<std::size_t>(q)].parent;
-            } while (q != start);
-            report.at(doc.objects[static_cast<std::size_t>(start)].id, "", "");
+        std::size_t above = 0;  // the depth of the first object of the walk's end
+        if (q >= 0 && depth[static_cast<std::size_t>(q)] == kOnWalk) {
+            // A new cycle: it starts where the walk first met q again.
+            const auto start =
+                static_cast<std::size_t>(std::find(walk.begin(), walk.end(), static_cast<std::size_t>(q)) - walk.begin());
+            const std::size_t at = walk[start + (n - start) % (walk.size() - start)];
+            report.at(doc.objects[at].id, "", "");
             report.error("\"parent\" makes a cycle");
+            for (std::size_t w : walk) depth[w] = kInCycle;
+            continue;
+        }
+        if (q >= 0 && depth[static_cast<std::size_t>(q)] == kInCycle) {
+            for (std::size_t w : walk) depth[w] = kInCycle;
+            continue;
+        }
+        if (q >= 0)
+            above = depth[static_cast<std::size_t>(q)] + 1;
+        for (auto w = walk.rbegin(); w != walk.rend(); ++w, ++above) {
+            depth[*w] = above;
+            if (above == kMaxParents + 1) {
+                report.at(doc.objects[*w].id, "", "");
+                report.error(fmt::format("\"parent\" puts more than {} objects above it", kMaxParents));
+            }
         }
     }
 }

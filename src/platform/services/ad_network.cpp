@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <utility>
 
 #include <fmt/format.h>
@@ -141,7 +142,7 @@ void readAdNetworkSettings(const Json& json, AdNetworkSettings& s, std::vector<s
             for (auto a = v.begin(); a != v.end(); ++a) {
                 if (a.key() == "currency" && a.value().is_string() && !a.value().get<std::string>().empty())
                     s.adValue.currencyCode = a.value().get<std::string>();
-                else if (a.key() == "micros" && a.value().is_number_integer())
+                else if (a.key() == "micros" && detail::integerIn(a.value(), INT64_MIN, INT64_MAX))
                     s.adValue.valueMicros = a.value().get<std::int64_t>();
                 else if (a.key() == "precision" && a.value().is_string() && parsePrecision(a.value().get<std::string>()))
                     s.adValue.precision = *parsePrecision(a.value().get<std::string>());
@@ -152,6 +153,14 @@ void readAdNetworkSettings(const Json& json, AdNetworkSettings& s, std::vector<s
             problems.push_back(fmt::format("'{}': unknown setting", key));
         }
     }
+}
+
+bool readAdNetworkText(std::string_view text, AdNetworkSettings& settings, std::vector<std::string>& problems) {
+    const Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded())
+        return false;
+    readAdNetworkSettings(json, settings, problems);
+    return true;
 }
 
 AdNetwork::AdNetwork(Engine& engine) : AdNetwork(engine, AdNetworkSettings{}) {
@@ -166,14 +175,12 @@ AdNetwork::AdNetwork(Engine& engine) : AdNetwork(engine, AdNetworkSettings{}) {
         engine.log().error(fmt::format("{}: cannot be read ({}); the ad network keeps its defaults", path.string(), file.error));
         return;
     }
-    Json json = Json::parse(file.text, nullptr, false);
-    if (json.is_discarded()) {
+    std::vector<std::string> problems;
+    AdNetworkSettings read = settings_;
+    if (!readAdNetworkText(file.text, read, problems)) {
         engine.log().error(fmt::format("{}: not valid JSON; the ad network keeps its defaults", path.string()));
         return;
     }
-    std::vector<std::string> problems;
-    AdNetworkSettings read = settings_;
-    readAdNetworkSettings(json, read, problems);
     for (const auto& p : problems) engine.log().error(fmt::format("{}: {}", path.string(), p));
     settings_ = read;
     consentGiven_ = settings_.consent == ConsentMode::Obtained;

@@ -46,6 +46,9 @@ struct AdNetworkSettings {
 // Applies the keys of a settings document; each mistake adds one line to `problems` and
 // leaves that setting as it was.
 void readAdNetworkSettings(const Json& json, AdNetworkSettings& settings, std::vector<std::string>& problems);
+// The text of an ad_network.json, read as the network reads its file: false when it is not
+// JSON (the settings untouched); otherwise its settings applied as above.
+bool readAdNetworkText(std::string_view text, AdNetworkSettings& settings, std::vector<std::string>& problems);
 
 class AdNetwork : public System {
 public:

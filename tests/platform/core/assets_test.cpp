@@ -42,4 +42,33 @@ TEST(Assets, FilesThatAreNotRegularFilesAreRefusedInOneLineEachAndTheRestLoad) {
     fs::remove_all(dir);
 }
 
+// Files read from text load as a folder of them does: a material may name a texture of a
+// later file, and a file that is not a JSON object is one line that stops nothing else.
+TEST(Assets, FilesFromTextLoadAsAFolderDoes) {
+    engine::Assets assets;
+    const std::vector<std::string> problems =
+        assets.loadTexts({{"a.json", R"({"materials":[{"name":"Asphalt","mainTexture":"Road"}]})"},
+                          {"b.json", "[1, 2]"},
+                          {"c.json", R"({"textures":[{"name":"Road","color":[0.3,0.3,0.3]}]})"}});
+    EXPECT_EQ(problems, (std::vector<std::string>{"b.json: not a valid JSON object"}));
+    const auto asphalt = assets.find<engine::Material>("Asphalt");
+    ASSERT_NE(asphalt, nullptr);
+    EXPECT_EQ(asphalt->mainTexture, assets.find<engine::Texture>("Road"));
+    EXPECT_NE(asphalt->mainTexture, nullptr);
+}
+
+// A material's entry is kept until every file is read: one holding a value nested a million
+// lists deep loads like any other.
+TEST(Assets, AMaterialHoldingAValueNestedAMillionDeepLoads) {
+    constexpr std::size_t kDepth = 1'000'000;
+    engine::Assets assets;
+    const std::vector<std::string> problems =
+        assets.loadTexts({{"deep.json", R"({"materials":[{"name":"Deep","color":[1,0,0],"extra":)" + std::string(kDepth, '[') +
+                                            std::string(kDepth, ']') + "}]}"}});
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    const auto deep = assets.find<engine::Material>("Deep");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->color.g, 0.0f);
+}
+
 }  // namespace

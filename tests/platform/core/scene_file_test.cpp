@@ -241,6 +241,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 'onGo[0]': FileHolder.setCount takes a 32-bit integer, got 4294967301"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An object may have up to kMaxParents objects above it. A deeper branch is one problem, at
+// the object where it passes the limit (what hangs below it is not reported again), and a
+// long chain that ends in a cycle is only the cycle's problem.
+TEST_F(SceneFileTest, AHierarchyMayBeUpToTheLimitDeepAndADeeperBranchIsOneProblem) {
+    // o0 (under `top` when given), o1 under o0, and so on, then the objects of `more`.
+    auto chain = [](std::size_t count, const std::string& top, const std::string& more) {
+        std::string objects = top.empty() ? R"({"id":"o0"})" : R"({"id":"o0","parent":")" + top + "\"}";
+        for (std::size_t i = 1; i < count; ++i)
+            objects += R"(,{"id":"o)" + std::to_string(i) + R"(","parent":"o)" + std::to_string(i - 1) + "\"}";
+        return R"({"format":1,"objects":[)" + objects + more + "]}";
+    };
+    const std::size_t before = e().objectCount();
+    EXPECT_EQ(loadText(chain(kMaxParents + 1, "", ""), "deep.json"), std::vector<std::string>{});
+    EXPECT_EQ(e().objectCount(), before + kMaxParents + 1);
+
+    const std::string tooDeep = "\"parent\" puts more than " + std::to_string(kMaxParents) + " objects above it";
+    const std::string fork = std::to_string(kMaxParents - 1);
+    EXPECT_EQ(
+        loadText(chain(kMaxParents + 3, "", R"(,{"id":"b","parent":"o)" + fork + R"("},{"id":"c","parent":"b"})"), "deep.json"),
+        (std::vector<std::string>{"deep.json: object 'o" + std::to_string(kMaxParents + 1) + "': " + tooDeep,
+                                  "deep.json: object 'c': " + tooDeep}));
+
+    EXPECT_EQ(loadText(R"({"format":1,"objects":[{"id":"x","parent":"y"},{"id":"y","parent":"x"},)" +
+                           chain(1000, "x", "").substr(std::string(R"({"format":1,"objects":[)").size()),
+                       "cycle.json"),
+              std::vector<std::string>{"cycle.json: object 'x': \"parent\" makes a cycle"});
+}
+
 // Beyond the scene file, a field's description reads and writes it for the scenario
 // runner: vectors and colours as numbers, references by object, assets by name.
 TEST_F(SceneFileTest, FieldDescriptionsReadAndWriteNumbersReferencesAndAssets) {

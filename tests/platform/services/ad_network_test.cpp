@@ -1,5 +1,6 @@
 #include "platform/services/ad_network.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -411,6 +412,25 @@ TEST_F(AdNetworkFileTest, EachMistakeIsOneLineAndTheRestStillApplies) {
     AdNetwork& broken = startWith("{ \"latency\": ");
     EXPECT_EQ(e().log().errorCount(), 1u);
     EXPECT_EQ(broken.settings().latency, 0.5);
+}
+
+// The ad value's micros are a signed 64-bit number: one past its range is a mistake, never
+// a number wrapped round to a negative value, and the ends of the range are taken as written.
+TEST(AdNetworkText, MicrosOutsideTheSigned64BitRangeAreAMistake) {
+    struct Case {
+        const char* micros;
+        bool taken;
+        std::int64_t value;
+    };
+    for (const Case& c : {Case{"9223372036854775807", true, INT64_MAX}, Case{"-9223372036854775808", true, INT64_MIN},
+                          Case{"9223372036854775808", false, 12500}, Case{"18446744073709551615", false, 12500}}) {
+        SCOPED_TRACE(c.micros);
+        AdNetworkSettings s;
+        std::vector<std::string> problems;
+        ASSERT_TRUE(readAdNetworkText(std::string(R"({"adValue": {"micros": )") + c.micros + "}}", s, problems));
+        EXPECT_EQ(s.adValue.valueMicros, c.value);
+        EXPECT_EQ(problems.size(), c.taken ? 0u : 1u);
+    }
 }
 
 }  // namespace
