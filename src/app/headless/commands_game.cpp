@@ -82,9 +82,7 @@ void load(Session& s, const Token& what) {
         s.checkScene(file, fmt::format("scenes/{}", file.filename().string()), "load");
         scenes.loadScene(static_cast<int>(index));
     } else {
-        fs::path file = what.text;
-        if (file.is_relative())
-            file = s.baseDir() / file;
+        fs::path file = s.namedFile(what.text, s.baseDir(), "the scene file");
         std::error_code ec;
         if (!fs::is_regular_file(file, ec))
             throw ScenarioError(
@@ -114,7 +112,7 @@ void screenshot(Session& s, const Token& file) {
     if (file.text.empty())
         throw ScenarioError("screenshot needs a file name");
     std::string why;
-    if (!s.window()->screenshot(fs::path(file.text), &why))
+    if (!s.window()->screenshot(s.namedFile(file.text, s.writtenFilesDir(), "the screenshot"), &why))
         throw ScenarioError(fmt::format("cannot write the screenshot {}: {}", inQuotes(file.text), why));
     s.trace(fmt::format("screenshot {}", inQuotes(file.text)));
 }

@@ -26,6 +26,14 @@ struct ScenarioOptions {
     // `--window`: each launch opens a window through `openWindow` (see frontend.h).
     bool window = false;
     std::function<std::unique_ptr<ScenarioWindow>(engine::Engine&, std::string* error)> openWindow;
+
+    // Bounds for running text nobody vouches for (the fuzz target); unset, nothing is bounded.
+    // `maxFrames`: a file ends with an error when it asks for a frame past that many.
+    // `filesInside`: every file a scenario names stays inside a folder: `load "FILE"` inside
+    // the file's base folder, records and screenshots inside this one (in place of the working
+    // directory); a name that is absolute or climbs out with ".." is an error.
+    std::optional<long long> maxFrames;
+    std::optional<std::filesystem::path> filesInside;
 };
 
 struct FileResult {

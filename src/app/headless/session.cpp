@@ -1,5 +1,6 @@
 #include "app/headless/session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -218,6 +219,8 @@ void Session::noteLog(const engine::LogLine& l) {
 }
 
 void Session::frame() {
+    if (options_.maxFrames && frames_ >= *options_.maxFrames)
+        throw ScenarioError(fmt::format("the file has run the {} frames this run allows", *options_.maxFrames));
     const std::uint64_t loads = engine_->sceneLoads();
     player_->beforeFrame();
     engine_->frame(dt_);
@@ -237,6 +240,17 @@ void Session::frames(long long n) {
 void Session::settleNewScene() {
     if (freshScene_)
         frame();
+}
+
+fs::path Session::namedFile(const std::string& name, const fs::path& base, const char* what) const {
+    fs::path file = name;
+    if (options_.filesInside) {
+        const bool climbs = std::any_of(file.begin(), file.end(), [](const fs::path& part) { return part == ".."; });
+        if (file.has_root_path() || climbs)
+            throw ScenarioError(
+                fmt::format("{} {} must stay inside its folder in this run: no absolute name, no ..", what, inQuotes(name)));
+    }
+    return file.is_relative() && !base.empty() ? base / file : file;
 }
 
 std::string Session::errorsSince(std::size_t from) const {
