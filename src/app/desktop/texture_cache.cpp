@@ -97,7 +97,9 @@ std::map<std::string, TextureEntry, std::less<>> parseTextureCatalog(std::string
     if (!doc.contains("textures") || !doc["textures"].is_object())
         return problems.push_back("textures.json: \"textures\" must be an object of names"), out;
     for (const auto& [name, item] : doc["textures"].items()) {
-        auto bad = [&](std::string_view why) { problems.push_back(fmt::format("textures.json: {}: {}", name, why)); };
+        auto bad = [&, &name = name](std::string_view why) {
+            problems.push_back(fmt::format("textures.json: {}: {}", name, why));
+        };
         if (!item.is_object()) {
             bad("must be an object");
             continue;

@@ -154,7 +154,7 @@ std::vector<std::string> Assets::loadDirectory(const std::filesystem::path& asse
         m->name = item["name"];
         if (item.contains("color") && !readColor(item["color"], m->color))
             problems.push_back(fmt::format("{}: {}: \"color\" must be 3 or 4 numbers", fname, m->name));
-        auto texture = [&](const nlohmann::json& v) -> std::shared_ptr<Texture> {
+        auto texture = [&, &fname = fname](const nlohmann::json& v) -> std::shared_ptr<Texture> {
             if (!v.is_string())
                 return nullptr;
             auto t = find<Texture>(v.get<std::string>());

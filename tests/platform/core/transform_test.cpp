@@ -174,7 +174,7 @@ TEST_F(TransformCacheTest, WorldPlacementFollowsEveryKindOfChange) {
             if (!t)
                 continue;  // destroyed by the change
             expectMatchesFromScratch(*t);
-            auto listed = [&](const std::vector<std::string>& names) {
+            auto listed = [&, &name = name](const std::vector<std::string>& names) {
                 return std::find(names.begin(), names.end(), name) != names.end();
             };
             if (!listed(c.unsure)) {
