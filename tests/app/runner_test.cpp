@@ -398,6 +398,29 @@ TEST_F(Runner, AFrameLimitEndsTheFileAtTheLineThatGoesPastIt) {
     }
 }
 
+// A scene load costs more than many frames: past the loads allowed, over every launch of
+// the file, it ends with one error at the line that loaded one too many.
+TEST_F(Runner, ASceneLoadLimitCountsEveryLaunch) {
+    struct Case {
+        const char* lines;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"boot\nboot\nboot\n", "t.scn:3: error: the file has loaded more than the 2 scenes this run allows\n"},
+        {"boot\nrestart\nload 0\ncrash\nboot\n", "t.scn:5: error: the file has loaded more than the 2 scenes this run allows\n"},
+        {"boot\nload \"scenes/boot.json\"\nrestart\nexpect scene 0\n", ""},
+    };
+    ScenarioOptions o;
+    o.contentDir = content_;
+    o.maxSceneLoads = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::ostringstream out, err;
+        runScenarioText(c.lines, "t.scn", content_, o, out, err);
+        EXPECT_EQ(err.str(), c.error);
+    }
+}
+
 // With filesInside every file a scenario names stays in its folder: scenes read from the
 // base folder, records written to the given one; a name that leaves either is refused.
 TEST_F(Runner, FilesInsideKeepsEveryNamedFileInItsFolder) {

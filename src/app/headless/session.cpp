@@ -95,6 +95,7 @@ FileResult Session::run(std::string_view text) {
             continue;
         try {
             runCommand(*this, lexed.tokens);
+            checkSceneLoads();
         } catch (const ScenarioError& e) {
             error(number, e.what());
             break;
@@ -196,6 +197,7 @@ void Session::startEngine() {
 void Session::stopEngine() {
     if (engine_) {
         lastTime_ = engine_->time().unscaledTime;
+        sceneLoads_ += engine_->sceneLoads();
         if (auto* a = engine_->system<engine::Analytics>())
             analytics.events.insert(analytics.events.end(), a->events().begin(), a->events().end());
     }
@@ -218,9 +220,16 @@ void Session::noteLog(const engine::LogLine& l) {
         trace(fmt::format("log [{}] {}", engine::logLevelName(l.level), l.text));
 }
 
+void Session::checkSceneLoads() const {
+    const std::uint64_t loads = sceneLoads_ + (engine_ ? engine_->sceneLoads() : 0);
+    if (options_.maxSceneLoads && loads > static_cast<std::uint64_t>(std::max(0LL, *options_.maxSceneLoads)))
+        throw ScenarioError(fmt::format("the file has loaded more than the {} scenes this run allows", *options_.maxSceneLoads));
+}
+
 void Session::frame() {
     if (options_.maxFrames && frames_ >= *options_.maxFrames)
         throw ScenarioError(fmt::format("the file has run the {} frames this run allows", *options_.maxFrames));
+    checkSceneLoads();
     const std::uint64_t loads = engine_->sceneLoads();
     player_->beforeFrame();
     engine_->frame(dt_);

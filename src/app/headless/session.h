@@ -98,6 +98,8 @@ private:
     void error(int line, const std::string& message);
     void startEngine();
     void stopEngine();
+    // options().maxSceneLoads: a ScenarioError once more scenes came in.
+    void checkSceneLoads() const;
     void noteLog(const engine::LogLine& l);
 
     const ScenarioOptions& options_;
@@ -120,8 +122,9 @@ private:
     std::map<std::string, CheckedScene> checkedScenes_;  // by absolute path
     int line_ = 0;
     long long frames_ = 0;
-    bool freshScene_ = false;  // the last frame brought in a new scene
-    double lastTime_ = 0;      // the clock of the game that ran last, for the trace between games
+    std::uint64_t sceneLoads_ = 0;  // by the games that quit (restart, crash)
+    bool freshScene_ = false;       // the last frame brought in a new scene
+    double lastTime_ = 0;           // the clock of the game that ran last, for the trace between games
     FileResult result_;
 };
 

@@ -2,9 +2,9 @@
 //
 // - Any text: one scenario file through the runner, against the shipped content, in a fresh
 //   game on an emptied data directory of this process's own. A file may ask for a week of
-//   frames, so the run allows a few seconds of them (kMaxFrames), and every file it names
-//   stays inside folders it owns (records go to its own folder, `load "FILE"` reads from the
-//   content only). Everything the runner prints goes nowhere.
+//   frames, so the run allows a few seconds of them and a few scene loads (the bounds below),
+//   and every file it names stays inside folders it owns (records go to its own folder,
+//   `load "FILE"` reads from the content only). Everything the runner prints goes nowhere.
 // - A first byte of 0 (which no text file starts with): the rest is read line by line by the
 //   lexer and the readers of checks, targets, fields and set-up commands alone, against the
 //   game's registry, with no game played. A game costs milliseconds to start and a scenario
@@ -42,9 +42,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace app::headless;
 
-// Ten seconds of play at the runner's 60 frames a second: enough to boot into the menu (under
-// four seconds) and press through it, few enough that one input stays cheap.
+// What one input may cost. Ten seconds of play at the runner's 60 frames a second: enough to
+// boot into the menu (under four seconds) and press through it. Ten scenes loaded: the boot
+// scene, the menu and a level take three, and a load costs as much as a hundred frames. The
+// first 4 KiB of the text (cut at a line's end): a launch costs a few milliseconds, and a
+// file of restarts must still end within a few seconds.
 constexpr long long kMaxFrames = 600;
+constexpr long long kMaxSceneLoads = 10;
+constexpr std::size_t kMaxScenarioBytes = 4096;
 
 struct Fixture {
     fs::path root;   // this process's own folder, removed when it ends
@@ -154,6 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fixture->options.contentDir = BUSLINE_CONTENT_DIR;
     fixture->options.dataDir = fixture->data;
     fixture->options.maxFrames = kMaxFrames;
+    fixture->options.maxSceneLoads = kMaxSceneLoads;
     fixture->options.filesInside = fixture->files;
     std::atexit(removeRoot);
     return 0;
@@ -165,8 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readLines(text.substr(1));
         return 0;
     }
+    std::string_view scenario = text;
+    if (scenario.size() > kMaxScenarioBytes) {
+        scenario = scenario.substr(0, kMaxScenarioBytes);
+        scenario = scenario.substr(0, scenario.rfind('\n') + 1);  // nothing when there is no line end
+    }
     std::ostream sink(nullptr);  // takes every write and keeps nothing
-    runScenarioText(text, "fuzz.scn", fixture->options.contentDir, fixture->options, sink, sink);
+    runScenarioText(scenario, "fuzz.scn", fixture->options.contentDir, fixture->options, sink, sink);
     emptyFolder(fixture->data);
     emptyFolder(fixture->files);
     return 0;
