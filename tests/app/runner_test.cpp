@@ -370,6 +370,29 @@ TEST_F(Runner, ReadsOnlyRegularScenarioFilesUnderTheCap) {
     fs::remove_all(dir);
 }
 
+// `seed` takes every seed the command line does, and says plainly why it refuses one.
+TEST_F(Runner, ASeedIsAnyWholeNumberFromZeroTo2To64Less1) {
+    struct Case {
+        const char* seed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"18446744073709551615", ""},
+        {"010", ""},
+        {"0", ""},
+        {"18446744073709551616", "t.scn:1: error: the seed must be at most 18446744073709551615, got 18446744073709551616\n"},
+        {"-1", "t.scn:1: error: the seed cannot be below 0\n"},
+        {"-99999999999999999999", "t.scn:1: error: the seed cannot be below 0\n"},
+        {"1.5", "t.scn:1: error: the seed must be a whole number, got 1.5\n"},
+        {"+1", "t.scn:1: error: the seed must be a whole number, got +1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Run r = run(std::string("seed ") + c.seed + "\nboot\nexpect scene 0\n");
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
 // The bounds for text nobody vouches for: a file that asks for more frames than allowed
 // ends with one error at the line that went past them, wherever the frames were asked for.
 TEST_F(Runner, AFrameLimitEndsTheFileAtTheLineThatGoesPastIt) {
