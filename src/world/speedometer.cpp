@@ -13,7 +13,7 @@ std::string Speedometer::gearName(const engine::VehicleController& vehicle) {
         return "N";
     if (vehicle.currentGear < 0)
         return "R";
-    return std::to_string(vehicle.currentGear + 1);
+    return std::to_string(static_cast<long long>(vehicle.currentGear) + 1);  // any int a script may set
 }
 
 void Speedometer::update() {

@@ -247,7 +247,8 @@ TEST_F(Runner, EveryBadLineIsOneErrorThatEndsTheFile) {
 TEST_F(Runner, AnUnknownWordListsEveryCommandAndCheck) {
     const std::string commands =
         "(one of: seed, store, boot, load, run, frames, restart, crash, press, try press, slide, type, call, enter, "
-        "leave, touch, drive, route stats, key, pad, click, record, ads, ad close, app, device, analytics, screenshot, set, expect, "
+        "leave, touch, drive, route stats, key, pad, click, record, ads, ad close, app, device, analytics, screenshot, set, "
+        "expect, "
         "until)\n";
     const std::string checks =
         "(one of: scene, timescale, store, active, inactive, text, color, interactable, not-interactable, value, "
@@ -367,6 +368,122 @@ TEST_F(Runner, ReadsOnlyRegularScenarioFilesUnderTheCap) {
         EXPECT_EQ(out.str(), "1 passed, 1 failed\n");
     }
     fs::remove_all(dir);
+}
+
+// `seed` takes every seed the command line does, and says plainly why it refuses one.
+TEST_F(Runner, ASeedIsAnyWholeNumberFromZeroTo2To64Less1) {
+    struct Case {
+        const char* seed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"18446744073709551615", ""},
+        {"010", ""},
+        {"0", ""},
+        {"18446744073709551616", "t.scn:1: error: the seed must be at most 18446744073709551615, got 18446744073709551616\n"},
+        {"-1", "t.scn:1: error: the seed cannot be below 0\n"},
+        {"-99999999999999999999", "t.scn:1: error: the seed cannot be below 0\n"},
+        {"1.5", "t.scn:1: error: the seed must be a whole number, got 1.5\n"},
+        {"+1", "t.scn:1: error: the seed must be a whole number, got +1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Run r = run(std::string("seed ") + c.seed + "\nboot\nexpect scene 0\n");
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
+// The bounds for text nobody vouches for: a file that asks for more frames than allowed
+// ends with one error at the line that went past them, wherever the frames were asked for.
+TEST_F(Runner, AFrameLimitEndsTheFileAtTheLineThatGoesPastIt) {
+    struct Case {
+        const char* lines;
+        const char* error;
+        long long frames;
+    };
+    const Case cases[] = {
+        {"frames 30\nframes 30\nframes 1\n", "t.scn:4: error: the file has run the 60 frames this run allows\n", 60},
+        {"run 10\n", "t.scn:2: error: the file has run the 60 frames this run allows\n", 60},
+        {"until active /Canvas/Panel within 600\n", "t.scn:2: error: the file has run the 60 frames this run allows\n", 60},
+        {"key Space for 100\n", "t.scn:2: error: the file has run the 60 frames this run allows\n", 60},
+        {"frames 60\nexpect scene 0\n", "", 60},
+    };
+    ScenarioOptions o;
+    o.contentDir = content_;
+    o.maxFrames = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::ostringstream out, err;
+        FileResult r = runScenarioText(std::string("boot\n") + c.lines, "t.scn", content_, o, out, err);
+        EXPECT_EQ(err.str(), c.error);
+        EXPECT_EQ(r.frames, c.frames);
+        EXPECT_EQ(r.erred, *c.error != 0);
+    }
+}
+
+// A scene load costs more than many frames: past the loads allowed, over every launch of
+// the file, it ends with one error at the line that loaded one too many.
+TEST_F(Runner, ASceneLoadLimitCountsEveryLaunch) {
+    struct Case {
+        const char* lines;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"boot\nboot\nboot\n", "t.scn:3: error: the file has loaded more than the 2 scenes this run allows\n"},
+        {"boot\nrestart\nload 0\ncrash\nboot\n", "t.scn:5: error: the file has loaded more than the 2 scenes this run allows\n"},
+        {"boot\nload \"scenes/boot.json\"\nrestart\nexpect scene 0\n", ""},
+    };
+    ScenarioOptions o;
+    o.contentDir = content_;
+    o.maxSceneLoads = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::ostringstream out, err;
+        runScenarioText(c.lines, "t.scn", content_, o, out, err);
+        EXPECT_EQ(err.str(), c.error);
+    }
+}
+
+// With filesInside every file a scenario names stays in its folder: scenes read from the
+// base folder, records written to the given one; a name that leaves either is refused.
+TEST_F(Runner, FilesInsideKeepsEveryNamedFileInItsFolder) {
+    const fs::path inside = content_ / "inside";
+    const fs::path outside = content_ / "outside.csv";
+    fs::create_directories(inside);
+    ScenarioOptions o;
+    o.contentDir = content_;
+    o.filesInside = inside;
+    struct Case {
+        std::string line;
+        std::string error;  // after "t.scn:2: error: "
+    };
+    const Case cases[] = {
+        {"record /Canvas every 1 to \"" + outside.string() + "\"",
+         "the record \"" + outside.string() + "\" must stay inside its folder in this run: no absolute name, no .."},
+        {"record /Canvas every 1 to \"../outside.csv\"",
+         "the record \"../outside.csv\" must stay inside its folder in this run: no absolute name, no .."},
+        {"record /Canvas every 1 to \"a/../../outside.csv\"",
+         "the record \"a/../../outside.csv\" must stay inside its folder in this run: no absolute name, no .."},
+        {"load \"/etc/hostname\"",
+         "the scene file \"/etc/hostname\" must stay inside its folder in this run: no absolute name, no .."},
+        {"load \"scenes/../../boot.json\"",
+         "the scene file \"scenes/../../boot.json\" must stay inside its folder in this run: no absolute name, no .."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ostringstream out, err;
+        runScenarioText("boot\n" + c.line + "\n", "t.scn", content_, o, out, err);
+        EXPECT_EQ(err.str(), "t.scn:2: error: " + c.error + "\n");
+    }
+    EXPECT_FALSE(fs::exists(outside));
+
+    std::ostringstream out, err;
+    runScenarioText("load \"scenes/boot.json\"\nrecord /Canvas every 1 to \"named.csv\"\nrecord /Canvas every 1\nframes 1\n",
+                    "t.scn", content_, o, out, err);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(fs::is_regular_file(inside / "named.csv"));
+    EXPECT_TRUE(fs::is_regular_file(inside / "t-2.csv")) << "the default name goes there too";
+    fs::remove_all(inside);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,29 @@ TEST(ModelLoad, FitMapsTheBoundsOntoTheUnitCube) {
     };
     expectNear(apply({-1, 0, 2}), {-0.5f, -0.5f, 0}, "low corner (a flat axis is only centred)");
     expectNear(apply({3, 2, 2}), {0.5f, 0.5f, 0}, "high corner");
+}
+
+// The loader takes vertices up to the largest float; their fit stays finite and still maps
+// the corners onto the cube (a flat axis onto its centre).
+TEST(ModelLoad, FitOfBoundsFarOutStaysFinite) {
+    constexpr float kFar = 3e38f, kMax = std::numeric_limits<float>::max();
+    const struct {
+        const char* name;
+        Vector3 lo, hi;
+        Vector3 loMapped, hiMapped;
+    } cases[] = {
+        {"flat far out", {kFar, 0, -kFar}, {kFar, 1, -kFar}, {0, -0.5f, 0}, {0, 0.5f, 0}},
+        {"across every float", {-kMax, -kMax, 0}, {kMax, kMax, 1}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"as deep as it is far out", {0, 0, kFar / 2}, {1, 1, kFar}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fit = engine::models::fitToUnitCube(c.lo, c.hi);
+        for (float f : fit) EXPECT_TRUE(std::isfinite(f));
+        auto apply = [&](Vector3 p) { return Vector3{fit[0] * p.x + fit[12], fit[5] * p.y + fit[13], fit[10] * p.z + fit[14]}; };
+        expectNear(apply(c.lo), c.loMapped, "low corner");
+        expectNear(apply(c.hi), c.hiMapped, "high corner");
+    }
 }
 
 // ---- refused files ----

@@ -57,8 +57,13 @@ TEST_F(SpeedometerTest, ShowsTheGear) {
         bool neutral;
         const char* shown;
     };
-    const std::vector<Case> cases = {{-1, false, "R"}, {0, false, "1"}, {2, false, "3"},
-                                     {5, false, "6"},  {2, true, "N"},  {-1, true, "N"}};
+    const std::vector<Case> cases = {{-1, false, "R"},
+                                     {0, false, "1"},
+                                     {2, false, "3"},
+                                     {5, false, "6"},
+                                     {2, true, "N"},
+                                     {-1, true, "N"},
+                                     {2147483647, false, "2147483648"}};  // any gear a script sets
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         bus->currentGear = c.gear;

@@ -1,6 +1,7 @@
 // The commands of the game's life: its seed and saved store, booting and loading scenes,
 // running time, restarts and crashes, screenshots, and the simulated services.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include <fmt/format.h>
@@ -82,9 +83,7 @@ void load(Session& s, const Token& what) {
         s.checkScene(file, fmt::format("scenes/{}", file.filename().string()), "load");
         scenes.loadScene(static_cast<int>(index));
     } else {
-        fs::path file = what.text;
-        if (file.is_relative())
-            file = s.baseDir() / file;
+        fs::path file = s.namedFile(what.text, s.baseDir(), "the scene file");
         std::error_code ec;
         if (!fs::is_regular_file(file, ec))
             throw ScenarioError(
@@ -114,9 +113,27 @@ void screenshot(Session& s, const Token& file) {
     if (file.text.empty())
         throw ScenarioError("screenshot needs a file name");
     std::string why;
-    if (!s.window()->screenshot(fs::path(file.text), &why))
+    if (!s.window()->screenshot(s.namedFile(file.text, s.writtenFilesDir(), "the screenshot"), &why))
         throw ScenarioError(fmt::format("cannot write the screenshot {}: {}", inQuotes(file.text), why));
     s.trace(fmt::format("screenshot {}", inQuotes(file.text)));
+}
+
+// Any seed `--seed` takes: a whole number from 0 to 18446744073709551615, in decimal.
+std::uint64_t readSeed(const Token& t) {
+    std::string_view digits = t.text;
+    const bool negative = digits.starts_with('-');
+    if (negative)
+        digits.remove_prefix(1);
+    std::uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seed, 10);
+    const bool tooLarge = ec == std::errc::result_out_of_range;
+    if (digits.empty() || end != digits.data() + digits.size() || (ec != std::errc() && !tooLarge))
+        throw ScenarioError(fmt::format("the seed must be a whole number, got {}", t.raw));
+    if (negative && (seed != 0 || tooLarge))
+        throw ScenarioError("the seed cannot be below 0");
+    if (tooLarge)
+        throw ScenarioError(fmt::format("the seed must be at most 18446744073709551615, got {}", t.raw));
+    return seed;
 }
 
 // `ads …`, `device …`, `analytics …`: the set-up holds for this game and every later launch.
@@ -133,10 +150,7 @@ const ScenarioCommand kSeedCommand{"seed", "seed", [](Session& s, const Words& t
                                        arity(t, 2, 2, "seed N");
                                        if (s.booted)
                                            throw ScenarioError("seed comes before boot (or after a restart or crash)");
-                                       long long n = readWhole(t[1], "the seed");
-                                       if (n < 0)
-                                           throw ScenarioError("the seed cannot be below 0");
-                                       s.seed = static_cast<std::uint64_t>(n);
+                                       s.seed = readSeed(t[1]);
                                        s.engine().random().seed(s.seed);
                                    }};
 

@@ -456,12 +456,12 @@ void record(Session& s, const std::vector<Token>& t) {
     if (t.size() == 6) {
         if (t[5].text.empty())
             throw ScenarioError("record needs a file name after to");
-        file = t[5].text;
+        file = s.namedFile(t[5].text, s.writtenFilesDir(), "the record");
     } else {
         std::string stem = fs::path(s.file()).stem().string();
         if (stem.empty())
             stem = "record";
-        file = s.recordings == 1 ? stem + ".csv" : fmt::format("{}-{}.csv", stem, s.recordings);
+        file = s.writtenFilesDir() / (s.recordings == 1 ? stem + ".csv" : fmt::format("{}-{}.csv", stem, s.recordings));
     }
     TargetSpec spec = parseTarget(t[1], false, s.registry());
     Resolved r = s.lookup().resolve(spec);

@@ -26,6 +26,17 @@ struct ScenarioOptions {
     // `--window`: each launch opens a window through `openWindow` (see frontend.h).
     bool window = false;
     std::function<std::unique_ptr<ScenarioWindow>(engine::Engine&, std::string* error)> openWindow;
+
+    // Bounds for running text nobody vouches for (the fuzz target); unset, nothing is bounded.
+    // `maxFrames`: a file ends with an error when it asks for a frame past that many.
+    // `maxSceneLoads`: the same once more scenes than that have come in (boot, load, and the
+    // game's own loads, over every launch): loading costs more than many frames.
+    // `filesInside`: every file a scenario names stays inside a folder: `load "FILE"` inside
+    // the file's base folder, records and screenshots inside this one (in place of the working
+    // directory); a name that is absolute or climbs out with ".." is an error.
+    std::optional<long long> maxFrames;
+    std::optional<long long> maxSceneLoads;
+    std::optional<std::filesystem::path> filesInside;
 };
 
 struct FileResult {

@@ -1,5 +1,6 @@
 #include "app/headless/session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -102,6 +103,7 @@ FileResult Session::run(std::string_view text) {
             continue;
         try {
             runCommand(*this, lexed.tokens);
+            checkSceneLoads();
         } catch (const ScenarioError& e) {
             error(number, e.what());
             break;
@@ -203,6 +205,7 @@ void Session::startEngine() {
 void Session::stopEngine() {
     if (engine_) {
         lastTime_ = engine_->time().unscaledTime;
+        sceneLoads_ += engine_->sceneLoads();
         if (auto* a = engine_->system<engine::Analytics>())
             analytics.events.insert(analytics.events.end(), a->events().begin(), a->events().end());
     }
@@ -225,7 +228,16 @@ void Session::noteLog(const engine::LogLine& l) {
         trace(fmt::format("log [{}] {}", engine::logLevelName(l.level), l.text));
 }
 
+void Session::checkSceneLoads() const {
+    const std::uint64_t loads = sceneLoads_ + (engine_ ? engine_->sceneLoads() : 0);
+    if (options_.maxSceneLoads && loads > static_cast<std::uint64_t>(std::max(0LL, *options_.maxSceneLoads)))
+        throw ScenarioError(fmt::format("the file has loaded more than the {} scenes this run allows", *options_.maxSceneLoads));
+}
+
 void Session::frame() {
+    if (options_.maxFrames && frames_ >= *options_.maxFrames)
+        throw ScenarioError(fmt::format("the file has run the {} frames this run allows", *options_.maxFrames));
+    checkSceneLoads();
     const std::uint64_t loads = engine_->sceneLoads();
     player_->beforeFrame();
     engine_->frame(dt_);
@@ -245,6 +257,17 @@ void Session::frames(long long n) {
 void Session::settleNewScene() {
     if (freshScene_)
         frame();
+}
+
+fs::path Session::namedFile(const std::string& name, const fs::path& base, const char* what) const {
+    fs::path file = name;
+    if (options_.filesInside) {
+        const bool climbs = std::any_of(file.begin(), file.end(), [](const fs::path& part) { return part == ".."; });
+        if (file.has_root_path() || climbs)
+            throw ScenarioError(
+                fmt::format("{} {} must stay inside its folder in this run: no absolute name, no ..", what, inQuotes(name)));
+    }
+    return file.is_relative() && !base.empty() ? base / file : file;
 }
 
 std::string Session::errorsSince(std::size_t from) const {

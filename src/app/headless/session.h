@@ -75,6 +75,13 @@ public:
     // the checked document goes to the scene manager so that loading it reads nothing again
     // (in later launches too, while the file keeps its size and time).
     void checkScene(const std::filesystem::path& file, const std::string& shown, const std::string& what);
+    // Where a file the scenario names goes: `name` taken relative to `base` (left as it is
+    // when `base` is empty). Under options().filesInside the name must be relative and must
+    // not climb out with "..", else it is a ScenarioError naming `what`.
+    std::filesystem::path namedFile(const std::string& name, const std::filesystem::path& base, const char* what) const;
+    // The folder records and screenshots are written relative to: empty for the working directory.
+    std::filesystem::path writtenFilesDir() const { return options_.filesInside.value_or(std::filesystem::path()); }
+
     // Error lines logged since line `from` of the log, joined for one message.
     std::string errorsSince(std::size_t from) const;
 
@@ -91,6 +98,8 @@ private:
     void error(int line, const std::string& message);
     void startEngine();
     void stopEngine();
+    // options().maxSceneLoads: a ScenarioError once more scenes came in.
+    void checkSceneLoads() const;
     void noteLog(const engine::LogLine& l);
 
     const ScenarioOptions& options_;
@@ -113,8 +122,9 @@ private:
     std::map<std::string, CheckedScene> checkedScenes_;  // by absolute path
     int line_ = 0;
     long long frames_ = 0;
-    bool freshScene_ = false;  // the last frame brought in a new scene
-    double lastTime_ = 0;      // the clock of the game that ran last, for the trace between games
+    std::uint64_t sceneLoads_ = 0;  // by the games that quit (restart, crash)
+    bool freshScene_ = false;       // the last frame brought in a new scene
+    double lastTime_ = 0;           // the clock of the game that ran last, for the trace between games
     FileResult result_;
 };
 

@@ -53,8 +53,9 @@ public:
             const Cells c = cellsOf(level, min, max);
             const std::uint64_t walked =
                 static_cast<std::uint64_t>(c.x1 - c.x0 + 1) * static_cast<std::uint64_t>(c.z1 - c.z0 + 1);
-            // A cell lookup costs about as much as eight bounds tests.
-            if (walked * 8 >= members.size()) {
+            // A cell lookup costs about as much as eight bounds tests (walked * 8 >= members,
+            // written so that the walk of a query across every cell does not overflow).
+            if (walked >= (members.size() + 7) / 8) {
                 visitAll(members, min, max, f);
                 continue;
             }
@@ -87,10 +88,10 @@ private:
         return {cellAt(min.x, perCell), cellAt(min.z, perCell), cellAt(max.x, perCell), cellAt(max.z, perCell)};
     }
     // The cell along one ground axis; cell numbers are held to 31 bits so that two of them
-    // and the level make one key (boxes thousands of kilometres out share the outermost
-    // cells, which costs only speed).
+    // and the level make one key, and the span between two fits an int32 (boxes thousands of
+    // kilometres out share the outermost cells, which costs only speed).
     static std::int32_t cellAt(float v, float perCell) {
-        constexpr float kLimit = 1073741823.0f;  // 2^30 - 1
+        constexpr float kLimit = 1073741760.0f;  // 2^30 - 64, the largest float below 2^30
         const float c = std::clamp(v * perCell, -kLimit, kLimit);
         const auto i = static_cast<std::int32_t>(c);  // towards zero, then down for negatives
         return c < static_cast<float>(i) ? i - 1 : i;

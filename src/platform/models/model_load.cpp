@@ -775,11 +775,14 @@ std::optional<Model> loadModelFile(const std::filesystem::path& path, std::strin
 
 Matrix4 fitToUnitCube(const Vector3& lo, const Vector3& hi) {
     Matrix4 m = kIdentity;
+    // In double: the extent and the centre of bounds far out (up to the largest float, which
+    // the loader takes) overflow a float, and their fit would be infinite.
     for (int axis = 0; axis < 3; ++axis) {
-        const float extent = hi[axis] - lo[axis];
-        const float scale = extent > 1e-6f ? 1.0f / extent : 1.0f;
-        m[static_cast<std::size_t>(axis * 5)] = scale;
-        m[static_cast<std::size_t>(12 + axis)] = -(lo[axis] + hi[axis]) * 0.5f * scale;
+        const double low = lo[axis], high = hi[axis];
+        const double extent = high - low;
+        const double scale = extent > 1e-6 ? 1.0 / extent : 1.0;
+        m[static_cast<std::size_t>(axis * 5)] = static_cast<float>(scale);
+        m[static_cast<std::size_t>(12 + axis)] = static_cast<float>(-(low + high) * 0.5 * scale);
     }
     return m;
 }

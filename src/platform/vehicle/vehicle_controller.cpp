@@ -158,7 +158,7 @@ void VehicleController::updateEngineSound() {
 // ---- gears ----
 
 void VehicleController::changeGear(int gear) {
-    gear = std::clamp(gear, -1, std::max(0, totalGears - 1));
+    gear = std::clamp(gear, -1, topGear());
     if (gear == targetGear())
         return;
     changing_ = true;
@@ -168,12 +168,17 @@ void VehicleController::changeGear(int gear) {
         stepGearChange(0);
 }
 
+// From a gear inside the box, however far outside it a scene or a script put the gear.
 void VehicleController::gearShiftUp() {
-    changeGear(targetGear() + 1);
+    changeGear(std::clamp(targetGear(), -1, topGear()) + 1);
 }
 
 void VehicleController::gearShiftDown() {
-    changeGear(targetGear() - 1);
+    changeGear(std::clamp(targetGear(), -1, topGear()) - 1);
+}
+
+int VehicleController::topGear() const {
+    return std::max(1, totalGears) - 1;
 }
 
 void VehicleController::stepGearChange(double dt) {
@@ -210,7 +215,7 @@ void VehicleController::automaticGears(const DriveInputs& in) {
     }
     if (currentGear < 0)
         return;
-    if (currentGear < totalGears - 1 && speed_ > 0.95f * gearTopSpeed(currentGear))
+    if (currentGear < topGear() && speed_ > 0.95f * gearTopSpeed(currentGear))
         changeGear(currentGear + 1);
     else if (currentGear > 0 && speed_ < 0.75f * gearTopSpeed(currentGear - 1))
         changeGear(currentGear - 1);

@@ -144,6 +144,8 @@ public:
     bool changingGear() const { return changing_; }
     // The gear being changed to, or the current one.
     int targetGear() const { return changing_ ? targetGear_ : currentGear; }
+    // The highest forward gear: totalGears - 1, and first gear when there are none.
+    int topGear() const;
     void setSemiAutomaticGear(bool v) { semiAutomaticGear = v; }
     void setNGear(bool v) { NGear = v; }
 

@@ -86,3 +86,31 @@ TEST(StillIndex, AQueryReportsEachFiledBoxItMeetsOnceAndNothingElse) {
     edge.query({8, 1, 8}, {9, 2, 9}, [&](StillIndex::Id) { ++met; });
     EXPECT_EQ(met, 1);
 }
+
+// Bounds past where cell numbers run out, at both ends at once (a collider scaled up by a
+// script, a query around it): filed and found like any other box, in no time.
+TEST(StillIndex, BoxesAndQueriesAcrossEveryCellStayCorrect) {
+    constexpr float kFar = 1e30f;
+    std::vector<Box> filed;
+    for (int i = 0; i < 20; ++i) {  // more than a short list, so queries walk the cells
+        const float x = static_cast<float>(i) * 3.0f;
+        filed.push_back({{x, 0, 0}, {x + 1, 1, 1}});
+    }
+    filed.push_back({{-kFar, 0, -kFar}, {kFar, 1, kFar}});        // across every cell of every size
+    filed.push_back({{kFar, 0, kFar}, {kFar * 2, 1, kFar * 2}});  // far out
+    filed.push_back({{-9e9f, 0, -5}, {9e9f, 1, 5}});              // from the first cell to the last at 8 m
+    StillIndex index;
+    for (const Box& b : filed) index.insert(b.min, b.max);
+    const Box queries[] = {
+        {{-kFar, -1, -kFar}, {kFar, 2, kFar}}, {{-9e9f, 0, 0}, {9e9f, 1, 0.5f}},          {{0.5f, 0, 0}, {0.6f, 1, 1}},
+        {{kFar, 0, kFar}, {kFar, 1, kFar}},    {{-5e12f, 0, -5e12f}, {5e12f, 1, -4e12f}},
+    };
+    for (const Box& q : queries) {
+        std::multiset<StillIndex::Id> got, expected;
+        index.query(q.min, q.max, [&](StillIndex::Id id) { got.insert(id); });
+        for (StillIndex::Id id = 0; id < filed.size(); ++id)
+            if (meet(filed[id], q))
+                expected.insert(id);
+        EXPECT_EQ(got, expected) << "query from x " << q.min.x << " to " << q.max.x;
+    }
+}

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -349,6 +350,37 @@ TEST_F(VehicleControllerTest, ShiftingUpAndDownStopsAtTopGearAndReverse) {
     bus->changeGear(42);
     runFor(0.3);
     EXPECT_EQ(bus->currentGear, 5);
+}
+
+// A scene or a script may put any int in the gears: the box still shifts within itself.
+TEST_F(VehicleControllerTest, GearsSetFarOutsideTheBoxShiftBackIntoIt) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int totalGears, currentGear;
+        bool up;
+        int gear;
+    };
+    const Case cases[] = {
+        {6, kMax, true, 5},
+        {6, kMax, false, 4},
+        {6, kMin, false, -1},
+        {6, kMin, true, 0},
+        {kMin, 0, true, 0},
+        {kMin, kMax, false, -1},
+        {kMax, kMax - 1, true, kMax - 1},
+    };
+    bus->stopEngine();
+    bus->gearShiftingDelay = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.totalGears << " gears, in " << c.currentGear << (c.up ? ", up" : ", down"));
+        bus->totalGears = c.totalGears;
+        bus->currentGear = c.currentGear;
+        c.up ? bus->gearShiftUp() : bus->gearShiftDown();
+        EXPECT_EQ(bus->currentGear, c.gear);
+        bus->startEngine();
+        drive(1, 0, 0, 0.1);  // the automatic box looks at the gears too
+        bus->stopEngine();
+    }
 }
 
 // ---- lights, indicators, aids
