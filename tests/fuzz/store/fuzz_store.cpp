@@ -140,7 +140,7 @@ std::optional<bool> isJson(std::string_view text) {
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
     try {
-        (void)nlohmann::json::parse(text);
+        [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(text);
         return true;
     } catch (const nlohmann::json::out_of_range&) {
         return std::nullopt;
