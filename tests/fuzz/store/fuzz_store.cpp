@@ -39,8 +39,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::SavedStore;
 
+void removeFolder();
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_store: %s\n", what);
+    removeFolder();  // an abort runs no exit handlers
     std::abort();
 }
 
