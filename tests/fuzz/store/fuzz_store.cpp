@@ -7,6 +7,8 @@
 //    and no entry skipped;
 //  - the text cache writes the same text as the whole-file writer, also after some entries
 //    changed or went;
+//  - the reader finds the text to be JSON exactly when a general JSON reader does (its problems
+//    for a file that is not JSON name a line and column; those for JSON of another shape don't);
 //  - a store opened on a folder holding the text has exactly the values the reader gives, or,
 //    when the reader finds the file unreadable, starts empty with the file moved aside.
 
@@ -18,12 +20,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "platform/core/saved_store.h"
@@ -34,8 +39,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::SavedStore;
 
+void removeFolder();
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_store: %s\n", what);
+    removeFolder();  // an abort runs no exit handlers
     std::abort();
 }
 
@@ -129,6 +137,21 @@ void checkCache(const SavedStore::Values& values) {
         fail("the text cache writes other text than the writer after a change");
 }
 
+// Whether the text is JSON, by the general reader, if it can tell: it stops at a number beyond
+// a double, which is JSON, before it has seen the rest, and takes a zero byte for the end.
+std::optional<bool> isJson(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    try {
+        [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::out_of_range&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
 fs::path g_dir;  // this process's own folder for the store's file
 
 void removeFolder() {
@@ -183,6 +206,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const engine::StoreText parsed = engine::readStoreText(text);
+    const bool json = parsed.problem.empty() || !parsed.problem.starts_with("line ");
+    if (const std::optional<bool> general = isJson(text); general && json != *general)
+        fail(json ? "the reader takes text that is not JSON" : "the reader refuses text that is JSON");
     if (parsed.problem.empty()) {
         const SavedStore::Values values = valuesOf(parsed);
         checkRoundTrip(values);
