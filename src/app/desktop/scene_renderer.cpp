@@ -227,6 +227,24 @@ void meshAttributes() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
 }
 
+// A vertex array over a mesh's vertices and indices and a batch's instances, one instance a
+// step: where the instances' attributes start is set per chunk as it is drawn.
+GLuint instancedArray(GLuint meshVbo, GLuint meshIbo, GLuint instanceVbo) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
+    meshAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a : {3u, 4u, 5u}) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return vao;
+}
+
 // The shapes with a far version: the round ones.
 bool isRound(int shape) {
     const auto s = static_cast<engine::RenderShape>(shape);
@@ -339,19 +357,8 @@ bool SceneRenderer::init(std::string* error, ShadowMode shadows, bool lightPerVe
 
 GLuint SceneRenderer::partVao(InstanceBatch& b, const GpuPart& part) {
     GLuint& vao = b.partVaos[&part];
-    if (vao)
-        return vao;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
-    meshAttributes();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
-    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-    for (GLuint a : {3u, 4u, 5u}) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-    }
-    glBindVertexArray(0);
+    if (!vao)
+        vao = instancedArray(part.vbo, part.ibo, b.vbo);
     return vao;
 }
 
@@ -393,24 +400,11 @@ SceneRenderer::InstanceBatch& SceneRenderer::batchFor(engine::SceneryInstances& 
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.data.size() * sizeof(float)), packed.data.data(),
                  GL_STATIC_DRAW);
-    // The shape's vertices, then the instances' attributes: where those start is set per
-    // chunk as it is drawn.
-    auto arrayOver = [&](const GpuMesh& shapeMesh, GLuint& vao) {
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, shapeMesh.vbo);
-        meshAttributes();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeMesh.ibo);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        for (GLuint a : {3u, 4u, 5u}) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        glBindVertexArray(0);
-    };
-    arrayOver(mesh, b.vao);
-    if (isRound(shape))
-        arrayOver(farMeshes_.at(static_cast<std::size_t>(shape)), b.farVao);
+    b.vao = instancedArray(mesh.vbo, mesh.ibo, b.vbo);
+    if (isRound(shape)) {
+        const GpuMesh& far = farMeshes_.at(static_cast<std::size_t>(shape));
+        b.farVao = instancedArray(far.vbo, far.ibo, b.vbo);
+    }
     return b;
 }
 
