@@ -34,6 +34,7 @@
 #include "app/headless/lexer.h"
 #include "app/headless/player.h"
 #include "app/headless/targets.h"
+#include "support/temp_dir.h"
 
 namespace monkey {
 
@@ -168,31 +169,6 @@ bool sameValue(const engine::SavedStore::Value& a, const engine::SavedStore::Val
     }
     return a == b;
 }
-
-// A fresh, empty data directory for one run, removed afterwards.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec)
-            base = "/tmp";
-        std::string pattern = (base / "busline-monkey-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            path_ = made;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // What the monkey types into fields: ordinary names, nothing, the field's limits, and text
 // no keyboard should produce.
@@ -826,7 +802,7 @@ private:
     const Start& start_;
     const Options& options_;
     std::mt19937_64 random_;
-    TemporaryDirectory dir_;
+    TempDir dir_{"busline-monkey"};  // a fresh data directory for the run, removed afterwards
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<app::headless::Player> player_;
     Outcome out_;
