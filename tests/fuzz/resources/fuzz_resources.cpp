@@ -20,6 +20,7 @@
 #include "platform/core/scene_file.h"
 
 #include "app/game/engine_factory.h"
+#include "fuzz_documents.h"
 
 namespace {
 
@@ -41,34 +42,19 @@ void checkMaterials(const engine::Assets& assets) {
     }
 }
 
-// The shipped assets, read once; each input works on a copy of its own (the copy shares the
-// assets themselves, which reading never changes: it only adds and replaces entries).
-const engine::Assets& shippedAssets() {
-    static const engine::Assets assets = [] {
-        engine::Assets a;
-        a.loadDirectory(std::string(BUSLINE_CONTENT_DIR) + "/assets");
-        return a;
-    }();
-    return assets;
-}
-
+// Each input works on a copy of the shipped assets of its own (the copy shares the assets
+// themselves, which reading never changes: it only adds and replaces entries).
 void readResource(std::string_view assetText, std::string_view resourceText) {
-    engine::Assets assets = shippedAssets();
+    engine::Assets assets = fuzzing::shippedAssets();
     if (!assetText.empty()) {
         assets.loadTexts({{"fuzz_assets.json", std::string(assetText)}});
         checkMaterials(assets);
     }
     if (resourceText.empty())
         return;
-    std::vector<std::string> problems;
-    auto doc = engine::readSceneText(resourceText, "fuzz_resource.json", engine::Registry::global(), assets, problems);
-    if (!doc) {
-        if (problems.empty())
-            fail("a resource was refused without a problem");
+    const auto doc = fuzzing::readChecked(resourceText, "fuzz_resource.json", assets);
+    if (!doc)
         return;
-    }
-    if (!problems.empty())
-        fail("a resource with problems was taken");
     // A fresh engine stands for a fresh start of the game, with the assets the resource was
     // checked against.
     engine::EngineConfig config;
@@ -85,7 +71,7 @@ void readResource(std::string_view assetText, std::string_view resourceText) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     app::registerAllTypes();
-    shippedAssets();
+    fuzzing::shippedAssets();
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/core/scene_file_json.h"
 
 #include "app/game/engine_factory.h"
+#include "fuzz_documents.h"
 
 namespace {
 
@@ -62,21 +63,11 @@ bool sameTree(const engine::Json& a, const engine::Json& b) {
     }
 }
 
-// The shipped assets, as the game has them when it checks a scene.
-const engine::Assets& shippedAssets() {
-    static const engine::Assets assets = [] {
-        engine::Assets a;
-        a.loadDirectory(std::string(BUSLINE_CONTENT_DIR) + "/assets");
-        return a;
-    }();
-    return assets;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     app::registerAllTypes();
-    shippedAssets();
+    fuzzing::shippedAssets();
     return 0;
 }
 
@@ -93,15 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("the quick reader read another tree than the full parser");
     }
 
-    std::vector<std::string> problems;
-    auto doc = engine::readSceneText(text, "fuzz.json", engine::Registry::global(), shippedAssets(), problems);
-    if (!doc) {
-        if (problems.empty())
-            fail("a scene was refused without a problem");
+    const auto doc = fuzzing::readChecked(text, "fuzz.json", fuzzing::shippedAssets());
+    if (!doc)
         return 0;
-    }
-    if (!problems.empty())
-        fail("a scene with problems was taken");
 
     // A fresh engine stands for a fresh start of the game: nothing of one input reaches the next.
     engine::EngineConfig config;
